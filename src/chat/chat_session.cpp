@@ -1,0 +1,3 @@
+#include "chat/chat.h"
+
+void RunChat(bool) {}

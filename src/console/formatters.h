@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+std::string NumberText(int32_t n);
+std::string TwoDigits(uint16_t n);
+std::string TwoDigitYear(uint16_t year);
+std::string MonthName(uint8_t month);
+std::string DayName(uint8_t day);
+std::string RepeatChar(char c, uint8_t count);
+std::string UpperText(std::string_view text);
+std::string LowerText(std::string_view text);
+void TrimText(std::string& text);
+int16_t ParseNumber(std::string_view text);

@@ -1,0 +1,4 @@
+#include "external/sysop_actions.h"
+
+void HangUp() {}
+void ChangeSecurity() {}

@@ -1,0 +1,7 @@
+#pragma once
+
+void HangUp();
+void ChangeSecurity();
+void DosShell();
+void SendFiles();
+void ReceiveFiles(bool automatic);

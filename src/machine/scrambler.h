@@ -1,0 +1,7 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+std::string Unscramble(std::string_view stored, int32_t key);
+std::string Scramble(std::string_view plain, int32_t key);   // the build's encoder

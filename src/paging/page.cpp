@@ -1,0 +1,5 @@
+#include "paging/page.h"
+
+void pageSysop() {}
+bool sysopAvailable() { return true; }
+void offerMessage() {}

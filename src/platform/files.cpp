@@ -1,0 +1,369 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <map>
+
+namespace {
+
+std::map<char, std::string> driveMap;
+
+int DosErrorFromErrno(int e) {
+  switch (e) {
+    case ENOENT: return kDosFileNotFound;
+    case ENOTDIR: return kDosPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return kDosAccessDenied;
+    case EEXIST: return kDosFileExists;
+    default: return kDosAccessDenied;
+  }
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string ParentOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void MapDrive(char letter, std::string_view directory) {
+  driveMap[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] = std::string(directory);
+}
+
+void ClearDriveMappings() { driveMap.clear(); }
+
+std::string HostPath(std::string_view dosPath) {
+  std::string path(dosPath);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    std::string rest = path.substr(2);
+    auto it = driveMap.find(letter);
+    if (it != driveMap.end()) {
+      std::string base = it->second;
+      if (!base.empty() && base.back() != '/' && !rest.empty() && rest.front() != '/') base += '/';
+      if (!base.empty() && base.back() == '/' && !rest.empty() && rest.front() == '/') rest.erase(0, 1);
+      path = base + rest;
+    } else {
+      path = rest;
+    }
+  }
+  // "NAME." means NAME without extension.
+  if (path.size() > 1 && path.back() == '.' && path[path.size() - 2] != '.' && path[path.size() - 2] != '/')
+    path.pop_back();
+  return path;
+}
+
+std::optional<std::string> FindExisting(std::string_view dosPath) {
+  std::string path = HostPath(dosPath);
+  if (path.empty()) return std::nullopt;
+  if (Exists(path)) return path;
+  // Walk the parts, matching each one in any letter case.
+  std::string built = path.front() == '/' ? "/" : "";
+  size_t pos = path.front() == '/' ? 1 : 0;
+  while (pos <= path.size()) {
+    size_t next = path.find('/', pos);
+    if (next == std::string::npos) next = path.size();
+    std::string part = path.substr(pos, next - pos);
+    pos = next + 1;
+    if (part.empty()) continue;
+    std::string candidate = built.empty() ? part : (built.back() == '/' ? built + part : built + "/" + part);
+    if (!Exists(candidate)) {
+      std::string dir = built.empty() ? "." : built;
+      DIR* d = ::opendir(dir.c_str());
+      if (!d) return std::nullopt;
+      std::string found;
+      while (dirent* e = ::readdir(d)) {
+        if (SameIgnoringCase(e->d_name, part)) {
+          found = e->d_name;
+          break;
+        }
+      }
+      ::closedir(d);
+      if (found.empty()) return std::nullopt;
+      candidate = built.empty() ? found : (built.back() == '/' ? built + found : built + "/" + found);
+    }
+    built = candidate;
+  }
+  return built;
+}
+
+std::string ResolvePath(std::string_view dosPath) {
+  if (auto found = FindExisting(dosPath)) return *found;
+  std::string path = HostPath(dosPath);
+  // A new file keeps its own name but goes into the existing directory.
+  std::string parent = ParentOf(path);
+  if (path.find('/') != std::string::npos) {
+    if (auto dir = FindExisting(parent)) return (*dir == "/" ? "" : *dir) + "/" + NameOf(path);
+  }
+  return path;
+}
+
+bool FileExists(std::string_view dosPath) {
+  auto found = FindExisting(dosPath);
+  struct stat st;
+  return found && ::stat(found->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(std::string_view dosPath) {
+  auto found = FindExisting(dosPath);
+  struct stat st;
+  return found && ::stat(found->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  // DOS rule: "*" matches any run, "?" one character; "NAME.*" also matches
+  // a name without extension.
+  size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' ||
+                               std::toupper(static_cast<unsigned char>(pattern[p])) ==
+                                   std::toupper(static_cast<unsigned char>(name[n])))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && (pattern[p] == '*' || (pattern[p] == '.' && p + 1 < pattern.size() && pattern[p + 1] == '*')))
+    ++p;
+  return p == pattern.size();
+}
+
+std::vector<std::string> SearchDirectory(std::string_view dosDirectory, std::string_view pattern) {
+  std::vector<std::string> names;
+  std::string dir = dosDirectory.empty() ? std::string(".") : ResolvePath(dosDirectory);
+  if (dir.empty()) dir = ".";
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (!WildcardMatch(pattern, name)) continue;
+    struct stat st;
+    std::string full = dir + "/" + name;
+    if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string CompanionFile(std::string_view programPath, std::string_view extension) {
+  std::string path(programPath);
+  size_t slash = path.find_last_of("/\\");
+  size_t dot = path.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+    path.erase(dot);
+  path += '.';
+  path += extension;
+  return path;
+}
+
+FileBytes ReadFileBytes(std::string_view dosPath, std::size_t maxBytes) {
+  FileBytes result;
+  FileReader reader;
+  result.error = reader.Open(dosPath);
+  if (result.error != kDosOk) return result;
+  char buffer[65536];
+  while (result.bytes.size() < maxBytes) {
+    size_t want = std::min(sizeof buffer, maxBytes - result.bytes.size());
+    size_t got = reader.Read(buffer, want);
+    if (got == 0) break;
+    result.bytes.append(buffer, got);
+  }
+  return result;
+}
+
+FileReader::~FileReader() { Close(); }
+
+int FileReader::Open(std::string_view dosPath) {
+  Close();
+  auto found = FindExisting(dosPath);
+  if (!found) return kDosFileNotFound;
+  struct stat st;
+  if (::stat(found->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  fd_ = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return DosErrorFromErrno(errno);
+  return kDosOk;
+}
+
+void FileReader::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  buffer_.clear();
+  pos_ = 0;
+  ctrlZ_ = false;
+}
+
+std::size_t FileReader::Read(void* out, std::size_t count) {
+  if (fd_ < 0) return 0;
+  size_t done = 0;
+  char* dst = static_cast<char*>(out);
+  size_t buffered = std::min(count, buffer_.size() - pos_);
+  if (buffered) {
+    std::copy_n(buffer_.data() + pos_, buffered, dst);
+    pos_ += buffered;
+    done = buffered;
+  }
+  while (done < count) {
+    ssize_t n = ::read(fd_, dst + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+bool FileReader::Seek(uint64_t offset) {
+  if (fd_ < 0) return false;
+  buffer_.clear();
+  pos_ = 0;
+  ctrlZ_ = false;
+  return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
+uint64_t FileReader::Size() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+bool FileReader::Fill() {
+  if (pos_ < buffer_.size()) return true;
+  if (fd_ < 0 || ctrlZ_) return false;
+  char chunk[4096];
+  ssize_t n;
+  do n = ::read(fd_, chunk, sizeof chunk);
+  while (n < 0 && errno == EINTR);
+  if (n <= 0) return false;
+  buffer_.assign(chunk, static_cast<size_t>(n));
+  pos_ = 0;
+  return true;
+}
+
+bool FileReader::AtEnd() {
+  if (!Fill()) return true;
+  return buffer_[pos_] == 0x1A;
+}
+
+bool FileReader::ReadLine(std::string& line, std::size_t maxLength) {
+  line.clear();
+  if (AtEnd()) {
+    ctrlZ_ = ctrlZ_ || (pos_ < buffer_.size() && buffer_[pos_] == 0x1A);
+    return false;
+  }
+  while (Fill()) {
+    char c = buffer_[pos_];
+    if (c == 0x1A) {
+      ctrlZ_ = true;
+      break;
+    }
+    ++pos_;
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (Fill() && buffer_[pos_] == '\n') ++pos_;
+      break;
+    }
+    if (line.size() < maxLength) line.push_back(c);
+  }
+  return true;
+}
+
+int ReplaceFile(std::string_view dosPath, std::string_view bytes) {
+  std::string target = ResolvePath(dosPath);
+  std::string temp = ParentOf(target) + "/." + NameOf(target) + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return DosErrorFromErrno(errno);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int e = errno;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return DosErrorFromErrno(e);
+    }
+    done += static_cast<size_t>(n);
+  }
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  else ::fchmod(fd, 0644);
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    ::unlink(temp.c_str());
+    return kDosAccessDenied;
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    int e = errno;
+    ::unlink(temp.c_str());
+    return DosErrorFromErrno(e);
+  }
+  return kDosOk;
+}
+
+int AppendBytes(std::string_view dosPath, std::string_view bytes) {
+  std::string path = ResolvePath(dosPath);
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  ssize_t n;
+  do n = ::write(fd, bytes.data(), bytes.size());
+  while (n < 0 && errno == EINTR);
+  int result = (n == static_cast<ssize_t>(bytes.size())) ? kDosOk : kDosAccessDenied;
+  ::close(fd);
+  return result;
+}
+
+int AppendLine(std::string_view dosPath, std::string_view line) {
+  std::string bytes(line);
+  bytes += "\r\n";
+  return AppendBytes(dosPath, bytes);
+}
+
+int CreateExclusive(std::string_view dosPath) {
+  if (FindExisting(dosPath)) return kDosFileExists;
+  std::string path = ResolvePath(dosPath);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  ::close(fd);
+  return kDosOk;
+}
+
+bool DeleteFile(std::string_view dosPath) {
+  auto found = FindExisting(dosPath);
+  return found && ::unlink(found->c_str()) == 0;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// DOS file names on a POSIX file system: backslashes are separators, "X:" is
+// mapped by --drive (an unmapped drive letter is dropped), an existing file is
+// found whatever the letter case of each part of its path, and directory
+// searches take the DOS wildcards * and ? without regard to case.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// DOS error codes that callers tell apart.
+constexpr int kDosOk = 0;
+constexpr int kDosFileNotFound = 2;
+constexpr int kDosPathNotFound = 3;
+constexpr int kDosAccessDenied = 5;
+constexpr int kDosFileExists = 80;
+
+void MapDrive(char letter, std::string_view directory);
+void ClearDriveMappings();
+
+// The POSIX spelling of a DOS path, without looking at the disk.
+std::string HostPath(std::string_view dosPath);
+// The path of an existing file or directory, found in any letter case; the
+// spelling a new file gets when nothing exists yet.
+std::optional<std::string> FindExisting(std::string_view dosPath);
+std::string ResolvePath(std::string_view dosPath);
+bool FileExists(std::string_view dosPath);        // a file, not a directory
+bool DirectoryExists(std::string_view dosPath);
+
+// Names (as stored) of the regular files in a directory that match a DOS
+// wildcard pattern, in name order.
+std::vector<std::string> SearchDirectory(std::string_view dosDirectory, std::string_view pattern);
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// The program file's path with its extension replaced (or added): the
+// companion files HLO, SNG and OVR.
+std::string CompanionFile(std::string_view programPath, std::string_view extension);
+
+// Whole-file and line access. Text lines end at CR LF or LF; Ctrl-Z ends the
+// file.
+struct FileBytes {
+  int error = kDosOk;
+  std::string bytes;
+};
+FileBytes ReadFileBytes(std::string_view dosPath, std::size_t maxBytes = 64u << 20);
+
+class FileReader {
+ public:
+  FileReader() = default;
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  int Open(std::string_view dosPath);   // DOS error code, 0 when open
+  bool IsOpen() const { return fd_ >= 0; }
+  void Close();
+  std::size_t Read(void* buffer, std::size_t count);  // 0 at the end
+  bool Seek(uint64_t offset);
+  uint64_t Size() const;
+  // Reads one text line without its end; false at the end of the file.
+  bool ReadLine(std::string& line, std::size_t maxLength = 255);
+  bool AtEnd();
+
+ private:
+  bool Fill();
+  int fd_ = -1;
+  bool ctrlZ_ = false;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+};
+
+// Writes through a temporary file in the same directory and a rename, so a
+// failure never leaves a cut file behind.
+int ReplaceFile(std::string_view dosPath, std::string_view bytes);
+// Appends one line (CR LF added) with a single write() to a file opened with
+// O_APPEND, creating it when missing.
+int AppendLine(std::string_view dosPath, std::string_view line);
+int AppendBytes(std::string_view dosPath, std::string_view bytes);
+// Creates an empty file with O_CREAT|O_EXCL: kDosFileExists when it was there.
+int CreateExclusive(std::string_view dosPath);
+bool DeleteFile(std::string_view dosPath);

@@ -1,0 +1,130 @@
+#include "platform/text_screen.h"
+
+#include <algorithm>
+
+TextScreen::TextScreen(int columns, int rows) { Resize(columns, rows); }
+
+void TextScreen::Resize(int columns, int rows) {
+  columns_ = std::clamp(columns, 1, kMaxColumns);
+  rows_ = std::clamp(rows, 1, kMaxRows);
+  cells_.assign(static_cast<size_t>(columns_) * rows_, Cell{});
+  SetWindow(1, 1, columns_, rows_);
+  Touch();
+}
+
+void TextScreen::SetWindow(int left, int top, int right, int bottom) {
+  left_ = std::clamp(left, 1, columns_);
+  right_ = std::clamp(right, left_, columns_);
+  top_ = std::clamp(top, 1, rows_);
+  bottom_ = std::clamp(bottom, top_, rows_);
+  cursorColumn_ = left_;
+  cursorRow_ = top_;
+  pendingWrap_ = false;
+  Touch();
+}
+
+void TextScreen::GotoXY(int x, int y) {
+  if (x < 1 || y < 1 || x > WindowWidth() || y > WindowHeight()) return;
+  cursorColumn_ = left_ + x - 1;
+  cursorRow_ = top_ + y - 1;
+  pendingWrap_ = false;
+  Touch();
+}
+
+Cell& TextScreen::CellAt(int column, int row) {
+  return cells_[static_cast<size_t>(row - 1) * columns_ + (column - 1)];
+}
+
+const Cell& TextScreen::At(int column, int row) const {
+  static const Cell outside{};
+  if (column < 1 || row < 1 || column > columns_ || row > rows_) return outside;
+  return cells_[static_cast<size_t>(row - 1) * columns_ + (column - 1)];
+}
+
+std::string TextScreen::RowText(int row) const {
+  std::string text;
+  for (int c = 1; c <= columns_; ++c) text.push_back(static_cast<char>(At(c, row).ch));
+  return text;
+}
+
+void TextScreen::BlankRow(int row) {
+  for (int c = left_; c <= right_; ++c) CellAt(c, row) = Cell{' ', attr_};
+}
+
+void TextScreen::ScrollWindowUp() {
+  for (int r = top_; r < bottom_; ++r)
+    for (int c = left_; c <= right_; ++c) CellAt(c, r) = CellAt(c, r + 1);
+  BlankRow(bottom_);
+  Touch();
+}
+
+void TextScreen::NewLine() {
+  if (cursorRow_ < bottom_)
+    ++cursorRow_;
+  else
+    ScrollWindowUp();
+}
+
+void TextScreen::Write(uint8_t c) {
+  switch (c) {
+    case '\r':
+      cursorColumn_ = left_;
+      pendingWrap_ = false;
+      break;
+    case '\n':
+      pendingWrap_ = false;
+      NewLine();
+      break;
+    case 0x08:
+      pendingWrap_ = false;
+      if (cursorColumn_ > left_) --cursorColumn_;
+      break;
+    case 0x07:
+      ++bells_;
+      break;
+    default:
+      if (pendingWrap_) {
+        pendingWrap_ = false;
+        cursorColumn_ = left_;
+        NewLine();
+      }
+      CellAt(cursorColumn_, cursorRow_) = Cell{c, attr_};
+      if (cursorColumn_ < right_)
+        ++cursorColumn_;
+      else
+        pendingWrap_ = true;
+      break;
+  }
+  Touch();
+}
+
+void TextScreen::Write(std::string_view text) {
+  for (char c : text) Write(static_cast<uint8_t>(c));
+}
+
+void TextScreen::ClearWindow() {
+  for (int r = top_; r <= bottom_; ++r) BlankRow(r);
+  cursorColumn_ = left_;
+  cursorRow_ = top_;
+  pendingWrap_ = false;
+  Touch();
+}
+
+void TextScreen::ClearToLineEnd() {
+  for (int c = cursorColumn_; c <= right_; ++c) CellAt(c, cursorRow_) = Cell{' ', attr_};
+  Touch();
+}
+
+void TextScreen::InsertLine() {
+  for (int r = bottom_; r > cursorRow_; --r)
+    for (int c = left_; c <= right_; ++c) CellAt(c, r) = CellAt(c, r - 1);
+  BlankRow(cursorRow_);
+  Touch();
+}
+
+void TextScreen::DeleteLine() {
+  for (int r = cursorRow_; r < bottom_; ++r)
+    for (int c = left_; c <= right_; ++c) CellAt(c, r) = CellAt(c, r + 1);
+  BlankRow(bottom_);
+  Touch();
+}

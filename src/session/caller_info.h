@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/text.h"
+
+struct CallerInfo {
+  Text<35> userName;
+  Text<25> location;
+  bool ansi = true;
+  bool avatar = false;
+  uint16_t security = 0;
+  uint16_t node = 0;
+  Text<60> pageReason;
+  bool wantsChat = false;
+  bool notAvailable = false;
+  bool noSound = false;
+  bool alwaysPage = false;
+  bool alwaysSound = false;
+  uint16_t screenLines = 23;
+};
+
+extern CallerInfo callerInfo;

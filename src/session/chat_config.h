@@ -1,0 +1,39 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "platform/text.h"
+
+constexpr std::size_t kConfigSize = 8192;
+
+struct ChatConfig {
+  uint16_t pageSeconds = 30;
+  Text<255> messageArea;
+  Text<255> chatLogPath;
+  Text<100> logPath;
+  uint8_t logStyle = 0;
+  Text<100> sendCommand;
+  Text<100> receiveCommand;
+  Text<150> receiveDir;
+  bool useMarkerFile = false;
+  Text<100> editorCommand;
+  std::array<uint8_t, 84> availabilityMap = MapAllAvailable();
+  uint8_t scrollLockIgnored = 0;
+  uint8_t minReasonLength = 0;
+  Text<100> availabilityFile;
+  char availableChar = '3';
+  char unavailableChar = '2';
+
+  static constexpr std::array<uint8_t, 84> MapAllAvailable() {
+    std::array<uint8_t, 84> map{};
+    for (auto& b : map) b = 0xFF;
+    return map;
+  }
+};
+
+extern ChatConfig chatConfig;
+extern Text<80> greetingLine;
+
+// Reads KALVOR.CFG from homeDir and picks the greeting line.
+void ReadConfiguration();
+void ChooseGreetingLine();

@@ -1,0 +1,4 @@
+#include "session/chat_config.h"
+
+void ReadConfiguration() {}
+void ChooseGreetingLine() {}

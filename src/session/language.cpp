@@ -1,0 +1,5 @@
+#include "session/language.h"
+
+void LoadBuiltInTexts() {}
+bool ChooseLanguage() { return false; }
+void showText(uint16_t, bool) {}

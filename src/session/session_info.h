@@ -1,0 +1,31 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
+constexpr std::size_t kExitInfoSize = 2363;
+
+struct SessionInfo {
+  Text<255> dropFilePath = "DORINFO1.DEF";
+  bool pageMode = false;
+  uint8_t screenSetNumber = 0;
+  Text<255> languageName;
+  Text<255> homeDir;
+  uint8_t comPortIndex = 0;
+  uint16_t baudRate = 0;
+  bool remote = false;
+  Text<255> sysopName;
+  Text<15> versionText;
+  Text<79> bannerLine;
+  Text<255> programTitle;
+  std::array<uint8_t, kExitInfoSize> exitInfoImage{};
+  bool exitInfoLoaded = false;
+  // Argument 0 and the command-line arguments 1 to the last.
+  std::string programPath;
+  std::vector<std::string> arguments;
+};
+
+extern SessionInfo sessionInfo;

@@ -1,0 +1,4 @@
+#include "session/switches.h"
+
+void ReadSwitches() {}
+void ReadCallerSettings() {}

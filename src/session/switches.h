@@ -1,0 +1,4 @@
+#pragma once
+
+void ReadSwitches();        // sessionInfo.arguments
+void ReadCallerSettings();  // KALVOR.USR

@@ -1,0 +1,127 @@
+#include "support/fake_host.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "console/door_console.h"
+#include "console/input.h"
+#include "console/local_render.h"
+#include "console/status_line.h"
+#include "machine/multitasker.h"
+#include "platform/files.h"
+#include "session/caller_info.h"
+#include "session/chat_config.h"
+#include "session/language.h"
+#include "session/session_info.h"
+
+void FakeClock::Advance(uint64_t milliseconds) {
+  ms += milliseconds;
+  while (ms >= 86400000ull) {
+    ms -= 86400000ull;
+    ++day;
+    dayOfWeek = static_cast<uint8_t>((dayOfWeek + 1) % 7);
+  }
+}
+
+uint32_t FakeClock::BiosTicks() {
+  Advance(advancePerRead);
+  return static_cast<uint32_t>(ms * kTicksPerDay / 86400000ull);
+}
+
+DosDateTime FakeClock::Now() {
+  Advance(advancePerRead);
+  DosDateTime t;
+  t.year = year;
+  t.month = month;
+  t.day = day;
+  t.dayOfWeek = dayOfWeek;
+  uint64_t s = ms / 1000;
+  t.hour = static_cast<uint8_t>(s / 3600);
+  t.minute = static_cast<uint8_t>(s / 60 % 60);
+  t.second = static_cast<uint8_t>(s % 60);
+  t.hundredths = static_cast<uint8_t>(ms % 1000 / 10);
+  return t;
+}
+
+uint8_t FakeConsole::ReadKey() {
+  if (keys.empty()) throw std::runtime_error("GetKey blocked on an empty keyboard");
+  uint8_t k = keys.front();
+  keys.pop_front();
+  return k;
+}
+
+uint8_t FakeLink::Receive() {
+  if (incoming.empty()) return 0;
+  uint8_t b = incoming.front();
+  incoming.pop_front();
+  return b;
+}
+
+void FakeIdle::Wait(int maxMilliseconds) {
+  ++waits;
+  clock_.Advance(maxMilliseconds > 0 ? static_cast<uint64_t>(maxMilliseconds) : 1);
+  if (onWait) onWait();
+  if (waits > 10'000'000) throw std::runtime_error("loop never ended");
+}
+
+namespace {
+[[noreturn]] void ThrowExit(int code) { throw DoorExit{code}; }
+}  // namespace
+
+void DoorTest::SetUp() {
+  Host host;
+  host.clock = &clock;
+  host.screen = &screen;
+  host.console = &keyboard;
+  host.link = &link;
+  host.speaker = &speaker;
+  host.idle = &idle;
+  host.terminate = &ThrowExit;
+  SetHost(host);
+  sessionInfo = SessionInfo{};
+  callerInfo = CallerInfo{};
+  chatConfig = ChatConfig{};
+  languageTable = LanguageTable{};
+  textShownFromFile = false;
+  greetingLine.clear();
+  console = ConsoleState{};
+  input = InputState{};
+  status = StatusState{};
+  status.statusRefreshDue = false;
+  environmentCode = 0;
+  ResetLocalRender();
+  ClearDriveMappings();
+  LoadBuiltInTexts();
+
+  char pattern[] = "/tmp/kalvor-test-XXXXXX";
+  tempDir = mkdtemp(pattern);
+  oldDir = std::filesystem::current_path().string();
+  std::filesystem::current_path(tempDir);
+  sessionInfo.homeDir = tempDir + "/";
+}
+
+void DoorTest::TearDown() {
+  std::filesystem::current_path(oldDir);
+  std::error_code ec;
+  std::filesystem::remove_all(tempDir, ec);
+  SetHost(Host{});
+}
+
+void DoorTest::GoRemote() {
+  sessionInfo.baudRate = 38400;
+  sessionInfo.remote = true;
+}
+
+std::string DoorTest::ScreenRow(int row) const {
+  std::string text = screen.RowText(row);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string DoorTest::TakeSent() {
+  std::string s = link.sent;
+  link.sent.clear();
+  return s;
+}

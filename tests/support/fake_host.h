@@ -1,0 +1,109 @@
+#pragma once
+// Fakes of the host services and a fixture that installs them and resets the
+// door's records, so unit tests run the door's code without a terminal.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+struct DoorExit {
+  int code;
+};
+
+class FakeClock : public Clock {
+ public:
+  // Milliseconds since midnight and the date.
+  uint64_t ms = 12ull * 3600 * 1000;
+  uint16_t year = 1997;
+  uint8_t month = 1, day = 7, dayOfWeek = 2;
+  unsigned advancePerRead = 0;  // ms added at every reading, for busy loops
+
+  void Set(int hour, int minute, int second, int hundredths = 0) {
+    ms = ((hour * 60ull + minute) * 60 + second) * 1000 + hundredths * 10ull;
+  }
+  void Advance(uint64_t milliseconds);
+  uint32_t BiosTicks() override;
+  DosDateTime Now() override;
+  void SleepMilliseconds(unsigned milliseconds) override { Advance(milliseconds); }
+};
+
+class FakeConsole : public LocalConsole {
+ public:
+  std::deque<uint8_t> keys;
+  ShiftFlags shift;
+  int shows = 0;
+  void Type(std::string_view text) { for (char c : text) keys.push_back(static_cast<uint8_t>(c)); }
+  void TypeExtended(uint8_t scan) { keys.push_back(0); keys.push_back(scan); }
+  void Show(const TextScreen&) override { ++shows; }
+  bool KeyAvailable() override { return !keys.empty(); }
+  uint8_t ReadKey() override;
+  ShiftFlags Shift() override { return shift; }
+  int PollFd() const override { return -1; }
+};
+
+class FakeLink : public Link {
+ public:
+  std::string sent;          // every byte sent, flushed or not
+  std::deque<uint8_t> incoming;
+  bool carrier = true;
+  bool dtrDropped = false;
+  int opens = 0;
+  void Type(std::string_view text) { for (char c : text) incoming.push_back(static_cast<uint8_t>(c)); }
+  bool Open() override { ++opens; return true; }
+  void Send(uint8_t b) override { sent.push_back(static_cast<char>(b)); }
+  void Flush() override {}
+  bool ByteWaiting() override { return !incoming.empty(); }
+  uint8_t Receive() override;
+  bool Carrier() override { return carrier; }
+  void DropDtr() override { dtrDropped = true; }
+  int PollFd() const override { return -1; }
+};
+
+class FakeSpeaker : public Speaker {
+ public:
+  struct Event {
+    uint64_t ms;
+    unsigned hertz;  // 0 = off
+  };
+  explicit FakeSpeaker(FakeClock& clock) : clock_(clock) {}
+  std::vector<Event> events;
+  void Tone(unsigned hertz) override { events.push_back({clock_.ms, hertz}); }
+  void Off() override { events.push_back({clock_.ms, 0}); }
+
+ private:
+  FakeClock& clock_;
+};
+
+class FakeIdle : public Idle {
+ public:
+  explicit FakeIdle(FakeClock& clock) : clock_(clock) {}
+  std::function<void()> onWait;   // runs at every wait: inject keys, drop carrier
+  int waits = 0;
+  void Wait(int maxMilliseconds) override;
+
+ private:
+  FakeClock& clock_;
+};
+
+// Installs the fakes, resets every record of the door and the local screen.
+class DoorTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  void GoRemote();                       // remote session with the fake link
+  std::string ScreenRow(int row) const;  // one local screen row, trailing blanks cut
+  std::string TakeSent();                // the caller's bytes so far, then cleared
+
+  FakeClock clock;
+  TextScreen screen{80, 25};
+  FakeConsole keyboard;
+  FakeLink link;
+  FakeSpeaker speaker{clock};
+  FakeIdle idle{clock};
+  std::string tempDir;                   // a fresh directory, the current one
+  std::string oldDir;
+};
