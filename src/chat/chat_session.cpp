@@ -1,3 +1,6 @@
 #include "chat/chat.h"
+#include "chat/chat_session.h"
+
+ChatSession* activeChat = nullptr;
 
 void RunChat(bool) {}

@@ -1,0 +1,35 @@
+#pragma once
+// The text engine of one chat window: line buffers whose positions are screen
+// columns, typing on both screens, word wrap, scrolling and per-character
+// colours.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/text.h"
+
+constexpr int kChatRows = 60;
+using ColourTable = std::array<uint8_t, 256>;  // entry c for character c (1..255)
+using WindowLine = Text<81>;
+
+enum class ChatSide : uint8_t { sysop = 1, caller = 2 };
+
+struct ChatWindow {
+  uint8_t left = 1, right = 80, top = 1, bottom = 1;
+  std::array<WindowLine, kChatRows + 1> lines;  // lines[r] holds screen row r
+  uint8_t currentRow = 1;
+  ColourTable colours{};
+  ChatSide side = ChatSide::sysop;
+};
+
+void SetCharColour(const ColourTable& colours, uint8_t c);
+void WriteColoured(const ColourTable& colours, std::string_view text);
+void WriteColouredLine(const ColourTable& colours, std::string_view text);
+void TypeChar(ChatWindow& window, uint8_t c, bool nested);
+void ScrollWindow(ChatWindow& window, bool draw);
+void WrapWord(ChatWindow& window, bool draw);
+void ClearWindow(ChatWindow& window);
+void EmptyWindow(ChatWindow& window);
+std::string ShownText(const ChatWindow& window, int row);
+void FillColourTable(ColourTable& colours, uint8_t value);
