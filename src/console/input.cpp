@@ -7,7 +7,6 @@ uint8_t GetKey() { return 0; }
 uint8_t ReadExtendedCode() { return 0; }
 void EditLine(Text<255>&, uint8_t) {}
 void EditLocalLine(Text<255>&, uint8_t) {}
-void WaitSeconds(uint8_t) {}
 bool LeftShiftDown() { return false; }
 bool RightShiftDown() { return false; }
 bool ScrollLockOn() { return false; }

@@ -1,0 +1,3 @@
+#include "console/input.h"
+
+void WaitSeconds(uint8_t) {}
