@@ -1,7 +1,218 @@
 #include "session/drop_files.h"
+
+#include <algorithm>
+#include <optional>
 #include <string>
 
-void ReadDropFile() {}
-void ReadExitInfo() {}
-void WriteExitInfo() {}
-std::string ProperCase(std::string_view t) { return std::string(t); }
+#include "platform/files.h"
+#include "session/caller_info.h"
+#include "session/session_info.h"
+
+namespace {
+
+// EXITINFO.BBS fields the door reads and writes back.
+constexpr std::size_t kSecurityOffset = 691;
+constexpr std::size_t kScreenLengthOffset = 723;
+constexpr std::size_t kChatCounterOffset = 1303;
+constexpr std::size_t kChatRequestOffset = 1317;
+constexpr std::size_t kPageReasonOffset = 2182;
+constexpr std::size_t kPageReasonCapacity = 80;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A whole text as a decimal number (blanks around it allowed); values beyond
+// 16 bits are held at 65535, a negative one counts as 0.
+std::optional<uint16_t> WholeNumber(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  uint32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = std::min<uint32_t>(value * 10 + static_cast<uint32_t>(c - '0'), 65535);
+  }
+  return negative ? 0 : static_cast<uint16_t>(value);
+}
+
+// "COM2:" and "COM2" give port index 1; a port that is not a number, or 0,
+// counts as port 1.
+uint8_t PortIndex(std::string line, bool cutAtColon) {
+  line.erase(0, std::min<std::size_t>(3, line.size()));
+  if (cutAtColon) {
+    std::size_t colon = line.find(':');
+    if (colon != std::string::npos) line.erase(colon);
+  }
+  uint16_t port = WholeNumber(line).value_or(0);
+  if (port == 0) port = 1;
+  return static_cast<uint8_t>(std::min<uint16_t>(port, 256) - 1);
+}
+
+// The lines of a drop file, read in order. A number is the first word of its
+// line; once a word is not a number, every later read gives an empty text or
+// 0. A file that cannot be opened, or is short, reads as empty lines.
+class DropFileLines {
+ public:
+  explicit DropFileLines(const std::string& path) { reader_.Open(path); }
+
+  std::string Line(int number) {
+    std::string line;
+    while (nextLine_ <= number) {
+      if (!reader_.ReadLine(line)) line.clear();
+      ++nextLine_;
+    }
+    if (failed_) line.clear();
+    return line;
+  }
+
+  uint16_t Number(int number) {
+    std::string line = Line(number);
+    if (failed_) return 0;
+    std::size_t begin = 0;
+    while (begin < line.size() && IsBlank(line[begin])) ++begin;
+    std::size_t end = begin;
+    while (end < line.size() && !IsBlank(line[end])) ++end;
+    if (begin == end) return 0;
+    std::optional<uint16_t> value = WholeNumber(std::string_view(line).substr(begin, end - begin));
+    if (!value) failed_ = true;
+    return value.value_or(0);
+  }
+
+  // The node number is read only when switch /N did not set it.
+  void ReadNode(int number) {
+    if (callerInfo.node == 0)
+      callerInfo.node = Number(number);
+  }
+
+ private:
+  FileReader reader_;
+  int nextLine_ = 1;
+  bool failed_ = false;
+};
+
+void ReadDoorSys(DropFileLines& lines) {
+  sessionInfo.comPortIndex = PortIndex(lines.Line(1), true);
+  sessionInfo.baudRate = lines.Number(2);
+  lines.ReadNode(4);
+  callerInfo.userName = lines.Line(10);
+  callerInfo.location = lines.Line(11);
+  callerInfo.security = lines.Number(15);
+  std::string graphics = lines.Line(20);
+  if (graphics.size() >= 2 && (graphics[0] == 'N' || graphics[0] == 'n') &&
+      (graphics[1] == 'G' || graphics[1] == 'g'))
+    callerInfo.ansi = false;
+  callerInfo.screenLines = lines.Number(21);
+  sessionInfo.sysopName = lines.Line(35);
+}
+
+void ReadDorinfo(DropFileLines& lines) {
+  std::string sysopFirst = lines.Line(2);
+  std::string sysopLast = lines.Line(3);
+  sessionInfo.comPortIndex = PortIndex(lines.Line(4), false);
+  std::string speed = lines.Line(5);
+  std::size_t blank = speed.find(' ');
+  sessionInfo.baudRate = blank == std::string::npos ? 0 : WholeNumber(speed.substr(0, blank)).value_or(0);
+  lines.ReadNode(6);
+  std::string first = lines.Line(7);
+  std::string last = lines.Line(8);
+  callerInfo.location = lines.Line(9);
+  std::string graphics = lines.Line(10);
+  if (!graphics.empty() && graphics[0] == '0') callerInfo.ansi = false;
+  if (!graphics.empty() && (graphics[0] == '2' || graphics[0] == '3')) callerInfo.avatar = true;
+  callerInfo.security = lines.Number(11);
+
+  callerInfo.userName = first + " " + last;
+  sessionInfo.sysopName = sysopFirst + " " + sysopLast;
+  callerInfo.location = ProperCase(callerInfo.location);
+  callerInfo.userName = ProperCase(callerInfo.userName);
+  sessionInfo.sysopName = ProperCase(sessionInfo.sysopName);
+}
+
+std::optional<std::string> FindDropFile() {
+  for (std::string_view name : {sessionInfo.dropFilePath.view(), std::string_view("DOOR.SYS")})
+    if (FileExists(name)) return FindExisting(name);
+  return std::nullopt;
+}
+
+std::string UpperName(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
+uint16_t WordAt(std::size_t offset) {
+  const auto& image = sessionInfo.exitInfoImage;
+  return static_cast<uint16_t>(image[offset] | image[offset + 1] << 8);
+}
+
+void PutWordAt(std::size_t offset, uint16_t value) {
+  auto& image = sessionInfo.exitInfoImage;
+  image[offset] = static_cast<uint8_t>(value & 0xFF);
+  image[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+}  // namespace
+
+std::string ProperCase(std::string_view source) {
+  std::string text(source);
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  auto upper = [](char& c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  };
+  if (!text.empty()) upper(text[0]);
+  // Each blank handled is marked FFh until the end, so the search moves on.
+  for (std::size_t p; (p = text.find(' ')) != std::string::npos;) {
+    text[p] = '\xFF';
+    if (p + 1 < text.size()) upper(text[p + 1]);
+  }
+  std::replace(text.begin(), text.end(), '\xFF', ' ');
+  return text;
+}
+
+void ReadDropFile() {
+  std::optional<std::string> path = FindDropFile();
+  if (!path) return;
+  DropFileLines lines(*path);
+  if (UpperName(*path) == "DOOR.SYS")
+    ReadDoorSys(lines);
+  else
+    ReadDorinfo(lines);
+}
+
+void ReadExitInfo() {
+  FileReader file;
+  if (file.Open("EXITINFO.BBS") != kDosOk || file.Size() != kExitInfoSize) return;
+  std::array<uint8_t, kExitInfoSize> image{};
+  if (file.Read(image.data(), image.size()) != image.size()) return;
+  sessionInfo.exitInfoImage = image;
+  sessionInfo.exitInfoLoaded = true;
+  callerInfo.wantsChat = image[kChatRequestOffset] != 0;
+  if (callerInfo.wantsChat) {
+    std::size_t length = std::min<std::size_t>(image[kPageReasonOffset], kPageReasonCapacity);
+    callerInfo.pageReason =
+        std::string_view(reinterpret_cast<const char*>(image.data()) + kPageReasonOffset + 1, length);
+  }
+  callerInfo.screenLines = WordAt(kScreenLengthOffset);
+}
+
+void WriteExitInfo() {
+  if (!sessionInfo.exitInfoLoaded) return;
+  auto& image = sessionInfo.exitInfoImage;
+  image[kChatRequestOffset] = callerInfo.wantsChat ? 1 : 0;
+  PutWordAt(kSecurityOffset, callerInfo.security);
+  if (callerInfo.wantsChat) PutWordAt(kChatCounterOffset, static_cast<uint16_t>(WordAt(kChatCounterOffset) + 1));
+  // Only the length and the characters of the reason change; the rest of the
+  // 80-character field keeps its old bytes.
+  std::string_view reason = callerInfo.pageReason.view();
+  image[kPageReasonOffset] = static_cast<uint8_t>(reason.size());
+  std::copy(reason.begin(), reason.end(), image.begin() + kPageReasonOffset + 1);
+  // Errors while writing are ignored; the old file stays whole.
+  (void)ReplaceFile("EXITINFO.BBS", std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+}
