@@ -15,7 +15,12 @@ enum ClockFieldIndex { clockHour, clockMinute, clockYear, clockMonth, clockDay, 
 
 struct Geometry {
   uint8_t left, right, top, bottom;
+  bool operator==(const Geometry&) const = default;
 };
+
+constexpr uint8_t kSysopColour = 14;    // yellow on black
+constexpr uint8_t kCallerColour = 11;   // light cyan on black
+constexpr uint16_t kClockNotDrawn = 1500;
 
 struct ChatSession {
   bool windowChatAllowed = true;
@@ -27,15 +32,21 @@ struct ChatSession {
   uint8_t lastKey = 255;
   Text<4> triggerWindow = "    ";
   uint16_t startMinute = 0;
-  uint16_t clockMinute = 1500;
+  uint16_t clockMinute = kClockNotDrawn;
   Text<80> lineBuffer;
 };
 
 // The chat that runs now; null outside a chat.
 extern ChatSession* activeChat;
 
-// Layouts (chat_layout.cpp).
+// Layouts (chat_layout.cpp, screen_set.cpp).
+uint8_t ChatScreenLines();                 // screenLines kept within 23..60
+bool GeometryWithinLimits(const Geometry& g);
+Geometry GeometryOf(const ChatWindow& window);
+void SetDefaultColours(ChatSession& chat);  // sysop 14, caller 11
 void SetDefaultGeometry(ChatSession& chat);
+// No screen set: screenSetNumber 0, default colours, default geometry.
+void UseDefaultLayout(ChatSession& chat);
 bool LoadScreenSet(ChatSession& chat);
 void RedrawChat(ChatSession& chat, bool cursorInSysopWindow);
 void ReflowWindows(ChatSession& chat);

@@ -10,3 +10,4 @@ void ClearWindow(ChatWindow&) {}
 void EmptyWindow(ChatWindow&) {}
 std::string ShownText(const ChatWindow&, int) { return {}; }
 void FillColourTable(ColourTable& colours, uint8_t value) { colours.fill(value); }
+WindowLine NextRow(ChatWindow&, bool, bool) { return {}; }

@@ -29,6 +29,10 @@ void WriteColouredLine(const ColourTable& colours, std::string_view text);
 void TypeChar(ChatWindow& window, uint8_t c, bool nested);
 void ScrollWindow(ChatWindow& window, bool draw);
 void WrapWord(ChatWindow& window, bool draw);
+// Moves typing from a finished row to the next one (scrolling on the bottom
+// row), wrapping the unfinished word when asked; gives the finished line as it
+// stands afterwards, for the chat log.
+WindowLine NextRow(ChatWindow& window, bool draw, bool wrap);
 void ClearWindow(ChatWindow& window);
 void EmptyWindow(ChatWindow& window);
 std::string ShownText(const ChatWindow& window, int row);
