@@ -1,12 +1,73 @@
 #include "console/input.h"
 
+#include "console/door_console.h"
+#include "console/remote_link.h"
+#include "console/status_line.h"
+#include "platform/host.h"
+#include "session/session_info.h"
+
 InputState input;
-void StartInput() {}
-bool KeyWaiting() { return false; }
-uint8_t GetKey() { return 0; }
-uint8_t ReadExtendedCode() { return 0; }
-void EditLine(Text<255>&, uint8_t) {}
-void EditLocalLine(Text<255>&, uint8_t) {}
-bool LeftShiftDown() { return false; }
-bool RightShiftDown() { return false; }
-bool ScrollLockOn() { return false; }
+
+namespace {
+uint8_t ClockMinute() { return TheHost().clock->Now().minute; }
+
+// Never reached: nothing in the door raises idleWarningPending yet.
+void GiveIdleWarning() {
+  const uint8_t foreground = console.currentForeground;
+  const uint8_t background = console.currentBackground;
+  NoticeLine(input.idleWarningCount == 0 ? 2 : 1);
+  console.remoteOnly = sessionInfo.remote;
+  PutText("\a\a\a\a\a");
+  console.remoteOnly = false;
+  SetForeground(foreground);
+  SetBackground(background);
+  ++input.idleWarningCount;
+}
+}  // namespace
+
+void StartInput() { input.lastMinuteSeen = ClockMinute(); }
+
+bool KeyWaiting() {
+  FlushOutput();
+  input.localKeyPending = TheHost().console->KeyAvailable();
+  const bool waiting = input.localKeyPending || ByteWaiting();
+
+  const uint8_t minute = ClockMinute();
+  if (minute != input.lastMinuteSeen) {
+    input.lastMinuteSeen = minute;
+    status.statusRefreshDue = true;
+  }
+  if (waiting) {
+    input.idleWarningPending = false;
+    input.idleWarningCount = 0;
+  }
+  if (status.statusRefreshDue) {
+    DrawStatusLine();
+    status.statusRefreshDue = false;
+  }
+  if (input.idleWarningPending) GiveIdleWarning();
+  return waiting;
+}
+
+uint8_t GetKey() {
+  // The local key wins only when the last poll saw one; a byte from the
+  // caller that came meanwhile waits for the next poll.
+  if (sessionInfo.remote && !input.localKeyPending && ByteWaiting()) {
+    input.localKey = false;
+    return ReceiveByte();
+  }
+  input.localKeyPending = false;
+  uint8_t key = TheHost().console->ReadKey();
+  if (key == 0 && input.hotKeysEnabled) {
+    ServeHotKey(ReadExtendedCode());
+    key = 255;
+  }
+  input.localKey = true;
+  return key;
+}
+
+uint8_t ReadExtendedCode() { return TheHost().console->ReadKey(); }
+
+bool LeftShiftDown() { return TheHost().console->Shift().leftShift; }
+bool RightShiftDown() { return TheHost().console->Shift().rightShift; }
+bool ScrollLockOn() { return TheHost().console->Shift().scrollLock; }

@@ -1,5 +1,91 @@
 #include "external/display_file.h"
 
-bool ShowDisplayFile(std::string_view, std::string_view, std::string_view, uint8_t*) { return false; }
-void ViewFile() {}
-uint8_t WaitForKeyIn(std::string_view) { return 13; }
+#include <string>
+
+#include "console/door_console.h"
+#include "console/formatters.h"
+#include "console/input.h"
+#include "console/local_render.h"
+#include "external/display_blocks.h"
+#include "machine/multitasker.h"
+#include "platform/files.h"
+#include "session/caller_info.h"
+
+namespace {
+constexpr uint16_t kSmallestScreen = 24;
+
+// The extension of the ANSI variant: the one made for the caller's screen
+// length when there is one (.A50 before .A43), else .ANS.
+std::string AnsiExtension(const std::string& base) {
+  for (int lines = callerInfo.screenLines; lines >= kSmallestScreen; --lines) {
+    std::string extension = ".A" + NumberText(lines);
+    if (FileExists(base + extension)) return extension;
+  }
+  return ".ANS";
+}
+
+bool InSet(std::string_view keys, uint8_t key) { return keys.find(static_cast<char>(key)) != std::string_view::npos; }
+
+uint8_t WaitForAnyKey() {
+  while (!KeyWaiting()) ReleaseTimeSlice();
+  return GetKey();
+}
+}  // namespace
+
+uint8_t UpperKey(uint8_t key) { return static_cast<uint8_t>(UpperText(std::string(1, static_cast<char>(key)))[0]); }
+
+void DiscardWaitingKeys() {
+  while (KeyWaiting()) GetKey();
+}
+
+void RenderBlocks(FileReader& file, const std::function<bool()>& stopAfterBlock) {
+  char block[kDisplayBlock];
+  for (;;) {
+    std::size_t got = file.Read(block, sizeof block);
+    if (got == 0) return;
+    // remoteOnly is raised for each block alone: a hot-key served between two
+    // blocks draws and sends as it always does.
+    console.remoteOnly = true;
+    LocalRender(std::string_view(block, got));
+    console.remoteOnly = false;
+    if (stopAfterBlock()) return;
+  }
+}
+
+bool ShowDisplayFile(std::string_view name, std::string_view stopKeys, std::string_view pauseKeys,
+                     uint8_t* stoppedBy) {
+  std::string base(name);
+  std::size_t tail = base.size() > 4 ? base.size() - 4 : 0;
+  if (std::size_t dot = base.find('.', tail); dot != std::string::npos) base.erase(dot);
+
+  FileReader file;
+  bool ansi = callerInfo.ansi;
+  for (;;) {
+    std::string extension = ansi ? AnsiExtension(base) : ".ASC";
+    if (file.Open(base + extension) == kDosOk) break;
+    if (!ansi) return false;
+    ansi = false;
+  }
+
+  DiscardWaitingKeys();
+  RenderBlocks(file, [&] {
+    if (stopKeys.empty() || !KeyWaiting()) return false;
+    uint8_t key = UpperKey(GetKey());
+    if (InSet(stopKeys, key)) {
+      if (stoppedBy) *stoppedBy = key;
+      return true;
+    }
+    if (InSet(pauseKeys, key)) WaitForAnyKey();
+    return false;
+  });
+  return true;
+}
+
+uint8_t WaitForKeyIn(std::string_view keys) {
+  uint8_t key = 255;
+  do {
+    if (KeyWaiting()) key = UpperKey(GetKey());
+    ReleaseTimeSlice();
+  } while (!InSet(keys, key));
+  return key;
+}

@@ -1,4 +1,57 @@
-#include "external/sysop_actions.h"
+#include <optional>
 
-void HangUp() {}
-void ChangeSecurity() {}
+#include "console/activity_log.h"
+#include "console/door_console.h"
+#include "console/formatters.h"
+#include "console/input.h"
+#include "console/remote_link.h"
+#include "console/status_line.h"
+#include "external/sysop_actions.h"
+#include "platform/host.h"
+#include "session/caller_info.h"
+#include "session/session_info.h"
+
+namespace {
+constexpr uint8_t kPromptColours = 0x70;   // black on light grey
+
+// A level as the sysop typed it: decimal digits (blanks before them allowed)
+// that fit in 16 bits.
+std::optional<uint16_t> SecurityLevel(std::string_view text) {
+  std::size_t at = text.find_first_not_of(' ');
+  if (at == std::string_view::npos) return std::nullopt;
+  uint32_t level = 0;
+  for (char c : text.substr(at)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    level = level * 10 + static_cast<uint32_t>(c - '0');
+    if (level > 0xFFFF) return std::nullopt;
+  }
+  return static_cast<uint16_t>(level);
+}
+}  // namespace
+
+void HangUp() {
+  if (sessionInfo.remote) DropDtr();
+  LogEvent(6, "SysOp hung-up user");
+  // The carrier watch ends the door as soon as the line really drops.
+  if (sessionInfo.remote && CarrierPresent()) return;
+  EndProgram(0);
+}
+
+void ChangeSecurity() {
+  if (!sessionInfo.exitInfoLoaded) return;
+  TextScreen& screen = LocalScreen();
+  const int column = screen.CursorX(), row = screen.CursorY();
+  const uint8_t foreground = console.currentForeground, background = console.currentBackground;
+  screen.SetWindow(1, console.screenRows, console.screenColumns, console.screenRows);
+  screen.SetAttribute(kPromptColours);
+  screen.ClearWindow();
+  screen.Write("Security: ");
+  Text<255> level(NumberText(callerInfo.security));
+  EditLocalLine(level, 5);
+  if (std::optional<uint16_t> typed = SecurityLevel(level)) callerInfo.security = *typed;
+  SetLocalColour(foreground, background);
+  screen.ClearWindow();
+  screen.SetWindow(1, 1, console.screenColumns, console.screenRows - 2);
+  screen.GotoXY(column, row);
+  DrawStatusLine();
+}

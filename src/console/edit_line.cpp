@@ -1,0 +1,86 @@
+#include "console/door_console.h"
+#include "console/formatters.h"
+#include "console/input.h"
+#include "machine/multitasker.h"
+#include "platform/host.h"
+#include "session/caller_info.h"
+
+namespace {
+constexpr uint8_t kBackspace = 0x08;
+constexpr uint8_t kEnter = 0x0D;
+constexpr uint8_t kServedHotKey = 255;
+constexpr std::string_view kRubOut = "\x08 \x08";
+// How long EditLocalLine sleeps between two looks at the keyboard.
+constexpr int kLocalKeyWaitMs = 10;
+
+// Waits for a local key without looking at the caller's side: the Idle is
+// only a sleep here, the link is neither read nor watched.
+uint8_t NextLocalKey() {
+  Host& host = TheHost();
+  while (!host.console->KeyAvailable()) {
+    FlushOutput();
+    host.idle->Wait(kLocalKeyWaitMs);
+  }
+  return host.console->ReadKey();
+}
+}  // namespace
+
+void EditLine(Text<255>& text, uint8_t maxLength) {
+  PutText(text);
+  std::size_t max = std::max<std::size_t>(maxLength, text.length());
+  if (callerInfo.ansi) {
+    const auto room = static_cast<uint8_t>(max - text.length());
+    PutText(RepeatChar(' ', room));
+    PutText(RepeatChar(kBackspace, room));
+  }
+  uint8_t key = 0;
+  do {
+    if (!KeyWaiting()) {
+      ReleaseTimeSlice();
+      continue;
+    }
+    key = GetKey();
+    if (key == kBackspace) {
+      if (!text.empty()) {
+        text.pop_back();
+        PutText(kRubOut);
+      }
+    } else if (key != kEnter && key != kServedHotKey && key >= 0x20 && text.length() < max) {
+      text += static_cast<char>(key);
+      PutChar(key);
+    }
+  } while (key != kEnter);
+}
+
+void EditLocalLine(Text<255>& text, uint8_t maxLength) {
+  TextScreen& screen = LocalScreen();
+  screen.Write(text);
+  std::size_t max = std::max<std::size_t>(maxLength, text.length());
+  bool first = true;
+  uint8_t key = 0;
+  do {
+    key = NextLocalKey();
+    if (key == 0) {
+      NextLocalKey();   // the scan code of an extended key
+      continue;
+    }
+    if (key == kBackspace) {
+      if (!text.empty()) {
+        text.pop_back();
+        screen.Write(kRubOut);
+        first = false;
+      }
+      continue;
+    }
+    if (key < 0x20 || key >= 0x7F) continue;
+    if (first) {
+      for (std::size_t i = 0; i < text.length(); ++i) screen.Write(kRubOut);
+      text.clear();
+      first = false;
+    }
+    if (text.length() < max) {
+      text += static_cast<char>(key);
+      screen.Write(key);
+    }
+  } while (key != kEnter);
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The contents of the status pages 1 to 9, drawn into the status area.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/clock.h"
+
+// Draws page 1..9 into the current window (the two status rows).
+void DrawStatusPage(uint8_t page);
+// Age on a day from a birth date "MM-DD-YY".
+int AgeOn(std::string_view birthDate, const DosDateTime& today);

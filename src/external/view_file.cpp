@@ -1,0 +1,69 @@
+#include <string>
+
+#include "console/door_console.h"
+#include "console/formatters.h"
+#include "console/input.h"
+#include "console/status_line.h"
+#include "external/display_blocks.h"
+#include "external/display_file.h"
+#include "platform/files.h"
+#include "session/caller_info.h"
+
+namespace {
+constexpr uint8_t kPromptColours = 0x70;   // black on light grey
+constexpr uint16_t kShowingSomethingText = 10;
+
+// The sysop types the file name on the bottom row; the screen is put back
+// as it was.
+std::string AskFileName() {
+  TextScreen& screen = LocalScreen();
+  const int column = screen.CursorX(), row = screen.CursorY();
+  const uint8_t foreground = console.currentForeground, background = console.currentBackground;
+  screen.SetWindow(1, console.screenRows, console.screenColumns, console.screenRows);
+  screen.SetAttribute(kPromptColours);
+  screen.ClearWindow();
+  screen.Write("File to show : ");
+  Text<255> name;
+  EditLocalLine(name, 255);
+  screen.SetWindow(1, 1, console.screenColumns, console.screenRows - 2);
+  SetLocalColour(foreground, background);
+  screen.GotoXY(column, row);
+  DrawStatusLine();
+  return name.str();
+}
+
+bool IsStopKey(uint8_t key) { return UpperKey(key) == 'S'; }
+}  // namespace
+
+void ViewFile() {
+  NoticeLine(kShowingSomethingText);
+  std::string name = AskFileName();
+  if (name.empty()) return;
+  if (name.find('.') == std::string::npos) name += callerInfo.ansi ? ".ANS" : ".ASC";
+
+  FileReader file;
+  if (file.Open(name) != kDosOk && callerInfo.ansi) {
+    LocalScreen().SetWindow(1, 1, console.screenColumns, console.screenRows);
+    SetForeground(7);
+    SetBackground(0);
+    std::size_t dot = name.find('.');
+    if (UpperText(name.substr(dot + 1, 3)) == "ANS") name.replace(dot + 1, std::string::npos, "ASC");
+    file.Open(name);
+  }
+  if (!file.IsOpen()) {
+    LocalWriteLine("Error: " + name + " not found");
+    return;
+  }
+
+  DiscardWaitingKeys();
+  RenderBlocks(file, [] { return KeyWaiting() && IsStopKey(GetKey()); });
+  file.Close();
+
+  const uint8_t foreground = console.currentForeground, background = console.currentBackground;
+  SetForeground(15);
+  WaitForKeyIn("\r");
+  SetForeground(foreground);
+  SetBackground(background);
+  PutLine("");
+  DrawStatusLine();
+}
