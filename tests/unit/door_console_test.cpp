@@ -1,0 +1,228 @@
+#include "console/door_console.h"
+
+#include "console/input.h"
+#include "session/caller_info.h"
+#include "session/chat_config.h"
+#include "session/session_info.h"
+#include "support/fake_host.h"
+
+namespace {
+
+const std::string kEsc = "\x1B";
+
+class DoorConsoleTest : public DoorTest {};
+
+struct MarkupCase {
+  bool ansi;
+  std::string text;
+  std::string expected;
+};
+
+TEST_F(DoorConsoleTest, ConvertMarkupTurnsColourCodesAndBars) {
+  const MarkupCase cases[] = {
+      {true, "\x03" "E0Hi", kEsc + "[1;33;40mHi"},
+      {true, "\x03" "a7", kEsc + "[1;32;47m"},          // lower-case digit counts
+      {true, "x\x03" "C9y", "xC9y"},                     // 9 is no background
+      {true, "ab\x03" "1", "ab\x03" "1"},                // too short: stays
+      {true, "\x03" "G1\x03" "11", "G1" + kEsc + "[0;34;44m"},
+      {false, "\x03" "E0plain", "plain"},
+      {false, "one|two", "one\r\ntwo"},
+      {true, "||", "\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    callerInfo.ansi = c.ansi;
+    EXPECT_EQ(ConvertMarkup(c.text), c.expected) << c.text;
+  }
+}
+
+TEST_F(DoorConsoleTest, ConvertMarkupKeepsTo255Characters) {
+  std::string text(253, 'x');
+  text += "||";
+  std::string converted = ConvertMarkup(text);
+  EXPECT_EQ(converted.size(), 255u);
+  EXPECT_EQ(converted.substr(253), "\r\n");
+}
+
+TEST_F(DoorConsoleTest, ColourChangesReachAnAnsiCallerAndTheLocalScreen) {
+  GoRemote();
+  SetForeground(3);
+  EXPECT_EQ(TakeSent(), kEsc + "[0m" + kEsc + "[0;36;40m");
+  EXPECT_EQ(screen.Attribute(), 0x03);
+  SetForeground(11);
+  EXPECT_EQ(TakeSent(), kEsc + "[1;36;40m");
+  SetBackground(1);
+  EXPECT_EQ(TakeSent(), kEsc + "[0m" + kEsc + "[1;36;44m");
+  EXPECT_EQ(screen.Attribute(), 0x1B);
+  SetForeground(16);
+  SetBackground(8);
+  EXPECT_EQ(TakeSent(), "");
+  EXPECT_EQ(screen.Attribute(), 0x1B);
+  EXPECT_EQ(console.currentForeground, 11);
+  EXPECT_EQ(console.currentBackground, 1);
+  EXPECT_FALSE(console.remoteOnly);
+  EXPECT_EQ(ScreenRow(1), "");
+}
+
+TEST_F(DoorConsoleTest, PlainCallerGetsNoColoursButFormFeeds) {
+  GoRemote();
+  callerInfo.ansi = false;
+  PutText("abc");
+  SetForeground(14);
+  SetBackground(2);
+  EXPECT_EQ(screen.Attribute(), 0x07);
+  ClearScreen();
+  ClearToLineEnd();
+  EXPECT_EQ(TakeSent(), "abc\x0C\x0C");
+  EXPECT_EQ(ScreenRow(1), "");
+}
+
+TEST_F(DoorConsoleTest, LocalSessionSendsNothingButColoursTheScreen) {
+  PutLine("hello");
+  SetForeground(14);
+  MoveCursor(5, 4);
+  ClearScreen();
+  EXPECT_EQ(link.sent, "");
+  EXPECT_EQ(screen.Attribute(), 0x07);
+  SetForeground(14);
+  EXPECT_EQ(screen.Attribute(), 0x0E);
+}
+
+TEST_F(DoorConsoleTest, RemoteOnlyTextSkipsTheLocalScreen) {
+  GoRemote();
+  console.remoteOnly = true;
+  PutText("\a\aquiet");
+  console.remoteOnly = false;
+  PutText("seen");
+  EXPECT_EQ(TakeSent(), "\a\aquietseen");
+  EXPECT_EQ(ScreenRow(1), "seen");
+  EXPECT_EQ(screen.BellCount(), 0u);
+}
+
+struct MoveCase {
+  int fromColumn, fromRow, toColumn, toRow;
+  std::string sent;
+};
+
+TEST_F(DoorConsoleTest, MoveCursorImitatedForPlainCallers) {
+  GoRemote();
+  callerInfo.ansi = false;
+  const MoveCase cases[] = {
+      {3, 2, 10, 5, "\n\n\n       "},
+      {8, 4, 5, 4, "\x08\x08\x08"},
+      {8, 4, 8, 2, ""},  // rows above cannot be reached
+      {8, 4, 6, 1, "\x08\x08"},
+  };
+  for (const auto& c : cases) {
+    screen.GotoXY(c.fromColumn, c.fromRow);
+    MoveCursor(static_cast<uint8_t>(c.toColumn), static_cast<uint8_t>(c.toRow));
+    EXPECT_EQ(TakeSent(), c.sent);
+    EXPECT_EQ(screen.CursorX(), c.toColumn);
+    EXPECT_EQ(screen.CursorY(), c.toRow < c.fromRow ? c.fromRow : c.toRow);
+  }
+}
+
+TEST_F(DoorConsoleTest, MoveCursorSendsAnsiPositionToTheCaller) {
+  GoRemote();
+  MoveCursor(10, 5);
+  EXPECT_EQ(TakeSent(), kEsc + "[5;10H");
+  EXPECT_EQ(screen.CursorX(), 10);
+  EXPECT_EQ(screen.CursorY(), 5);
+  ClearToLineEnd();
+  EXPECT_EQ(TakeSent(), kEsc + "[K");
+}
+
+TEST_F(DoorConsoleTest, NoticeLineOnTheChatScreenUsesTheCallersLastLine) {
+  GoRemote();
+  console.chatScreenActive = true;
+  callerInfo.screenLines = 23;
+  NoticeLine(2);
+  std::string sent = TakeSent();
+  std::string start = kEsc + "[23;1H" + kEsc + "[0m" + kEsc + "[0;37;44m" + kEsc + "[1;33;44m" + kEsc + "[K";
+  std::string end = kEsc + "[0m" + kEsc + "[1;33;40m";
+  EXPECT_EQ(sent.substr(0, start.size()), start);
+  EXPECT_EQ(sent.substr(sent.size() - end.size()), end);
+  EXPECT_EQ(screen.CursorY(), 23);
+}
+
+TEST_F(DoorConsoleTest, NoticeLineElsewhereIsLightRed) {
+  GoRemote();
+  NoticeLine(2);
+  std::string start = kEsc + "[0m" + kEsc + "[0;37;40m" + kEsc + "[1;31;40m";
+  EXPECT_EQ(TakeSent().substr(0, start.size()), start);
+  EXPECT_EQ(screen.Attribute(), 0x0C);
+}
+
+TEST_F(DoorConsoleTest, PagerPromptsEveryPageAndHonoursTheAnswer) {
+  GoRemote();
+  console.morePromptText = "More";
+  console.moreYesKey = 'Y';
+  console.moreNoKey = 'N';
+  StartPaging(21, 14);
+  for (int i = 0; i < 20; ++i) PutLine("x");
+  EXPECT_EQ(TakeSent().find("More"), std::string::npos);
+  link.Type("q\r");  // q is no answer; Enter continues
+  PutLine("x");
+  std::string sent = TakeSent();
+  std::string prompt = "More (Y/n)";
+  std::string erase = std::string(10, '\b') + std::string(10, ' ') + std::string(10, '\b');
+  EXPECT_NE(sent.find(prompt + erase), std::string::npos) << sent;
+  EXPECT_FALSE(console.pagerStopped);
+  EXPECT_EQ(console.lineCount, 0);
+  EXPECT_EQ(console.currentForeground, 7);
+
+  for (int i = 0; i < 20; ++i) PutLine("x");
+  link.Type("n");  // the caller's answer is upper-cased
+  PutLine("x");
+  EXPECT_NE(TakeSent().find(prompt), std::string::npos);
+  EXPECT_TRUE(console.pagerStopped);
+  StopPaging();
+  EXPECT_FALSE(console.paging);
+  EXPECT_FALSE(console.pagerStopped);
+}
+
+TEST_F(DoorConsoleTest, PagerWithoutPromptTextWaitsForEnter) {
+  GoRemote();
+  StartPaging(1, 14);
+  keyboard.Type("yn\r");
+  PutLine("x");
+  EXPECT_EQ(TakeSent(), "x\r\n" + kEsc + "[1;33;40m" + kEsc + "[0m" + kEsc + "[1;33;40m" +
+                            std::string(" (\0/\0)", 6) + std::string(6, '\b') + std::string(6, ' ') +
+                            std::string(6, '\b') + kEsc + "[0m" + kEsc + "[0;37;40m" + kEsc + "[0m" +
+                            kEsc + "[0;37;40m");
+  EXPECT_TRUE(keyboard.keys.empty());
+}
+
+TEST_F(DoorConsoleTest, StartClearsTheCallerAndSetsTheGreeting) {
+  callerInfo.userName = "Someone";
+  callerInfo.ansi = false;
+  callerInfo.screenLines = 50;
+  console.remoteOnly = true;
+  StartDoorConsole();
+  EXPECT_EQ(callerInfo.userName, "");
+  EXPECT_TRUE(callerInfo.ansi);
+  EXPECT_EQ(callerInfo.screenLines, 23);
+  EXPECT_FALSE(console.remoteOnly);
+  EXPECT_EQ(greetingLine, "Hi \x13" "3!");
+}
+
+TEST_F(DoorConsoleTest, LocalHelpersDrawOnlyLocally) {
+  GoRemote();
+  SetLocalColour(14, 1);
+  LocalWriteLine("sysop");
+  LocalWrite("only");
+  EXPECT_EQ(link.sent, "");
+  EXPECT_EQ(ScreenRow(1), "sysop");
+  EXPECT_EQ(ScreenRow(2), "only");
+  EXPECT_EQ(screen.At(1, 2).attr, 0x1E);
+  SetLocalColour(0x1F, 0x0F);  // out-of-range bits are dropped, never blink
+  EXPECT_EQ(screen.Attribute(), 0x7F);
+}
+
+TEST_F(DoorConsoleTest, ScreenSizeComesFromTheLocalWindow) {
+  screen.Resize(132, 50);
+  TakeScreenSize();
+  EXPECT_EQ(console.screenColumns, 132);
+  EXPECT_EQ(console.screenRows, 50);
+}
+
+}  // namespace

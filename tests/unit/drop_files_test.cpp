@@ -1,0 +1,292 @@
+#include "session/drop_files.h"
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+
+#include "platform/files.h"
+#include "session/caller_info.h"
+#include "session/session_info.h"
+#include "support/fake_host.h"
+
+namespace {
+
+class DropFilesTest : public DoorTest {
+ protected:
+  // Lines as a BBS writes them: CR LF after each.
+  static void WriteLines(const std::string& name, std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    WriteBytes(name, text);
+  }
+  static void WriteBytes(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string ReadBytes(const std::string& name) { return ReadFileBytes(name).bytes; }
+
+  // A DOOR.SYS whose lines are all "0" except the ones given.
+  static void WriteDoorSys(std::initializer_list<std::pair<int, std::string>> changed,
+                           const std::string& name = "DOOR.SYS") {
+    std::vector<std::string> lines(52, "0");
+    for (const auto& [line, text] : changed) lines[line - 1] = text;
+    std::string bytes;
+    for (const auto& line : lines) bytes += line + "\r\n";
+    WriteBytes(name, bytes);
+  }
+
+  static std::string ExitInfo() {
+    std::string image(kExitInfoSize, '\0');
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 7 + 3);
+    return image;
+  }
+};
+
+TEST_F(DropFilesTest, DoorSysFields) {
+  WriteDoorSys({{1, "COM2:"}, {2, "38400"}, {4, "3"}, {10, "JOHN smith"}, {11, "Springfield, USA"},
+                {15, "100"}, {20, "GR"}, {21, "40"}, {35, "the SYSOP"}});
+  ReadDropFile();
+  EXPECT_EQ(sessionInfo.comPortIndex, 1);
+  EXPECT_EQ(sessionInfo.baudRate, 38400);
+  EXPECT_EQ(callerInfo.node, 3);
+  EXPECT_EQ(callerInfo.userName, "JOHN smith");  // taken as it stands
+  EXPECT_EQ(callerInfo.location, "Springfield, USA");
+  EXPECT_EQ(callerInfo.security, 100);
+  EXPECT_TRUE(callerInfo.ansi);
+  EXPECT_EQ(callerInfo.screenLines, 40);
+  EXPECT_EQ(sessionInfo.sysopName, "the SYSOP");
+}
+
+TEST_F(DropFilesTest, DoorSysPortAndGraphicsLines) {
+  struct Case {
+    std::string port;
+    uint8_t index;
+    std::string graphics;
+    bool ansi;
+  };
+  const Case cases[] = {
+      {"COM2:", 1, "ng", false}, {"COM12:", 11, "NG", false}, {"COM0:", 0, "GR", true},
+      {"COM3", 2, "7E", true},   {"COMX:", 0, "N", true},     {"COM5:57600", 4, "", true},
+  };
+  for (const auto& c : cases) {
+    callerInfo = CallerInfo{};
+    WriteDoorSys({{1, c.port}, {20, c.graphics}});
+    ReadDropFile();
+    EXPECT_EQ(sessionInfo.comPortIndex, c.index) << c.port;
+    EXPECT_EQ(callerInfo.ansi, c.ansi) << c.graphics;
+  }
+}
+
+TEST_F(DropFilesTest, DorinfoFieldsAreProperCased) {
+  WriteLines("DORINFO1.DEF", {"MY BBS", "JANE", "DOE", "COM1", "2400 BAUD,N,8,1", " 7", "JOHN", "mcDONALD",
+                              "new YORK, ny", "1", "50"});
+  ReadDropFile();
+  EXPECT_EQ(sessionInfo.sysopName, "Jane Doe");
+  EXPECT_EQ(sessionInfo.comPortIndex, 0);
+  EXPECT_EQ(sessionInfo.baudRate, 2400);
+  EXPECT_EQ(callerInfo.node, 7);
+  EXPECT_EQ(callerInfo.userName, "John Mcdonald");
+  EXPECT_EQ(callerInfo.location, "New York, Ny");
+  EXPECT_TRUE(callerInfo.ansi);
+  EXPECT_FALSE(callerInfo.avatar);
+  EXPECT_EQ(callerInfo.security, 50);
+}
+
+TEST_F(DropFilesTest, DorinfoSpeedAndGraphicsLines) {
+  struct Case {
+    std::string speed, graphics;
+    uint16_t baud;
+    bool ansi, avatar;
+  };
+  const Case cases[] = {
+      {"0 BAUD,N,8,1", "0", 0, false, false},
+      {"38400 BAUD,N,8,1", "2", 38400, true, true},
+      {"38400", "3", 0, true, true},  // no blank: no speed
+      {"FAST BAUD", "1", 0, true, false},
+      {"115200 BAUD,N,8,1", "", 65535, true, false},
+  };
+  for (const auto& c : cases) {
+    callerInfo = CallerInfo{};
+    WriteLines("DORINFO1.DEF", {"BBS", "A", "B", "COM0", c.speed, "1", "C", "D", "E", c.graphics, "10"});
+    ReadDropFile();
+    EXPECT_EQ(sessionInfo.comPortIndex, 0);
+    EXPECT_EQ(sessionInfo.baudRate, c.baud) << c.speed;
+    EXPECT_EQ(callerInfo.ansi, c.ansi) << c.graphics;
+    EXPECT_EQ(callerInfo.avatar, c.avatar) << c.graphics;
+    EXPECT_EQ(callerInfo.security, 10);
+  }
+}
+
+TEST_F(DropFilesTest, AWordWhereANumberBelongsEmptiesEveryLaterRead) {
+  WriteLines("DORINFO1.DEF", {"BBS", "JANE", "DOE", "COM2", "9600 BAUD", "x", "JOHN", "SMITH", "Town", "0", "50"});
+  ReadDropFile();
+  EXPECT_EQ(sessionInfo.sysopName, "Jane Doe");
+  EXPECT_EQ(sessionInfo.comPortIndex, 1);
+  EXPECT_EQ(sessionInfo.baudRate, 9600);
+  EXPECT_EQ(callerInfo.node, 0);
+  EXPECT_EQ(callerInfo.userName, " ");
+  EXPECT_EQ(callerInfo.location, "");
+  EXPECT_TRUE(callerInfo.ansi);
+  EXPECT_EQ(callerInfo.security, 0);
+}
+
+TEST_F(DropFilesTest, DoorSysFailureKeepsTheNodeSetBySwitch) {
+  callerInfo.node = 5;
+  WriteDoorSys({{1, "COM1:"}, {2, "14400 bps"}, {4, "word"}, {10, "Name"}, {15, "12abc"}, {21, "30"}});
+  ReadDropFile();
+  EXPECT_EQ(callerInfo.node, 5);  // its line was not read, so it cannot fail
+  EXPECT_EQ(sessionInfo.baudRate, 14400);
+  EXPECT_EQ(callerInfo.userName, "Name");
+  EXPECT_EQ(callerInfo.security, 0);
+  EXPECT_EQ(callerInfo.screenLines, 0);  // read after the failure
+  EXPECT_EQ(sessionInfo.sysopName, "");
+}
+
+TEST_F(DropFilesTest, NodeFromSwitchWins) {
+  callerInfo.node = 5;
+  WriteLines("DORINFO1.DEF", {"BBS", "A", "B", "COM1", "0 BAUD", "3"});
+  ReadDropFile();
+  EXPECT_EQ(callerInfo.node, 5);
+}
+
+TEST_F(DropFilesTest, ChoosingTheFile) {
+  struct File {
+    std::string name;
+    bool doorSys;
+    std::string user;
+  };
+  struct Case {
+    std::vector<File> files;
+    std::string dropFilePath;
+    std::string userName;  // empty: nothing read
+  };
+  const Case cases[] = {
+      {{{"dorinfo1.def", false, "DORA"}, {"DOOR.SYS", true, "Door"}}, "DORINFO1.DEF", "Dora "},
+      {{{"door.sys", true, "Door"}}, "DORINFO1.DEF", "Door"},
+      {{{"DORINFO3.DEF", false, "THREE"}, {"DOOR.SYS", true, "Door"}}, "dorinfo3.def", "Three "},
+      {{{"NODE/DOOR.SYS", true, "Node"}}, "node\\door.sys", "Node"},  // DOOR.SYS layout by its name
+      {{{"OTHER.DEF", false, "OTHER"}}, "DORINFO1.DEF", ""},
+  };
+  std::filesystem::create_directory("NODE");
+  for (const auto& c : cases) {
+    for (const auto& file : c.files) {
+      if (file.doorSys)
+        WriteDoorSys({{10, file.user}}, file.name);
+      else
+        WriteLines(file.name, {"BBS", "A", "B", "COM1", "0 BAUD", "1", file.user, ""});
+    }
+    callerInfo = CallerInfo{};
+    sessionInfo.dropFilePath = c.dropFilePath;
+    ReadDropFile();
+    EXPECT_EQ(callerInfo.userName, c.userName) << c.dropFilePath;
+    for (const auto& file : c.files) std::filesystem::remove(file.name);
+  }
+}
+
+TEST_F(DropFilesTest, ShortOrMissingFile) {
+  ReadDropFile();
+  EXPECT_EQ(sessionInfo.baudRate, 0);
+  EXPECT_EQ(callerInfo.userName, "");
+  WriteLines("DORINFO1.DEF", {"BBS", "JOE"});
+  ReadDropFile();
+  EXPECT_EQ(sessionInfo.sysopName, "Joe ");
+  EXPECT_EQ(callerInfo.userName, " ");
+  EXPECT_EQ(sessionInfo.baudRate, 0);
+}
+
+TEST_F(DropFilesTest, LongLinesAreCutToTheirFields) {
+  WriteDoorSys({{10, std::string(40, 'n')}, {11, std::string(30, 'l')}});
+  ReadDropFile();
+  EXPECT_EQ(callerInfo.userName, std::string(35, 'n'));
+  EXPECT_EQ(callerInfo.location, std::string(25, 'l'));
+  WriteLines("DORINFO1.DEF", {"BBS", "S", "O", "COM1", "0 BAUD", "1", std::string(30, 'F'), std::string(30, 'L')});
+  ReadDropFile();
+  EXPECT_EQ(callerInfo.userName, "F" + std::string(29, 'f') + " L" + std::string(3, 'l'));
+}
+
+TEST_F(DropFilesTest, ProperCase) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"JOHN SMITH", "John Smith"}, {"mcDONALD", "Mcdonald"}, {"  two  blanks", "  Two  Blanks"},
+      {"a\xFF" "b", "A b"},          // FFh comes out as a blank
+      {"\x84X 1a", "\x84x 1a"},      // only A-Z and a-z change
+      {"", ""},                      {"end ", "End "},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(ProperCase(in), out) << in;
+}
+
+TEST_F(DropFilesTest, ExitInfoIsReadOnlyWhenItHasTheRightSize) {
+  std::string image = ExitInfo();
+  image[1317] = 1;
+  image[723] = 43;
+  image[724] = 0;
+  image[2182] = 70;
+  for (int i = 0; i < 70; ++i) image[2183 + i] = static_cast<char>('A' + i % 26);
+  WriteBytes("EXITINFO.BBS", image.substr(0, kExitInfoSize - 1));
+  callerInfo.screenLines = 30;
+  ReadExitInfo();
+  EXPECT_FALSE(sessionInfo.exitInfoLoaded);
+  EXPECT_EQ(callerInfo.screenLines, 30);
+  WriteBytes("exitinfo.bbs", image);
+  std::filesystem::remove("EXITINFO.BBS");
+  ReadExitInfo();
+  EXPECT_TRUE(sessionInfo.exitInfoLoaded);
+  EXPECT_TRUE(callerInfo.wantsChat);
+  EXPECT_EQ(callerInfo.screenLines, 43);
+  EXPECT_EQ(callerInfo.pageReason, image.substr(2183, 60));
+  EXPECT_EQ(std::string(sessionInfo.exitInfoImage.begin(), sessionInfo.exitInfoImage.end()), image);
+}
+
+TEST_F(DropFilesTest, ExitInfoWithoutChatRequestKeepsTheReason) {
+  std::string image = ExitInfo();
+  image[1317] = 0;
+  WriteBytes("EXITINFO.BBS", image);
+  callerInfo.pageReason = "typed before";
+  ReadExitInfo();
+  EXPECT_FALSE(callerInfo.wantsChat);
+  EXPECT_EQ(callerInfo.pageReason, "typed before");
+}
+
+TEST_F(DropFilesTest, WriteBackChangesOnlyItsFields) {
+  std::string image = ExitInfo();
+  image[1317] = 0;
+  image[1303] = '\xFF';
+  image[1304] = 0x01;
+  WriteBytes("EXITINFO.BBS", image);
+  ReadExitInfo();
+  callerInfo.wantsChat = true;
+  callerInfo.security = 0x1234;
+  callerInfo.pageReason = "Need help";
+  WriteExitInfo();
+  std::string after = ReadBytes("EXITINFO.BBS");
+  ASSERT_EQ(after.size(), kExitInfoSize);
+  std::string expected = image;
+  expected[1317] = 1;
+  expected[691] = 0x34;
+  expected[692] = 0x12;
+  expected[1303] = 0x00;  // 01FFh + 1
+  expected[1304] = 0x02;
+  expected[2182] = 9;
+  expected.replace(2183, 9, "Need help");
+  EXPECT_EQ(after, expected);
+}
+
+TEST_F(DropFilesTest, WriteBackWithoutChatKeepsTheCounter) {
+  std::string image = ExitInfo();
+  image[1317] = 1;
+  WriteBytes("EXITINFO.BBS", image);
+  ReadExitInfo();
+  callerInfo.wantsChat = false;
+  WriteExitInfo();
+  std::string after = ReadBytes("EXITINFO.BBS");
+  EXPECT_EQ(after[1317], 0);
+  EXPECT_EQ(after.substr(1303, 2), image.substr(1303, 2));
+}
+
+TEST_F(DropFilesTest, NoWriteBackWhenNotRead) {
+  WriteBytes("EXITINFO.BBS", "short");
+  ReadExitInfo();
+  callerInfo.wantsChat = true;
+  WriteExitInfo();
+  EXPECT_EQ(ReadBytes("EXITINFO.BBS"), "short");
+}
+
+}  // namespace
