@@ -1,0 +1,45 @@
+#pragma once
+// A screen as it is shown: cells and cursor, copied from the TextScreen for
+// the renderers, and its text form on the console socket:
+//   screen <cols> <rows> <cursorColumn> <cursorRow>\n
+//   <rows> lines of <cols> cells, each 4 hex digits (CP437 byte, attribute)
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_screen.h"
+
+struct ScreenGrid {
+  int columns = 0, rows = 0;
+  int cursorColumn = 1, cursorRow = 1;  // absolute, 1-based
+  std::vector<Cell> cells;              // row after row
+
+  const Cell& At(int column, int row) const {  // inside the grid only
+    return cells[static_cast<size_t>(row - 1) * columns + (column - 1)];
+  }
+  bool operator==(const ScreenGrid&) const = default;
+};
+
+ScreenGrid GridOf(const TextScreen& screen);
+std::string FrameText(const ScreenGrid& grid);
+
+// Reads the door's side of the socket: frames and the closing "bye".
+// Lines are bounded; a broken frame is skipped up to the next header.
+class FrameReader {
+ public:
+  void Feed(std::string_view bytes);
+  // The newest complete frame since the last call, if one came.
+  bool TakeFrame(ScreenGrid& frame);
+  bool Bye() const { return bye_; }
+
+ private:
+  void Line(std::string_view line);
+
+  std::string buffer_;
+  bool skipping_ = false;     // inside an over-long line
+  ScreenGrid building_;
+  int rowsRead_ = -1;         // -1: waiting for a header
+  ScreenGrid frame_;
+  bool newFrame_ = false;
+  bool bye_ = false;
+};

@@ -1,0 +1,268 @@
+// The sysop's console on a Unix stream socket (docs/console-socket.md): one
+// client at a time receives the screen as text frames and sends keys and
+// shift flags as command lines. Everything is non-blocking and serviced when
+// the door polls; PollFd is an epoll descriptor over the listening socket and
+// the client, so the door's idle wait wakes for either.
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstring>
+#include <deque>
+
+#include "platform/console_backends.h"
+#include "platform/console_frame.h"
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr size_t kMaxLine = 4096;   // a longer command is dropped
+constexpr size_t kMaxKeys = 4096;   // typed ahead; more is dropped
+constexpr int kByeWaitMs = 1000;    // for the last frame at the end
+
+// "<number>" or "<number> <rest>" with the number in low..high.
+bool TakeNumber(std::string_view& text, int low, int high, int& value) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || value < low || value > high) return false;
+  text.remove_prefix(end - text.data());
+  if (!text.empty()) {
+    if (text.front() != ' ') return false;
+    text.remove_prefix(1);
+  }
+  return true;
+}
+
+class SocketConsole : public LocalConsole {
+ public:
+  SocketConsole(std::string path, int listenFd, int epollFd, const struct stat& bound)
+      : path_(std::move(path)), listen_(listenFd), epoll_(epollFd), device_(bound.st_dev), inode_(bound.st_ino) {}
+  ~SocketConsole() override { Restore(); }
+
+  void Show(const TextScreen& screen) override {
+    if (closed_) return;
+    if (!haveFrame_ || screen.Version() != frameVersion_) {
+      frame_ = FrameText(GridOf(screen));
+      frameVersion_ = screen.Version();
+      haveFrame_ = true;
+      clientHasFrame_ = false;
+    }
+    Service();
+  }
+
+  bool KeyAvailable() override {
+    Service();
+    return !keys_.empty();
+  }
+
+  uint8_t ReadKey() override {
+    while (keys_.empty()) {
+      if (closed_) return 13;
+      pollfd p{epoll_, POLLIN, 0};
+      poll(&p, 1, -1);
+      Service();
+    }
+    uint8_t key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+
+  ShiftFlags Shift() override {
+    Service();
+    return shift_;
+  }
+
+  int PollFd() const override { return closed_ ? -1 : epoll_; }
+
+  // The last frame and "bye", given a moment to leave; then the socket goes.
+  void Restore() override {
+    if (closed_) return;
+    closed_ = true;
+    if (client_ >= 0) {
+      if (haveFrame_) out_ += frame_;
+      out_ += "bye\n";
+      auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kByeWaitMs);
+      while (client_ >= 0 && !out_.empty()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{client_, POLLOUT, 0};
+        poll(&p, 1, static_cast<int>(left.count()));
+        Flush();
+      }
+      DropClient();
+    }
+    close(listen_);
+    close(epoll_);
+    struct stat now;
+    if (lstat(path_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_) unlink(path_.c_str());
+  }
+
+ private:
+  void Service() {
+    if (closed_) return;
+    Accept();
+    ReadClient();
+    if (client_ >= 0 && haveFrame_ && !clientHasFrame_ && out_.empty()) {
+      // A client that has not taken the last frame yet gets the newest one
+      // later instead of a growing queue.
+      out_ = frame_;
+      clientHasFrame_ = true;
+    }
+    Flush();
+  }
+
+  // A new client replaces the old one.
+  void Accept() {
+    for (;;) {
+      int fd = accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) return;
+      DropClient();
+      client_ = fd;
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.fd = fd;
+      epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
+      clientHasFrame_ = false;
+    }
+  }
+
+  void DropClient() {
+    if (client_ < 0) return;
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, client_, nullptr);
+    close(client_);
+    client_ = -1;
+    line_.clear();
+    overflow_ = false;
+    out_.clear();
+    shift_ = {};  // keys held by a client that left are released
+  }
+
+  void ReadClient() {
+    char buffer[4096];
+    while (client_ >= 0) {
+      ssize_t n = recv(client_, buffer, sizeof buffer, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) return;
+      if (n <= 0) {
+        DropClient();
+        return;
+      }
+      for (ssize_t i = 0; i < n; ++i) {
+        char c = buffer[i];
+        if (c == '\n') {
+          if (!overflow_) Command(line_);
+          line_.clear();
+          overflow_ = false;
+        } else if (line_.size() < kMaxLine) {
+          line_.push_back(c);
+        } else {
+          overflow_ = true;
+        }
+      }
+    }
+  }
+
+  void Flush() {
+    while (client_ >= 0 && !out_.empty()) {
+      ssize_t n = send(client_, out_.data(), out_.size(), MSG_NOSIGNAL);
+      if (n > 0) {
+        out_.erase(0, static_cast<size_t>(n));
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && errno == EAGAIN) {
+        return;
+      } else {
+        DropClient();
+      }
+    }
+  }
+
+  void Key(uint8_t key) {
+    if (keys_.size() < kMaxKeys) keys_.push_back(key);
+  }
+
+  // key <n> | ext <scan> | text <utf-8> | shift <left> <right> <scroll>;
+  // anything else is ignored.
+  void Command(std::string_view line) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.starts_with("text ")) {
+      for (char c : Utf8ToCp437(line.substr(5))) Key(static_cast<uint8_t>(c));
+      return;
+    }
+    size_t space = line.find(' ');
+    if (space == std::string_view::npos) return;
+    std::string_view word = line.substr(0, space), rest = line.substr(space + 1);
+    int a, b, c;
+    if (word == "key" && TakeNumber(rest, 0, 255, a) && rest.empty()) {
+      Key(static_cast<uint8_t>(a));
+    } else if (word == "ext" && TakeNumber(rest, 0, 255, a) && rest.empty()) {
+      Key(0);
+      Key(static_cast<uint8_t>(a));
+    } else if (word == "shift" && TakeNumber(rest, 0, 1, a) && TakeNumber(rest, 0, 1, b) &&
+               TakeNumber(rest, 0, 1, c) && rest.empty()) {
+      shift_.leftShift = a;
+      shift_.rightShift = b;
+      shift_.scrollLock = c;
+    }
+  }
+
+  std::string path_;
+  int listen_, epoll_;
+  dev_t device_;
+  ino_t inode_;
+  int client_ = -1;
+  bool closed_ = false;
+  std::string line_;
+  bool overflow_ = false;
+  std::string out_;
+  std::string frame_;  // the screen at the last Show
+  uint64_t frameVersion_ = 0;
+  bool haveFrame_ = false;
+  bool clientHasFrame_ = false;
+  std::deque<uint8_t> keys_;
+  ShiftFlags shift_;
+};
+
+}  // namespace
+
+std::unique_ptr<LocalConsole> MakeSocketConsole(const std::string& path, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::unique_ptr<LocalConsole> {
+    if (error) *error = "console socket " + path + ": " + why;
+    return nullptr;
+  };
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof address.sun_path) return fail("path empty or too long");
+  std::memcpy(address.sun_path, path.data(), path.size());
+
+  // A socket left by an earlier run is replaced; any other file is kept.
+  struct stat old;
+  if (lstat(path.c_str(), &old) == 0) {
+    if (!S_ISSOCK(old.st_mode)) return fail("exists and is not a socket");
+    unlink(path.c_str());
+  }
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return fail(std::strerror(errno));
+  // Whoever connects drives the sysop's keyboard: owner only.
+  mode_t mask = umask(077);
+  int bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  umask(mask);
+  struct stat made;
+  int epollFd = -1;
+  if (bound != 0 || listen(fd, 4) != 0 || lstat(path.c_str(), &made) != 0 ||
+      (epollFd = epoll_create1(EPOLL_CLOEXEC)) < 0) {
+    std::string why = std::strerror(errno);
+    close(fd);
+    return fail(why);
+  }
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.fd = fd;
+  epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev);
+  return std::make_unique<SocketConsole>(path, fd, epollFd, made);
+}

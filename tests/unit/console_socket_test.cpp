@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/console_backends.h"
+#include "platform/console_frame.h"
+
+namespace {
+
+class ConsoleSocketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kvsock.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    path_ = dir_ + "/console";
+  }
+  void TearDown() override {
+    for (int fd : clients_) close(fd);
+    console_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  void Open() {
+    std::string error;
+    console_ = MakeSocketConsole(path_, &error);
+    ASSERT_TRUE(console_) << error;
+  }
+  int Connect() {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    path_.copy(a.sun_path, sizeof a.sun_path - 1);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    clients_.push_back(fd);
+    return fd;
+  }
+  void Send(int fd, std::string_view text) {
+    ASSERT_EQ(send(fd, text.data(), text.size(), 0), ssize_t(text.size()));
+  }
+  // What the door sent to fd so far; "EOF" appended when it closed.
+  std::string Received(int fd) {
+    std::string out;
+    char buffer[65536];
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, 20) > 0) {
+      ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return out + "EOF";
+      out.append(buffer, static_cast<size_t>(n));
+    }
+    return out;
+  }
+  std::string Keys() {
+    std::string keys;
+    while (console_->KeyAvailable()) keys.push_back(static_cast<char>(console_->ReadKey()));
+    return keys;
+  }
+
+  std::string dir_, path_;
+  std::unique_ptr<LocalConsole> console_;
+  std::vector<int> clients_;
+};
+
+}  // namespace
+
+TEST_F(ConsoleSocketTest, SendsAFrameToANewClientAndAfterEachChange) {
+  Open();
+  TextScreen screen(3, 2);
+  screen.SetAttribute(0x1E);
+  screen.Write("A\xC4");
+  console_->Show(screen);
+  int client = Connect();
+  console_->KeyAvailable();
+  EXPECT_EQ(Received(client),
+            "screen 3 2 3 1\n"
+            "411EC41E2007\n"
+            "200720072007\n");
+  console_->Show(screen);
+  EXPECT_EQ(Received(client), "");  // unchanged
+
+  screen.GotoXY(1, 2);
+  console_->Show(screen);
+  EXPECT_EQ(Received(client), "screen 3 2 1 2\n411EC41E2007\n200720072007\n");
+}
+
+TEST_F(ConsoleSocketTest, CommandsGiveKeysAndShiftFlags) {
+  Open();
+  int client = Connect();
+  struct Case {
+    std::string lines;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"key 65\n", "A"},
+      {"key 0\nkey 35\n", std::string("\0\x23", 2)},
+      {"ext 59\n", std::string("\0\x3B", 2)},
+      {"key 13\r\n", "\r"},
+      {"text h\xC3\xA9llo \xE2\x82\xAC!\n", "h\x82llo !"},
+      {"text \n", ""},
+      {"key 256\nkey -1\nkey 12x\nkey\nkey 1 2\next\nbogus 1\n", ""},
+      {"ke", ""},
+      {"y 66\n", "B"},
+      {std::string(5000, 'k') + "\nkey 67\n", "C"},
+  };
+  for (const Case& c : cases) {
+    Send(client, c.lines);
+    EXPECT_EQ(Keys(), c.keys) << c.lines.substr(0, 40);
+  }
+
+  Send(client, "shift 1 0 1\n");
+  ShiftFlags f = console_->Shift();
+  EXPECT_TRUE(f.leftShift);
+  EXPECT_FALSE(f.rightShift);
+  EXPECT_TRUE(f.scrollLock);
+  Send(client, "shift 0 1 0\nshift 2 0 0\nshift 1 1\n");
+  f = console_->Shift();
+  EXPECT_FALSE(f.leftShift);
+  EXPECT_TRUE(f.rightShift);
+  EXPECT_FALSE(f.scrollLock);
+}
+
+TEST_F(ConsoleSocketTest, NewClientReplacesTheOld) {
+  Open();
+  TextScreen screen(2, 1);
+  console_->Show(screen);
+  int first = Connect();
+  Send(first, "shift 1 1 1\nkey 49\n");
+  EXPECT_EQ(Keys(), "1");
+  EXPECT_EQ(Received(first), "screen 2 1 1 1\n20072007\n");
+
+  int second = Connect();
+  Send(second, "key 50\n");
+  EXPECT_EQ(Keys(), "2");
+  EXPECT_EQ(Received(first), "EOF");
+  EXPECT_EQ(Received(second), "screen 2 1 1 1\n20072007\n");
+  EXPECT_FALSE(console_->Shift().leftShift);  // released with the old client
+
+  close(second);
+  clients_.pop_back();
+  console_->KeyAvailable();
+  int third = Connect();
+  console_->KeyAvailable();
+  EXPECT_EQ(Received(third), "screen 2 1 1 1\n20072007\n");
+}
+
+TEST_F(ConsoleSocketTest, RestoreSendsTheLastFrameAndByeAndRemovesTheSocket) {
+  Open();
+  struct stat st;
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0077, 0u);  // the owner's alone
+  EXPECT_GE(console_->PollFd(), 0);
+
+  TextScreen screen(1, 1);
+  console_->Show(screen);
+  int client = Connect();
+  console_->KeyAvailable();
+  EXPECT_EQ(Received(client), "screen 1 1 1 1\n2007\n");
+  screen.Write("Z");
+  console_->Show(screen);
+  console_->Restore();
+  console_->Restore();
+  EXPECT_EQ(Received(client), "screen 1 1 1 1\n5A07\nscreen 1 1 1 1\n5A07\nbye\nEOF");
+  EXPECT_FALSE(std::filesystem::exists(path_));
+  EXPECT_EQ(console_->PollFd(), -1);
+  EXPECT_FALSE(console_->KeyAvailable());
+}
+
+TEST_F(ConsoleSocketTest, ReplacesAStaleSocketButNoOtherFile) {
+  Open();
+  console_.reset();  // a socket file left behind by a run that crashed
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  path_.copy(a.sun_path, sizeof a.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  close(fd);
+  Open();
+  int client = Connect();
+  Send(client, "key 7\n");
+  EXPECT_EQ(Keys(), "\x07");
+  console_.reset();
+
+  std::ofstream(path_) << "data";
+  std::string error;
+  EXPECT_EQ(MakeSocketConsole(path_, &error), nullptr);
+  EXPECT_NE(error.find("not a socket"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(path_));
+  EXPECT_EQ(MakeSocketConsole(dir_ + "/" + std::string(200, 'x'), &error), nullptr);
+}
+
+TEST(FrameReader, ReadsFramesInPiecesAndSkipsBrokenOnes) {
+  TextScreen screen(4, 2);
+  screen.SetAttribute(0x4F);
+  screen.Write("ok\x01");
+  ScreenGrid grid = GridOf(screen);
+  std::string text = "noise\nscreen 4 1 1 1\nshort\n" + FrameText(grid) + "screen 300 1 1 1\n";
+  FrameReader reader;
+  ScreenGrid got;
+  for (char c : text) reader.Feed(std::string_view(&c, 1));
+  ASSERT_TRUE(reader.TakeFrame(got));
+  EXPECT_EQ(got, grid);
+  EXPECT_FALSE(reader.TakeFrame(got));
+  EXPECT_FALSE(reader.Bye());
+  reader.Feed(std::string(5000, '0') + "\nbye\n");
+  EXPECT_TRUE(reader.Bye());
+  EXPECT_FALSE(reader.TakeFrame(got));
+}
+
+TEST(NoConsole, ShowsNothingAndHasNoKey) {
+  auto console = MakeNoConsole();
+  console->Show(TextScreen{});
+  EXPECT_FALSE(console->KeyAvailable());
+  EXPECT_EQ(console->ReadKey(), 13);
+  EXPECT_EQ(console->PollFd(), -1);
+  EXPECT_FALSE(console->Shift().scrollLock);
+}
