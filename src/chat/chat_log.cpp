@@ -1,3 +1,97 @@
-#include "chat/chat_session.h"
+// The chat log: a file header when the file is new, a session header per chat
+// and one line per finished line of typing, marked with who typed it. The file
+// is opened, written with one write() and closed for every entry, so nodes can
+// share it.
+#include <algorithm>
+#include <string>
 
-void WriteChatLog(uint8_t, std::string_view) {}
+#include "chat/chat_session.h"
+#include "console/formatters.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "session/caller_info.h"
+#include "session/chat_config.h"
+#include "session/session_info.h"
+
+namespace {
+
+constexpr uint8_t kSessionHeader = 255;
+constexpr uint8_t kLineChat = 0;
+constexpr uint8_t kSysopWindow = 1;
+constexpr uint8_t kCallerWindow = 2;
+constexpr uint8_t kRuleLength = 79;
+
+std::string Initials(std::string_view name) {
+  std::string initials;
+  if (name.empty()) return initials;
+  initials += name[0];
+  for (std::size_t i = 0; i + 1 < name.size(); ++i)
+    if (name[i] == ' ') initials += name[i + 1];
+  return initials;
+}
+
+std::string SpeakerMark(uint8_t kind) {
+  std::string sysop = Initials(sessionInfo.sysopName);
+  std::string caller = Initials(callerInfo.userName);
+  switch (kind) {
+    case kLineChat: return "??";
+    case kSysopWindow: return sysop == caller ? "SysOp" : sysop;
+    default: return caller;
+  }
+}
+
+// The window's margin (its columns left of the window) and every CR go.
+std::string CleanText(uint8_t kind, std::string_view text) {
+  std::size_t margin = 0;
+  if (activeChat && kind == kSysopWindow) margin = activeChat->sysopWindow.left - 1u;
+  if (activeChat && kind == kCallerWindow) margin = activeChat->callerWindow.left - 1u;
+  text.remove_prefix(std::min(margin, text.size()));
+  std::string cleaned;
+  for (char c : text)
+    if (c != '\r') cleaned += c;
+  return cleaned;
+}
+
+std::string FileHeader() {
+  std::string stars = RepeatChar('*', kRuleLength);
+  return stars + "\r\n" + std::string(sessionInfo.programTitle.view()) + " chat log\r\n" + stars +
+         "\r\n\r\n";
+}
+
+std::string SessionHeader() {
+  const DosDateTime now = TheHost().clock->Now();
+  std::string title(sessionInfo.programTitle.view());
+  return "\r\n" + title + " Capture file opened at " + TwoDigits(now.hour) + ":" +
+         TwoDigits(now.minute) + " on " + TwoDigits(now.day) + "-" + MonthName(now.month) + "-" +
+         TwoDigitYear(now.year) + "\r\nChatting with " + std::string(callerInfo.userName.view()) +
+         " from " + std::string(callerInfo.location.view()) + "\r\n" +
+         RepeatChar('-', kRuleLength) + "\r\n";
+}
+
+// "%N" stands for the node; the name is changed in place, so it is fixed
+// from the first entry on.
+void ApplyNodeNumber() {
+  std::string name(chatConfig.chatLogPath.view());
+  for (std::size_t at = name.find("%N"); at != std::string::npos; at = name.find("%N"))
+    name.replace(at, 2, NumberText(callerInfo.node));
+  chatConfig.chatLogPath = name;
+}
+
+}  // namespace
+
+void WriteChatLog(uint8_t kind, std::string_view text) {
+  if (kind != kSessionHeader && kind > kCallerWindow) return;
+  std::string cleaned = CleanText(kind, text.substr(0, 255));
+  if (chatConfig.chatLogPath.empty()) return;
+  if (cleaned.empty() && kind != kSessionHeader) return;
+  ApplyNodeNumber();
+
+  std::string entry =
+      kind == kSessionHeader ? SessionHeader() : SpeakerMark(kind) + "> " + cleaned + "\r\n";
+  // A log that exists but cannot be appended to (locked, read-only) keeps its
+  // history: this entry is lost and the next one tries again. Only a log that
+  // is not there yet is created, with its file header.
+  const std::string_view path = chatConfig.chatLogPath.view();
+  if (!FileExists(path) && CreateExclusive(path) == kDosOk) entry = FileHeader() + entry;
+  (void)AppendBytes(path, entry);
+}
