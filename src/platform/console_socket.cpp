@@ -182,8 +182,11 @@ class SocketConsole : public LocalConsole {
     }
   }
 
-  void Key(uint8_t key) {
-    if (keys_.size() < kMaxKeys) keys_.push_back(key);
+  // Typed-ahead keys beyond the bound are dropped; an extended key as a
+  // whole.
+  void Keys(std::string_view keys) {
+    if (keys_.size() + keys.size() > kMaxKeys) return;
+    for (char k : keys) keys_.push_back(static_cast<uint8_t>(k));
   }
 
   // key <n> | ext <scan> | text <utf-8> | shift <left> <right> <scroll>;
@@ -191,7 +194,7 @@ class SocketConsole : public LocalConsole {
   void Command(std::string_view line) {
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.starts_with("text ")) {
-      for (char c : Utf8ToCp437(line.substr(5))) Key(static_cast<uint8_t>(c));
+      for (char c : Utf8ToCp437(line.substr(5))) Keys(std::string_view(&c, 1));
       return;
     }
     size_t space = line.find(' ');
@@ -199,10 +202,9 @@ class SocketConsole : public LocalConsole {
     std::string_view word = line.substr(0, space), rest = line.substr(space + 1);
     int a, b, c;
     if (word == "key" && TakeNumber(rest, 0, 255, a) && rest.empty()) {
-      Key(static_cast<uint8_t>(a));
+      Keys(std::string(1, static_cast<char>(a)));
     } else if (word == "ext" && TakeNumber(rest, 0, 255, a) && rest.empty()) {
-      Key(0);
-      Key(static_cast<uint8_t>(a));
+      Keys(std::string{'\0', static_cast<char>(a)});
     } else if (word == "shift" && TakeNumber(rest, 0, 1, a) && TakeNumber(rest, 0, 1, b) &&
                TakeNumber(rest, 0, 1, c) && rest.empty()) {
       shift_.leftShift = a;

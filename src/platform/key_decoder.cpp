@@ -188,9 +188,11 @@ uint8_t KeyDecoder::TakeKey() {
   return key;
 }
 
+// A key that does not fit is dropped whole: half of an extended key would
+// turn the next key into a scan code.
 void KeyDecoder::Emit(std::string_view keys) {
-  for (char k : keys)
-    if (keys_.size() < kMaxKeys) keys_.push_back(static_cast<uint8_t>(k));
+  if (keys_.size() + keys.size() > kMaxKeys) return;
+  for (char k : keys) keys_.push_back(static_cast<uint8_t>(k));
 }
 
 // A byte with the eighth bit set that is no UTF-8: Alt and the byte below,

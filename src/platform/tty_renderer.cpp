@@ -21,11 +21,12 @@ std::string SgrOf(uint8_t attr) {
   return "\x1b[0;" + std::to_string(fg) + ";" + std::to_string(bg) + ((attr & 0x80) ? ";5m" : "m");
 }
 
-void TtyRenderer::SetViewport(int columns, int rows) {
-  if (columns == viewColumns_ && rows == viewRows_) return;
+bool TtyRenderer::SetViewport(int columns, int rows) {
+  if (columns == viewColumns_ && rows == viewRows_) return false;
   viewColumns_ = columns;
   viewRows_ = rows;
   valid_ = false;
+  return true;
 }
 
 std::string TtyRenderer::Draw(const ScreenGrid& grid) {

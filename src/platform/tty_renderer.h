@@ -14,8 +14,9 @@ class TtyRenderer {
   // The terminal's picture is unknown (new, cleared, resized): the next Draw
   // clears it and draws every cell.
   void Invalidate() { valid_ = false; }
-  // The terminal's size; cells outside are not drawn. A change invalidates.
-  void SetViewport(int columns, int rows);
+  // The terminal's size; cells outside are not drawn. A change invalidates
+  // and gives true.
+  bool SetViewport(int columns, int rows);
 
  private:
   ScreenGrid last_;

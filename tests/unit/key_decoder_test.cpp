@@ -103,3 +103,26 @@ TEST(KeyDecoder, BoundsWhatComesFromOutside) {
   d.Feed("\x1b[A", 2000);
   EXPECT_EQ(Drain(d), Ext(0x48));
 }
+
+TEST(KeyDecoder, NoiseNeverSplitsAnExtendedKey) {
+  // Extended keys come out as pairs, whatever the input and however full
+  // the queue; the queue never passes its bound.
+  std::string alphabet = "\x1b[O;0123~ABCDHPZahq\x7f\x08\r\n";
+  alphabet += std::string("\0\x80\xc3\xa9\xe2\x94\xe3\xff", 8);
+  uint32_t seed = 12345;
+  KeyDecoder d;
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) {
+      seed = seed * 1103515245 + 12345;
+      bytes.push_back(alphabet[(seed >> 16) % alphabet.size()]);
+    }
+    d.Feed(bytes, round * 100);
+    d.Expire(round * 100 + 60);
+    if (round % 20 != 19) continue;  // let the queue fill up between drains
+    std::string keys = Drain(d);
+    EXPECT_LE(keys.size(), KeyDecoder::kMaxKeys);
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (keys[i] == '\0') ASSERT_LT(++i, keys.size()) << "round " << round;
+  }
+}
