@@ -154,8 +154,10 @@ int Digits(std::string_view text, std::size_t at) {
 
 int AgeOn(std::string_view birthDate, const DosDateTime& today) {
   const int month = Digits(birthDate, 0), day = Digits(birthDate, 3), yy = Digits(birthDate, 6);
-  // A two-digit year after this year's cannot be a birth year of this century.
-  const int year = (yy > today.year % 100 ? 1900 : 2000) + yy;
+  // The two digits are a year of this century unless that lies ahead; then
+  // they are one of the century before.
+  int year = today.year / 100 * 100 + yy;
+  if (year > today.year) year -= 100;
   int age = today.year - year;
   if (today.month < month || (today.month == month && today.day < day)) --age;
   return age;

@@ -1,0 +1,84 @@
+#include <string>
+
+#include "console/door_console.h"
+#include "console/status_line.h"
+#include "external/sysop_actions.h"
+#include "platform/files.h"
+#include "session/caller_info.h"
+#include "session/chat_config.h"
+#include "session/session_info.h"
+#include "support/fake_host.h"
+
+namespace {
+class HangUpTest : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    chatConfig.logPath = "DOOR.LOG";
+    chatConfig.logStyle = 4;
+  }
+  bool Logged() { return ReadFileBytes("DOOR.LOG").bytes.find("SysOp hung-up user") != std::string::npos; }
+};
+
+TEST_F(HangUpTest, LocalSessionEndsWithoutTouchingTheLine) {
+  try {
+    HangUp();
+    FAIL() << "HangUp returned";
+  } catch (const DoorExit& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  EXPECT_FALSE(link.dtrDropped);
+  EXPECT_TRUE(Logged());
+}
+
+TEST_F(HangUpTest, RemoteSessionWaitsForTheCarrierToDrop) {
+  GoRemote();
+  HangUp();   // the carrier is still there: back to what the door was doing
+  EXPECT_TRUE(link.dtrDropped);
+  EXPECT_TRUE(Logged());
+
+  link.carrier = false;
+  link.dtrDropped = false;
+  EXPECT_THROW(HangUp(), DoorExit);
+  EXPECT_TRUE(link.dtrDropped);
+}
+
+TEST_F(HangUpTest, SecurityChangeOnTheBottomRow) {
+  const struct {
+    const char* what;
+    bool exitInfo;
+    std::string typed;
+    uint16_t level;
+  } cases[] = {
+      {"a new level", true, "250\r", 250},
+      {"Enter keeps the level", true, "\r", 100},
+      {"cleared field keeps it", true, "\b\b\b\r", 100},
+      {"letters keep it", true, "abc\r", 100},
+      {"digits then letters keep it", true, "12a\r", 100},
+      {"edit the shown value", true, "\b5\r", 105},
+      {"too large for 16 bits", true, "99999\r", 100},
+      {"largest level", true, "65535\r", 65535},
+      {"no EXITINFO.BBS: nothing", false, "250\r", 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sessionInfo.exitInfoLoaded = c.exitInfo;
+    callerInfo.security = 100;
+    keyboard.keys.clear();
+    keyboard.Type(c.typed);
+    DrawStatusLine();
+    screen.GotoXY(6, 7);
+    console.currentForeground = 14;
+    console.currentBackground = 1;
+    ChangeSecurity();
+    EXPECT_EQ(callerInfo.security, c.level);
+    EXPECT_EQ(screen.CursorX(), 6);
+    EXPECT_EQ(screen.CursorY(), 7);
+    EXPECT_EQ(screen.WindowBottom(), 23);
+    const std::string shown = "Security: " + std::to_string(c.level);
+    EXPECT_EQ(ScreenRow(25).substr(0, shown.size() + 1), shown + " ");
+    EXPECT_EQ(screen.Attribute(), 0x1E);
+  }
+  EXPECT_EQ(keyboard.keys.size(), 4u);   // the last case read nothing
+}
+}  // namespace
