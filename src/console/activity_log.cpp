@@ -1,4 +1,102 @@
 #include "console/activity_log.h"
 
-void LogEvent(uint8_t, std::string_view) {}
-void ReportError(std::string_view) {}
+#include <string>
+
+#include "console/door_console.h"
+#include "console/formatters.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "session/caller_info.h"
+#include "session/chat_config.h"
+
+namespace {
+
+constexpr std::string_view kFallbackLog = "KVERROR.LOG";
+constexpr std::string_view kLevelMarks = "!?$+-# ";
+constexpr int kStarredWidth = 48;
+
+// The name the last preparation produced. The node extension and "%N" are
+// applied once to a configured name; applying them again to a name with a dot
+// in a directory part would add a second extension.
+std::string preparedLogPath;
+
+std::string NodeText() { return NumberText(callerInfo.node); }
+
+void PrepareLogPath() {
+  if (chatConfig.logPath == preparedLogPath) return;
+  std::string name(chatConfig.logPath.view());
+  std::size_t dot = name.find('.');
+  int dotPosition = dot == std::string::npos ? 0 : static_cast<int>(dot) + 1;
+  if (dotPosition < static_cast<int>(name.size()) - 4) name += "." + NodeText();
+  for (std::size_t at = name.find("%N"); at != std::string::npos; at = name.find("%N"))
+    name.replace(at, 2, NodeText());
+  chatConfig.logPath = name;
+  preparedLogPath = chatConfig.logPath.str();
+}
+
+std::string LevelMark(uint8_t level) {
+  return std::string(1, level >= 1 && level <= kLevelMarks.size() ? kLevelMarks[level - 1] : ' ');
+}
+
+std::string Stars(int count) { return count > 0 ? std::string(static_cast<std::size_t>(count), '*') : ""; }
+
+std::string FatalPrefix(uint8_t level) { return level == 1 ? "FATAL ERROR : " : ""; }
+
+// The text of one event in a line style, without the final line end.
+std::string LogLines(uint8_t style, uint8_t level, std::string_view text, const DosDateTime& now,
+                     uint16_t node) {
+  std::string hhmm = TwoDigits(now.hour) + ":" + TwoDigits(now.minute);
+  std::string hhmmss = hhmm + ":" + TwoDigits(now.second);
+  std::string date = TwoDigits(now.day) + "-" + MonthName(now.month);
+  std::string body(text);
+  switch (style) {
+    case 1:
+      if (level == 0)
+        return "\r\n----------  " + DayName(now.dayOfWeek) + " " + NumberText(now.day) + " " +
+               MonthName(now.month) + " " + TwoDigitYear(now.year) + ", " + body;
+      return LevelMark(level) + " " + hhmmss + "  " + body;
+    case 2: {
+      std::string stamp = date + "-" + TwoDigitYear(now.year) + " " + hhmm + "  ";
+      if (level == 0) {
+        int length = static_cast<int>(body.size());
+        int left = length > kStarredWidth ? 0 : (kStarredWidth - length) / 2;
+        int right = length > kStarredWidth ? 0 : kStarredWidth - length - left;
+        return stamp + Stars(left) + " " + body + " " + Stars(right);
+      }
+      return stamp + FatalPrefix(level) + body;
+    }
+    case 3:
+      return "> " + date + " " + hhmmss + " KV" + TwoDigits(node) + " " + FatalPrefix(level) + body;
+    case 4:
+      return "> " + hhmmss + "  " + FatalPrefix(level) + body;
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+void LogEvent(uint8_t level, std::string_view text) {
+  if (chatConfig.logPath.empty()) return;
+  PrepareLogPath();
+  uint8_t style = chatConfig.logStyle;
+  if (style < 1 || style > 4) return;
+  std::string lines =
+      LogLines(style, level, text.substr(0, 255), TheHost().clock->Now(), callerInfo.node) + "\r\n";
+
+  // One write per event on a file opened for appending, so several nodes can
+  // share the log. A name that cannot be created switches the log to the
+  // fallback file for the rest of the run.
+  if (AppendBytes(chatConfig.logPath, lines) == kDosOk) return;
+  if (FileExists(chatConfig.logPath)) return;
+  chatConfig.logPath = kFallbackLog;
+  preparedLogPath = chatConfig.logPath.str();
+  (void)AppendBytes(chatConfig.logPath, lines);
+}
+
+void ReportError(std::string_view text) {
+  uint8_t background = static_cast<uint8_t>(LocalScreen().Attribute() >> 4 & 0x07);
+  SetLocalColour(7, background);
+  LocalWriteLine("\xFE " + std::string(text));
+  LogEvent(2, text);
+}

@@ -1,13 +1,72 @@
 #include "console/formatters.h"
+
+#include <array>
 #include <string>
 
+namespace {
+
+constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<const char*, 7> kDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+bool IsTrimmed(char c) { return c == ' ' || c == '\0'; }
+
+}  // namespace
+
 std::string NumberText(int32_t n) { return std::to_string(n); }
+
 std::string TwoDigits(uint16_t n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
-std::string TwoDigitYear(uint16_t) { return {}; }
-std::string MonthName(uint8_t) { return {}; }
-std::string DayName(uint8_t) { return {}; }
-std::string RepeatChar(char c, uint8_t n) { return std::string(n, c); }
-std::string UpperText(std::string_view t) { return std::string(t); }
-std::string LowerText(std::string_view t) { return std::string(t); }
-void TrimText(std::string&) {}
-int16_t ParseNumber(std::string_view) { return 0; }
+
+// Characters 3 and 4 of the year's decimal text.
+std::string TwoDigitYear(uint16_t year) {
+  std::string digits = std::to_string(year);
+  return digits.size() > 2 ? digits.substr(2, 2) : std::string();
+}
+
+std::string MonthName(uint8_t month) {
+  return month >= 1 && month <= 12 ? kMonthNames[month - 1] : "";
+}
+
+std::string DayName(uint8_t day) { return day <= 6 ? kDayNames[day] : ""; }
+
+std::string RepeatChar(char c, uint8_t count) { return std::string(count, c); }
+
+std::string UpperText(std::string_view text) {
+  std::string result(text);
+  for (char& c : result)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return result;
+}
+
+std::string LowerText(std::string_view text) {
+  std::string result(text);
+  for (char& c : result)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return result;
+}
+
+void TrimText(std::string& text) {
+  std::size_t begin = 0;
+  while (begin < text.size() && IsTrimmed(text[begin])) ++begin;
+  std::size_t end = text.size();
+  while (end > begin && IsTrimmed(text[end - 1])) --end;
+  text = text.substr(begin, end - begin);
+}
+
+// Leading blanks, an optional sign, then digits to the end; anything else, or
+// a value outside the 16-bit range, is no number.
+int16_t ParseNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) return 0;
+  int32_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return 0;
+    value = value * 10 + (text[i] - '0');
+    if (value > 32768) return 0;
+  }
+  if (negative) value = -value;
+  return value >= -32768 && value <= 32767 ? static_cast<int16_t>(value) : 0;
+}

@@ -1,4 +1,61 @@
-#include "session/chat_config.h"
+#include <string>
 
-void ReadConfiguration() {}
-void ChooseGreetingLine() {}
+#include "console/activity_log.h"
+#include "machine/random.h"
+#include "platform/files.h"
+#include "session/chat_config.h"
+#include "session/config_record.h"
+#include "session/session_info.h"
+
+namespace {
+
+constexpr std::size_t kConfigReadSize = kConfigSize - kConfigHeaderSize;
+// Greeting lines are counted by their first characters only; the file is the
+// sysop's, but no line is held without bound.
+constexpr std::size_t kCountedLineLength = 65536;
+
+bool HasVisibleCharacter(std::string_view line) {
+  for (char c : line)
+    if (static_cast<uint8_t>(c) > 0x20) return true;
+  return false;
+}
+
+}  // namespace
+
+void ReadConfiguration() {
+  FileReader file;
+  int error = file.Open(sessionInfo.homeDir.str() + "KALVOR.CFG");
+  if (error == kDosFileNotFound) {
+    ReportError("Configuration not found");
+    return;
+  }
+  if (error != kDosOk) {
+    ReportError("Unable to open configuration");
+    return;
+  }
+  std::string record(kConfigSize, '\0');
+  if (!file.Seek(kConfigHeaderSize) ||
+      file.Read(record.data() + kConfigHeaderSize, kConfigReadSize) != kConfigReadSize) {
+    ReportError("Unable to read configuration");
+    return;
+  }
+  DecodeConfigRecord(record, chatConfig);
+}
+
+// Counts the lines that hold more than blanks and control characters, then
+// draws r below that count and takes physical line r, blank or not; so with
+// blank lines in the file the last lines are never chosen.
+void ChooseGreetingLine() {
+  std::string path = CompanionFile(sessionInfo.programPath, "HLO");
+  FileReader file;
+  if (file.Open(path) != kDosOk) return;
+  uint16_t count = 0;
+  std::string line;
+  while (count < UINT16_MAX && file.ReadLine(line, kCountedLineLength))
+    if (HasVisibleCharacter(line)) ++count;
+  if (count == 0 || !file.Seek(0)) return;
+  SeedRandomFromClock();
+  uint16_t skip = RandomBelow(count);
+  for (uint16_t i = 0; i < skip; ++i) file.ReadLine(line, 0);
+  if (file.ReadLine(line, greetingLine.capacity())) greetingLine = line;
+}

@@ -15,6 +15,7 @@ extern LanguageTable languageTable;
 extern bool textShownFromFile;
 
 // Entry 0 is textDir; answer keys: 0 yes, 1 no, then C E I L D S A.
+const LanguageTable& BuiltInLanguageTable();
 void LoadBuiltInTexts();
 bool ChooseLanguage();          // start-up: built-in table, then a language file
 void showText(uint16_t n, bool withLineEnd);

@@ -1,4 +1,62 @@
 #include "session/switches.h"
 
-void ReadSwitches() {}
-void ReadCallerSettings() {}
+#include <algorithm>
+#include <string>
+
+#include "console/formatters.h"
+#include "machine/random.h"
+#include "platform/files.h"
+#include "session/caller_info.h"
+#include "session/session_info.h"
+
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// The number of a screen-set file: the text from the seventh character of its
+// name up to the ".".
+int ScreenSetFileNumber(const std::string& name) {
+  std::size_t dot = name.find('.', 6);
+  if (dot == std::string::npos || dot <= 6) return 0;
+  return ParseNumber(std::string_view(name).substr(6, dot - 6));
+}
+
+// /MR: one of the screen sets 1 to the highest number among the files, drawn
+// whether or not that file exists.
+void ChooseRandomScreenSet() {
+  int highest = 0;
+  for (const std::string& name : SearchDirectory(sessionInfo.homeDir, "KALVOR*.SCR"))
+    highest = std::max(highest, ScreenSetFileNumber(name));
+  if (highest < 1) return;
+  SeedRandomFromClock();
+  sessionInfo.screenSetNumber = static_cast<uint8_t>(1 + RandomBelow(static_cast<uint16_t>(highest)));
+}
+
+// The first rule that matches applies; "/N" comes first, so every argument
+// beginning with it is a node switch. The host's "--" options match nothing.
+void ReadSwitch(const std::string& argument) {
+  std::string upper = UpperText(argument);
+  std::string_view rest = std::string_view(argument).substr(std::min<std::size_t>(2, argument.size()));
+  if (StartsWith(upper, "/N")) {
+    callerInfo.node = static_cast<uint16_t>(ParseNumber(rest));
+  } else if (StartsWith(upper, "/M")) {
+    if (UpperText(rest) == "R")
+      ChooseRandomScreenSet();
+    else
+      sessionInfo.screenSetNumber = static_cast<uint8_t>(ParseNumber(rest));
+  } else if (StartsWith(upper, "/Y")) {
+    sessionInfo.pageMode = true;
+  } else if (StartsWith(upper, "/D")) {
+    sessionInfo.dropFilePath = rest;
+  } else if (StartsWith(upper, "/LANG")) {
+    sessionInfo.languageName = std::string_view(argument).substr(5);
+  }
+}
+
+}  // namespace
+
+void ReadSwitches() {
+  for (const std::string& argument : sessionInfo.arguments) ReadSwitch(argument);
+}

@@ -1,0 +1,56 @@
+#include "session/setting_lines.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool IsQuoted(std::string_view text) { return text.size() >= 2 && text.front() == '"' && text.back() == '"'; }
+
+}  // namespace
+
+std::vector<SettingLine> ReadSettingLines(std::string_view text, std::vector<LineError>& errors) {
+  std::vector<SettingLine> lines;
+  int number = 0;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view content = Trimmed(line);
+    if (content.empty() || content.front() == '#' || content.front() == ';') continue;
+    std::size_t equals = content.find('=');
+    if (equals == std::string_view::npos) {
+      errors.push_back({number, "expected \"name = value\""});
+      continue;
+    }
+    std::string_view value = Trimmed(content.substr(equals + 1));
+    if (IsQuoted(value)) value = value.substr(1, value.size() - 2);
+    lines.push_back({number, std::string(Trimmed(content.substr(0, equals))), std::string(value)});
+  }
+  return lines;
+}
+
+std::string QuoteIfNeeded(std::string_view value) {
+  bool needed = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || IsQuoted(value));
+  return needed ? "\"" + std::string(value) + "\"" : std::string(value);
+}
+
+std::string SettingLineText(std::string_view name, std::string_view value) {
+  std::string line(name);
+  line += " =";
+  if (!value.empty()) line += " " + QuoteIfNeeded(value);
+  return line + "\n";
+}
+
+std::string LineErrorsText(const std::vector<LineError>& errors) {
+  std::string text;
+  for (const LineError& error : errors) text += std::to_string(error.line) + ": " + error.message + "\n";
+  return text;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The "name = value" text files of the sysop tools: blank lines and comment
+// lines (first non-blank character "#" or ";") are skipped; a value may stand
+// in double quotes to keep blanks at its ends.
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct LineError {
+  int line;
+  std::string message;
+};
+
+struct SettingLine {
+  int line;
+  std::string name;    // trimmed
+  std::string value;   // trimmed, outer quotes removed
+};
+
+// Lines without "=" become errors.
+std::vector<SettingLine> ReadSettingLines(std::string_view text, std::vector<LineError>& errors);
+
+// The value as it must be written so that ReadSettingLines gives it back.
+std::string QuoteIfNeeded(std::string_view value);
+std::string SettingLineText(std::string_view name, std::string_view value);
+
+// "LINE: message" lines.
+std::string LineErrorsText(const std::vector<LineError>& errors);
