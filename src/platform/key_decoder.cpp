@@ -242,15 +242,12 @@ void KeyDecoder::Resolve(bool timedOut) {
       continue;
     }
     if (s == Sequence::kUnfinished && !timedOut) return;
-    // The longest known start, then the rest again.
+    // The longest known start, then the rest again; a byte that starts
+    // nothing known is a key of its own.
+    const KeySequence* known = nullptr;
     size_t n = pending_.size() - 1;
-    while (n > 0 && !Lookup(std::string_view(pending_).substr(0, n)).exact) --n;
-    if (n > 0) {
-      Emit(Lookup(std::string_view(pending_).substr(0, n)).exact->keys);
-      pending_.erase(0, n);
-    } else {
-      Emit(pending_.substr(0, 1));
-      pending_.erase(0, 1);
-    }
+    while (n > 0 && !(known = Lookup(std::string_view(pending_).substr(0, n)).exact)) --n;
+    Emit(known ? std::string_view(known->keys) : std::string_view(pending_).substr(0, 1));
+    pending_.erase(0, known ? n : 1);
   }
 }
