@@ -1,6 +1,220 @@
 #include "platform/startup.h"
 
-#include "platform/host.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-bool StartHost(const std::string&, const std::vector<std::string>&) { return true; }
-std::string ProgramPath(const std::string& argument0) { return argument0; }
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "platform/clock_real.h"
+#include "platform/console_backends.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/idle_poll.h"
+#include "platform/link_backends.h"
+#include "platform/link_terminal_mode.h"
+#include "platform/link_where.h"
+#include "platform/options.h"
+#include "platform/signals.h"
+#include "platform/speaker_backends.h"
+
+namespace {
+
+// The back ends of the run; they live until the process ends.
+struct HostParts {
+  std::unique_ptr<Clock> clock;
+  std::unique_ptr<TextScreen> screen;
+  std::unique_ptr<LocalConsole> console;
+  std::unique_ptr<Link> link;
+  std::unique_ptr<Speaker> speaker;
+  std::unique_ptr<Idle> idle;
+};
+HostParts parts;
+
+// A terminal for the console, the descriptors it reads and writes.
+struct Terminal {
+  int in = -1;
+  int out = -1;
+};
+
+std::optional<dev_t> TerminalDevice(int fd) {
+  struct stat info {};
+  if (fd < 0 || !isatty(fd) || fstat(fd, &info) != 0) return std::nullopt;
+  return info.st_rdev;
+}
+
+// The terminal that is the caller's line, when the line is one we can name
+// before it opens.
+std::optional<dev_t> LinkTerminal(const std::string& where) {
+  std::string error;
+  std::optional<LinkWhere> w = ParseLinkWhere(where, error);
+  if (!w) return std::nullopt;
+  if (w->kind == LinkWhere::Kind::kStdio) return TerminalDevice(STDIN_FILENO);
+  if (w->kind == LinkWhere::Kind::kFd) return TerminalDevice(w->fd);
+  struct stat info {};
+  if (w->kind == LinkWhere::Kind::kSerial && stat(w->device.c_str(), &info) == 0 &&
+      S_ISCHR(info.st_mode))
+    return info.st_rdev;
+  return std::nullopt;
+}
+
+// Standard input when it is a terminal that is not the line, else
+// /dev/tty on the same condition.
+std::optional<Terminal> ConsoleTerminal(std::optional<dev_t> linkTerminal) {
+  std::optional<dev_t> input = TerminalDevice(STDIN_FILENO);
+  if (input && input != linkTerminal) {
+    bool sameOutput = TerminalDevice(STDOUT_FILENO) == input;
+    return Terminal{STDIN_FILENO, sameOutput ? STDOUT_FILENO : STDIN_FILENO};
+  }
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<dev_t> controlling = TerminalDevice(fd);
+  if (controlling && controlling != linkTerminal) return Terminal{fd, fd};
+  close(fd);
+  return std::nullopt;
+}
+
+bool MakeConsole(const HostOptions& options, std::optional<Terminal>& terminal, std::string& error) {
+  std::string choice = options.console;
+  if (choice.empty()) choice = terminal ? "tty" : "none";
+  if (choice == "tty") {
+    if (!terminal) {
+      error = "--console=tty: no terminal that is not the caller's line";
+      return false;
+    }
+    parts.console = MakeTtyConsole(terminal->in, terminal->out, &error);
+  } else {
+    terminal.reset();  // the screen size is the default's then
+    if (choice == "none") parts.console = MakeNoConsole();
+    else parts.console = MakeSocketConsole(choice.substr(std::string("socket:").size()), &error);
+  }
+  return parts.console != nullptr;
+}
+
+int LocalTerminalForSound(const std::optional<Terminal>& terminal) {
+  if (terminal) return terminal->out;
+  return open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+}
+
+bool MakeSpeaker(const HostOptions& options, const std::optional<Terminal>& terminal,
+                 std::string& error) {
+  std::string choice = options.speaker;
+  if (choice.empty()) {
+    if (terminal) choice = IsVirtualConsole(terminal->out) ? "vt" : "bell";
+    else choice = "none";
+  }
+  if (choice == "vt") parts.speaker = MakeVtSpeaker(LocalTerminalForSound(terminal));
+  else if (choice == "bell") parts.speaker = MakeBellSpeaker(LocalTerminalForSound(terminal));
+  else if (choice == "none") parts.speaker = MakeNoSpeaker();
+  else parts.speaker = MakeLogSpeaker(choice.substr(std::string("log:").size()), error);
+  return parts.speaker != nullptr;
+}
+
+void MakeScreen(const HostOptions& options, const std::optional<Terminal>& terminal) {
+  int columns = options.screenColumns, rows = options.screenRows;
+  if (columns == 0) {
+    columns = 80;
+    rows = 25;
+    if (terminal && TerminalSize(terminal->out, columns, rows)) {
+      columns = std::clamp(columns, 80, TextScreen::kMaxColumns);
+      rows = std::clamp(rows, 25, TextScreen::kMaxRows);
+    }
+  }
+  parts.screen = std::make_unique<TextScreen>(columns, rows);
+}
+
+// Every way out of the process passes here: the caller gets the last
+// output, the speaker stops, the console and the line's terminal go back.
+void RestoreAtExit() {
+  const Host& host = TheHost();
+  if (host.link) host.link->Flush();
+  if (host.speaker) host.speaker->Off();
+  if (host.console) host.console->Restore();
+  RestoreTerminalModes();
+}
+
+bool Fail(const std::string& error) {
+  std::fprintf(stderr, "kalvor: %s\n", error.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool StartHost(const std::string&, const std::vector<std::string>& arguments) {
+  HostOptions options;
+  std::string error;
+  if (!ParseHostOptions(arguments, options, error)) return Fail(error);
+  if (options.help) {
+    std::fputs(HostUsage().c_str(), stdout);
+    return false;
+  }
+  if (options.version) {
+    std::puts("kalvor v1.00e");
+    return false;
+  }
+  InstallSignalHandlers();
+  for (const auto& [letter, directory] : options.drives) MapDrive(letter, directory);
+
+  parts.clock = MakeRealClock(error);
+  if (!parts.clock) return Fail(error);
+  parts.link = options.link.empty() ? MakeDefaultLink() : MakeLink(options.link, error);
+  if (!parts.link) return Fail(error);
+
+  std::optional<Terminal> terminal = ConsoleTerminal(LinkTerminal(options.link));
+  if (!MakeConsole(options, terminal, error)) return Fail(error);
+  if (!MakeSpeaker(options, terminal, error)) return Fail(error);
+  MakeScreen(options, terminal);
+  parts.idle = MakePollIdle();
+
+  Host host;
+  host.clock = parts.clock.get();
+  host.screen = parts.screen.get();
+  host.console = parts.console.get();
+  host.link = parts.link.get();
+  host.speaker = parts.speaker.get();
+  host.idle = parts.idle.get();
+  host.terminate = nullptr;
+  SetHost(host);
+  std::atexit(RestoreAtExit);
+  return true;
+}
+
+std::string ProgramPath(const std::string& argument0) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // Made absolute by hand, keeping every symlink: a link to the program in
+  // a node directory makes that directory the program's.
+  auto absolute = [&](const fs::path& p) -> std::optional<fs::path> {
+    fs::path full = p.is_absolute() ? p : fs::current_path(ec) / p;
+    if (ec) return std::nullopt;
+    fs::path out;
+    for (const fs::path& part : full)
+      if (part != ".") out /= part;
+    return out;
+  };
+  std::optional<fs::path> found;
+  if (argument0.find('/') != std::string::npos) {
+    found = absolute(argument0);
+  } else if (const char* path = std::getenv("PATH")) {
+    std::string_view rest = path;
+    while (!found) {
+      std::size_t colon = rest.find(':');
+      std::string directory(rest.substr(0, colon));
+      fs::path candidate = fs::path(directory.empty() ? "." : directory) / argument0;
+      struct stat info {};
+      if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+          access(candidate.c_str(), X_OK) == 0)
+        found = absolute(candidate);
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  if (found) return found->string();
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? argument0 : self.string();
+}

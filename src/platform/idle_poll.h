@@ -1,0 +1,8 @@
+#pragma once
+#include <memory>
+
+#include "platform/idle.h"
+
+// Waits in poll() on the Host's link and console, so an idle door costs no
+// CPU and wakes at once when a key or a caller's byte comes in.
+std::unique_ptr<Idle> MakePollIdle();

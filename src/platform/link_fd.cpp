@@ -1,0 +1,170 @@
+#include "platform/link_fd.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/link_terminal_mode.h"
+#include "platform/signals.h"
+
+namespace {
+
+bool IsSocket(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+}  // namespace
+
+FdLink::~FdLink() {
+  RestoreTerminalMode(in_);
+  if (out_ != in_) RestoreTerminalMode(out_);
+  if (!owned_) return;
+  if (in_ >= 0) close(in_);
+  if (out_ >= 0 && out_ != in_) close(out_);
+}
+
+bool FdLink::Open() {
+  if (open_) return carrier_;
+  Line line;
+  std::string error;
+  if (!OpenLine(line, error)) {
+    std::fprintf(stderr, "kalvor: %s\n", error.c_str());
+    return false;
+  }
+  in_ = line.in;
+  out_ = line.out;
+  owned_ = line.owned;
+  open_ = true;
+  carrier_ = true;
+  socket_ = IsSocket(out_);
+  // A terminal as the line would echo and cook the caller's keys.
+  MakeRawTerminal(in_);
+  if (out_ != in_) MakeRawTerminal(out_);
+  if (telnet_) {
+    output_ = codec_.Offer();
+    Flush();
+  }
+  return carrier_;
+}
+
+void FdLink::LoseCarrier() {
+  carrier_ = false;
+  output_.clear();
+}
+
+// The carrier test made at every flush and poll.
+bool FdLink::CheckLine() {
+  if (!open_ || !carrier_) return false;
+  if (HangupSignalled() || !LineCarrier(in_)) LoseCarrier();
+  return carrier_;
+}
+
+bool FdLink::Carrier() { return CheckLine(); }
+
+void FdLink::Send(uint8_t b) {
+  if (!open_ || !carrier_) return;
+  if (telnet_) codec_.Encode(b, output_);
+  else output_.push_back(static_cast<char>(b));
+  if (output_.size() >= kBufferSize) Flush();
+}
+
+void FdLink::Flush() {
+  if (!CheckLine()) {
+    output_.clear();
+    return;
+  }
+  if (output_.empty()) return;
+  Write(output_.data(), output_.size());
+  output_.clear();
+}
+
+// Writes everything or loses the carrier. A descriptor handed over
+// non-blocking is waited on; a termination signal gives the rest up, so the
+// door can end even when the caller stopped reading.
+void FdLink::Write(const char* data, std::size_t size) {
+  while (size > 0) {
+    ++writeCalls_;
+    ssize_t n = socket_ ? send(out_, data, size, MSG_NOSIGNAL) : write(out_, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) {
+      if (HangupSignalled()) return LoseCarrier();
+      if (TerminationRequested()) return;
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd writable{out_, POLLOUT, 0};
+      poll(&writable, 1, -1);
+      continue;
+    }
+    return LoseCarrier();  // EPIPE, ECONNRESET, EIO: the caller is gone
+  }
+}
+
+bool FdLink::ByteWaiting() {
+  EndIfTerminationRequested();
+  Flush();
+  if (inputPos_ < input_.size()) return true;
+  if (!carrier_) return false;
+  pollfd readable{in_, POLLIN, 0};
+  if (poll(&readable, 1, 0) > 0) ReadChunk();
+  return inputPos_ < input_.size();
+}
+
+// One read of at most a buffer's worth; the telnet layer's data is never
+// longer than what it was fed, so the input stays bounded too.
+void FdLink::ReadChunk() {
+  char chunk[kBufferSize];
+  ssize_t n = read(in_, chunk, sizeof chunk);
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    LoseCarrier();  // end of file or hang-up
+    return;
+  }
+  if (n < 0) return;
+  input_.clear();
+  inputPos_ = 0;
+  if (!telnet_) {
+    input_.assign(chunk, static_cast<std::size_t>(n));
+    return;
+  }
+  codec_.Decode(std::string_view(chunk, static_cast<std::size_t>(n)), input_);
+  output_ += codec_.TakeReplies();
+  Flush();
+}
+
+uint8_t FdLink::Receive() {
+  if (inputPos_ >= input_.size()) return 0;
+  uint8_t b = static_cast<uint8_t>(input_[inputPos_++]);
+  if (inputPos_ == input_.size()) {
+    input_.clear();
+    inputPos_ = 0;
+  }
+  return b;
+}
+
+void FdLink::DropDtr() {
+  Flush();
+  if (!open_ || !carrier_) return;
+  if (!LowerDtr(out_)) LoseCarrier();
+}
+
+// Without a modem to drop the carrier, lowering DTR means hanging up here: a
+// socket is shut down, anything else simply counts as hung up.
+bool FdLink::LowerDtr(int fd) {
+  if (socket_) {
+    shutdown(fd, SHUT_RDWR);
+  } else {
+    int dtr = TIOCM_DTR;
+    ioctl(fd, TIOCMBIC, &dtr);
+  }
+  return false;
+}

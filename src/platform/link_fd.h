@@ -1,0 +1,66 @@
+#pragma once
+// The buffered link over file descriptors that every back end shares. A back
+// end only opens its line (and, for a serial port, reads DCD and lowers DTR);
+// buffering, the telnet layer and the carrier watch live here.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/link.h"
+#include "platform/telnet_codec.h"
+
+class FdLink : public Link {
+ public:
+  static constexpr std::size_t kBufferSize = 4096;
+
+  explicit FdLink(bool telnet) : telnet_(telnet) {}
+  ~FdLink() override;
+  FdLink(const FdLink&) = delete;
+  FdLink& operator=(const FdLink&) = delete;
+
+  // Opens the line once; later calls (after a transfer program) keep it.
+  bool Open() override;
+  void Send(uint8_t b) override;
+  void Flush() override;
+  bool ByteWaiting() override;
+  uint8_t Receive() override;
+  bool Carrier() override;
+  void DropDtr() override;
+  int PollFd() const override { return in_; }
+
+  // write() calls made so far, for the benchmark of output batching.
+  uint64_t WriteCalls() const { return writeCalls_; }
+
+ protected:
+  struct Line {
+    int in = -1;
+    int out = -1;
+    bool owned = false;  // closed with the link
+  };
+  // Opens the line or says why it cannot.
+  virtual bool OpenLine(Line& line, std::string& error) = 0;
+  // The line's own carrier signal: DCD on a serial port.
+  virtual bool LineCarrier(int fd) { return true; }
+  // Lowers DTR; true when the line itself will drop the carrier (a modem),
+  // false when the link must count as hung up now.
+  virtual bool LowerDtr(int fd);
+
+ private:
+  void LoseCarrier();
+  bool CheckLine();
+  void Write(const char* data, std::size_t size);
+  void ReadChunk();
+
+  bool telnet_;
+  TelnetCodec codec_;
+  int in_ = -1;
+  int out_ = -1;
+  bool owned_ = false;
+  bool open_ = false;
+  bool socket_ = false;
+  bool carrier_ = false;
+  std::string output_;
+  std::string input_;
+  std::size_t inputPos_ = 0;
+  uint64_t writeCalls_ = 0;
+};

@@ -1,0 +1,31 @@
+#include <fcntl.h>
+
+#include "platform/link_fd.h"
+#include "platform/link_kinds.h"
+
+namespace {
+
+// A descriptor the BBS left open for the door: a socket, a terminal.
+class FdNumberLink : public FdLink {
+ public:
+  FdNumberLink(int fd, bool telnet) : FdLink(telnet), fd_(fd) {}
+
+ protected:
+  bool OpenLine(Line& line, std::string& error) override {
+    if (fcntl(fd_, F_GETFD) < 0) {
+      error = "descriptor " + std::to_string(fd_) + " of --link=fd: is not open";
+      return false;
+    }
+    line.in = line.out = fd_;
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<Link> MakeFdNumberLink(int fd, bool telnet) {
+  return std::make_unique<FdNumberLink>(fd, telnet);
+}

@@ -1,0 +1,77 @@
+#include "platform/link_where.h"
+
+#include <algorithm>
+
+namespace {
+
+bool AllDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool ValidPort(std::string_view s) {
+  return AllDigits(s) && s.size() <= 5 && std::stoul(std::string(s)) <= 65535;
+}
+
+// "HOST:PORT" split at the last colon; "[v6]:PORT" loses its brackets.
+bool SplitHostPort(std::string_view text, std::string& host, std::string& port) {
+  std::size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view h = text.substr(0, colon);
+  if (h.size() >= 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+  host = std::string(h);
+  port = std::string(text.substr(colon + 1));
+  return !host.empty() && ValidPort(port);
+}
+
+}  // namespace
+
+std::optional<LinkWhere> ParseLinkWhere(std::string_view where, std::string& error) {
+  LinkWhere link;
+  std::optional<bool> telnet;
+  std::size_t comma = where.rfind(',');
+  std::string_view body = where;
+  if (comma != std::string_view::npos) {
+    std::string_view suffix = where.substr(comma + 1);
+    if (suffix == "telnet") telnet = true;
+    else if (suffix == "raw") telnet = false;
+    if (telnet) body = where.substr(0, comma);
+  }
+  auto startsWith = [&](std::string_view prefix) { return body.substr(0, prefix.size()) == prefix; };
+  auto rest = [&](std::string_view prefix) { return body.substr(prefix.size()); };
+
+  bool ok = true;
+  if (body == "stdio") {
+    link.kind = LinkWhere::Kind::kStdio;
+  } else if (startsWith("fd:")) {
+    link.kind = LinkWhere::Kind::kFd;
+    ok = AllDigits(rest("fd:")) && rest("fd:").size() <= 6;
+    if (ok) link.fd = std::stoi(std::string(rest("fd:")));
+  } else if (startsWith("listen:")) {
+    link.kind = LinkWhere::Kind::kListen;
+    std::string_view address = rest("listen:");
+    if (ValidPort(address)) {
+      link.host = "127.0.0.1";
+      link.port = std::string(address);
+    } else {
+      ok = SplitHostPort(address, link.host, link.port);
+    }
+    link.telnet = true;
+  } else if (startsWith("tcp:")) {
+    link.kind = LinkWhere::Kind::kTcp;
+    ok = SplitHostPort(rest("tcp:"), link.host, link.port);
+    link.telnet = true;
+  } else if (startsWith("serial:")) {
+    link.kind = LinkWhere::Kind::kSerial;
+    link.device = std::string(rest("serial:"));
+    ok = !link.device.empty();
+  } else {
+    ok = false;
+  }
+  if (!ok) {
+    error = "unknown link '" + std::string(where) +
+            "' (stdio, fd:N, listen:[HOST:]PORT, tcp:HOST:PORT, serial:DEVICE, then ,telnet or ,raw)";
+    return std::nullopt;
+  }
+  if (telnet) link.telnet = *telnet;
+  return link;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The host's options among the door's arguments: those beginning with "--".
+// The door's own switches (/N /M /Y /D /LANG) are left to the switch reader.
+#include <string>
+#include <utility>
+#include <vector>
+
+struct HostOptions {
+  std::string link;     // WHERE of --link; empty: the default line
+  std::string console;  // tty, none, socket:PATH; empty: the default
+  std::string speaker;  // vt, bell, none, log:FILE; empty: the default
+  int screenColumns = 0;  // 0: the terminal's size
+  int screenRows = 0;
+  std::vector<std::pair<char, std::string>> drives;  // --drive=X:DIR, upper-case letter
+  bool help = false;
+  bool version = false;
+};
+
+// The last of a repeated option wins, except --drive, which adds up. False
+// and an error text at the first option that is wrong.
+bool ParseHostOptions(const std::vector<std::string>& arguments, HostOptions& options,
+                      std::string& error);
+// What --help prints.
+std::string HostUsage();

@@ -1,0 +1,13 @@
+#include "platform/speaker_backends.h"
+
+namespace {
+
+class NoSpeaker : public Speaker {
+ public:
+  void Tone(unsigned) override {}
+  void Off() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<Speaker> MakeNoSpeaker() { return std::make_unique<NoSpeaker>(); }

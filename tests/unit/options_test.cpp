@@ -1,0 +1,122 @@
+#include "platform/options.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/startup.h"
+
+namespace {
+
+TEST(OptionsTest, ReadsTheHostOptionsAndLeavesSwitchesAlone) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string link, console, speaker;
+    int columns, rows;
+    std::vector<std::pair<char, std::string>> drives;
+    bool help, version;
+  };
+  const std::vector<Case> cases = {
+      {{}, "", "", "", 0, 0, {}, false, false},
+      {{"/N2", "/Y", "/MR", "/Dx.def", "/LANGgerman", "-x", "plain"}, "", "", "", 0, 0, {}, false, false},
+      {{"/Y", "--link=listen:127.0.0.1:0", "--console=socket:/tmp/c.sock", "--speaker=log:tones.log"},
+       "listen:127.0.0.1:0", "socket:/tmp/c.sock", "log:tones.log", 0, 0, {}, false, false},
+      {{"--link=stdio", "--link=fd:4,telnet"}, "fd:4,telnet", "", "", 0, 0, {}, false, false},
+      {{"--console=tty", "--speaker=vt"}, "", "tty", "vt", 0, 0, {}, false, false},
+      {{"--console=none", "--speaker=bell", "--speaker=none"}, "", "none", "none", 0, 0, {}, false, false},
+      {{"--screen=132x43"}, "", "", "", 132, 43, {}, false, false},
+      {{"--screen=80x25"}, "", "", "", 80, 25, {}, false, false},
+      {{"--drive=c:/srv/bbs", "--drive=D:relative/dir"}, "", "", "", 0, 0,
+       {{'C', "/srv/bbs"}, {'D', "relative/dir"}}, false, false},
+      {{"/N1", "--help"}, "", "", "", 0, 0, {}, true, false},
+      {{"--version"}, "", "", "", 0, 0, {}, false, true},
+  };
+  for (const Case& c : cases) {
+    HostOptions options;
+    std::string error;
+    std::string shown = c.arguments.empty() ? "(none)" : c.arguments.back();
+    ASSERT_TRUE(ParseHostOptions(c.arguments, options, error)) << shown << ": " << error;
+    EXPECT_EQ(options.link, c.link) << shown;
+    EXPECT_EQ(options.console, c.console) << shown;
+    EXPECT_EQ(options.speaker, c.speaker) << shown;
+    EXPECT_EQ(options.screenColumns, c.columns) << shown;
+    EXPECT_EQ(options.screenRows, c.rows) << shown;
+    EXPECT_EQ(options.drives, c.drives) << shown;
+    EXPECT_EQ(options.help, c.help) << shown;
+    EXPECT_EQ(options.version, c.version) << shown;
+  }
+}
+
+TEST(OptionsTest, RejectsBadOptions) {
+  for (const char* bad :
+       {"--link", "--link=", "--link=modem", "--link=tcp:4000", "--console=", "--console=x11",
+        "--console=socket:", "--speaker=loud", "--speaker=log:", "--screen=80", "--screen=79x25",
+        "--screen=80x24", "--screen=256x25", "--screen=80x256", "--screen=axb", "--screen=x",
+        "--drive=C", "--drive=C:", "--drive=1:/x", "--drive=CC:/x", "--colour=on", "--", "--helpme"}) {
+    HostOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseHostOptions({"/Y", bad}, options, error)) << bad;
+    EXPECT_NE(error, "") << bad;
+  }
+}
+
+TEST(OptionsTest, UsageNamesEverySwitchAndOption) {
+  std::string usage = HostUsage();
+  for (const char* word : {"/N", "/Y", "/M", "/MR", "/D", "/LANG", "--link=", "--console=",
+                           "--speaker=", "--screen=", "--drive=", "--help", "--version"})
+    EXPECT_NE(usage.find(word), std::string::npos) << word;
+}
+
+// ProgramPath against a scratch directory with a program and a symlink to it.
+class ProgramPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kalvor-path-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    old_ = std::filesystem::current_path();
+    std::filesystem::create_directories(dir_ + "/opt/bin");
+    std::filesystem::create_directories(dir_ + "/node1");
+    std::ofstream(dir_ + "/opt/bin/door") << "#!/bin/sh\n";
+    chmod((dir_ + "/opt/bin/door").c_str(), 0755);
+    std::ofstream(dir_ + "/opt/bin/plain") << "not a program\n";
+    std::filesystem::create_symlink(dir_ + "/opt/bin/door", dir_ + "/node1/door");
+    std::filesystem::current_path(dir_ + "/node1");
+    const char* path = getenv("PATH");
+    oldPath_ = path ? path : "";
+  }
+  void TearDown() override {
+    setenv("PATH", oldPath_.c_str(), 1);
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string dir_, oldPath_;
+  std::filesystem::path old_;
+};
+
+TEST_F(ProgramPathTest, KeepsSymlinksAndSearchesPath) {
+  setenv("PATH", ("/nonexistent::" + dir_ + "/opt/bin").c_str(), 1);
+  struct Case {
+    std::string argument0;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {dir_ + "/opt/bin/door", dir_ + "/opt/bin/door"},
+      {"./door", dir_ + "/node1/door"},              // the symlink's own directory
+      {"../opt/bin/door", dir_ + "/node1/../opt/bin/door"},
+      {"door", dir_ + "/node1/door"},                // the empty PATH entry is "."
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProgramPath(c.argument0), c.expected) << c.argument0;
+
+  setenv("PATH", (dir_ + "/opt/bin").c_str(), 1);
+  EXPECT_EQ(ProgramPath("door"), dir_ + "/opt/bin/door");
+  // Not executable, or not there: the running program itself.
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  EXPECT_EQ(ProgramPath("plain"), self);
+  EXPECT_EQ(ProgramPath("missing"), self);
+}
+
+}  // namespace
