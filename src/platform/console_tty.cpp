@@ -15,9 +15,10 @@
 namespace {
 
 // Alternate screen, autowrap off (a cell in the last column must not scroll),
-// cursor shown; and back.
+// cursor shown; and back. The screen is cleared before leaving for terminals
+// without an alternate screen, such as the Linux console.
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[?25h";
-constexpr char kLeave[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr char kLeave[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 uint64_t NowMs() {
   using namespace std::chrono;

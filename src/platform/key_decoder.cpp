@@ -53,7 +53,9 @@ constexpr TildeKey kTildeKeys[] = {
     {7, kHome},  {8, kEnd},    {11, F(1)},   {12, F(2)},  {13, F(3)},   {14, F(4)},
     {15, F(5)},  {17, F(6)},   {18, F(7)},   {19, F(8)},  {20, F(9)},   {21, F(10)}};
 
-// The Linux console and rxvt send Shift-F1 to Shift-F10 as F11 to F20.
+// The Linux console and rxvt send Shift-F1 to Shift-F10 as F11 to F20. So
+// xterm's own F11 and F12 read as Shift-F1 and Shift-F2: the door has no use
+// for F11 and F12, while the Linux console has no other Shift-F keys.
 constexpr int kShiftedFunctionNumbers[] = {23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
 
 // xterm's modifier parameter: 2 Shift, 3 Alt, 5 Ctrl.

@@ -161,7 +161,7 @@ TEST_F(TtyConsoleTest, DrawsReadsAndRestores) {
 
   console->Restore();
   console->Restore();
-  EXPECT_EQ(Output(), "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");  // once
+  EXPECT_EQ(Output(), "\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l");  // once
   tcgetattr(slave_, &raw);
   EXPECT_EQ(raw.c_lflag, before_.c_lflag);
   EXPECT_EQ(raw.c_iflag, before_.c_iflag);
