@@ -1,0 +1,120 @@
+#include <fstream>
+
+#include "chat/chat_session.h"
+#include "session/caller_info.h"
+#include "session/session_info.h"
+#include "support/fake_host.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+class TextLibraryTest : public DoorTest {
+ protected:
+  void TearDown() override {
+    FreeLibrary();
+    DoorTest::TearDown();
+  }
+  void WriteLibrary(const std::string& content) {
+    std::ofstream(sessionInfo.homeDir.str() + "KALVOR.LIB", std::ios::binary) << content;
+  }
+  // What typing a word end after `typed` would do in a window with this left column.
+  Expansion After(const std::string& typed, ChatSide side, uint8_t left = 1) {
+    return ExpandAbbreviation(WindowLine(std::string(left - 1, '\0') + typed), left, side);
+  }
+};
+
+constexpr ChatSide kSysop = ChatSide::sysop;
+constexpr ChatSide kCaller = ChatSide::caller;
+
+TEST_F(TextLibraryTest, ExpandsTheLastWordForTheSidesTheEntryAllows) {
+  WriteLibrary(
+      "brb be right back\r\n"
+      "AFK away /SYSOP from keyboard\r\n"
+      "HI Hello there! /user\r\n"
+      "BOTH /user and /SYSOP\r\n"
+      "SAME same\r\n");
+  LoadLibrary();
+  struct Case {
+    std::string typed;
+    ChatSide side;
+    uint8_t left;
+    bool replace;
+    int count;
+    std::string replacement;
+  };
+  const Case cases[] = {
+      {"brb", kSysop, 1, true, 3, "be right back"},
+      {"BrB", kCaller, 1, true, 3, "be right back"},
+      {"see you, brb", kSysop, 1, true, 3, "be right back"},
+      {"(brb", kCaller, 1, true, 3, "be right back"},     // "(" ends a word
+      {"xbrb", kSysop, 1, false, 4, "XBRB"},             // no entry for XBRB
+      {"afk", kSysop, 1, true, 3, "away  from keyboard"},
+      {"afk", kCaller, 1, false, 3, "AFK"},
+      {"hi", kCaller, 1, true, 2, "Hello there!"},
+      {"hi", kSysop, 1, false, 2, "HI"},
+      {"both", kCaller, 1, false, 4, "BOTH"},            // /SYSOP is searched first
+      {"both", kSysop, 1, true, 4, "/user and"},
+      {"same", kSysop, 1, false, 4, "same"},             // its own key changes nothing
+      {"brb", kCaller, 42, true, 3, "be right back"},    // first thing on the row
+      {"a brb", kCaller, 42, true, 3, "be right back"},
+      {"brb2", kSysop, 1, false, 4, "BRB2"},
+      {"", kSysop, 1, false, 1, ""},
+      {"", kCaller, 42, false, 1, ""},
+      {"brb ", kSysop, 1, true, 4, "be right back"},     // the blank belongs to the word
+  };
+  for (const Case& c : cases) {
+    Expansion e = After(c.typed, c.side, c.left);
+    EXPECT_EQ(e.replace, c.replace) << c.typed;
+    EXPECT_EQ(e.count, c.count) << c.typed;
+    EXPECT_EQ(e.replacement, c.replacement) << c.typed;
+  }
+}
+
+TEST_F(TextLibraryTest, SkipsMalformedLinesKeepsTheFirstOfTwoKeysAndCutsTextsTo50) {
+  const std::string sixty(60, 'x');
+  WriteLibrary(
+      "; a comment\r\n"
+      "BRB2 back soon\r\n"
+      "NOBLANK\r\n"
+      "\0\0  TY  thank you  \0\r\n"s +
+      "LONG " + sixty + "\r\n"
+      "brb be right back\r\n"
+      "BRB second entry\r\n"
+      "SP  two blanks\r\n"
+      "\r\n"
+      "O-K fine\n"
+      "OK fine\x1A"
+      "LATE after the end\r\n");
+  LoadLibrary();
+  EXPECT_EQ(After("ty", kSysop).replacement, " thank you");  // the line was trimmed, not the rest
+  EXPECT_EQ(After("long", kSysop).replacement, std::string(50, 'x'));
+  EXPECT_EQ(After("brb", kSysop).replacement, "be right back");
+  EXPECT_EQ(After("sp", kSysop).replacement, " two blanks");  // without a marker the rest stays
+  EXPECT_TRUE(After("ok", kSysop).replace);
+  EXPECT_FALSE(After("late", kSysop).replace);  // Ctrl-Z ended the file
+  EXPECT_FALSE(After("noblank", kSysop).replace);
+}
+
+TEST_F(TextLibraryTest, AnnouncesLoadingOnTheLocalScreenOnlyAndWorksWithoutAFile) {
+  GoRemote();
+  LoadLibrary();
+  EXPECT_EQ(ScreenRow(1), "\xFE Reading library...");
+  EXPECT_EQ(screen.CursorY(), 2);
+  EXPECT_EQ(TakeSent(), "");
+  EXPECT_FALSE(After("brb", kSysop).replace);
+}
+
+TEST_F(TextLibraryTest, EachLoadStartsEmptyAndFreeingForgetsEverything) {
+  WriteLibrary("BRB be right back\r\n");
+  LoadLibrary();
+  EXPECT_TRUE(After("brb", kSysop).replace);
+  WriteLibrary("TY thank you\r\n");
+  LoadLibrary();
+  EXPECT_FALSE(After("brb", kSysop).replace);
+  EXPECT_TRUE(After("ty", kSysop).replace);
+  FreeLibrary();
+  EXPECT_FALSE(After("ty", kSysop).replace);
+}
+
+}  // namespace
