@@ -1,15 +1,212 @@
-#include "chat/chat_session.h"
+// Where the chat windows lie and what surrounds them: the default layout, the
+// redraw of the whole chat screen, the clock and the change of layout.
+#include <algorithm>
+#include <string>
 
-void SetDefaultGeometry(ChatSession&) {}
-bool LoadScreenSet(ChatSession&) { return false; }
-void RedrawChat(ChatSession&, bool) {}
-void ReflowWindows(ChatSession&) {}
-void DrawChatClock(ChatSession&, uint8_t, uint8_t, uint8_t, uint8_t, uint16_t) {}
-uint16_t MinutesChatted(const ChatSession&, uint16_t) { return 0; }
-void SelectScreenSet(ChatSession&) {}
-void ToggleLayout(ChatSession&) {}
-uint8_t ChatScreenLines() { return 23; }
-bool GeometryWithinLimits(const Geometry&) { return true; }
-Geometry GeometryOf(const ChatWindow& w) { return {w.left, w.right, w.top, w.bottom}; }
-void SetDefaultColours(ChatSession&) {}
-void UseDefaultLayout(ChatSession&) {}
+#include "chat/chat_session.h"
+#include "console/door_console.h"
+#include "console/formatters.h"
+#include "console/status_line.h"
+#include "external/display_file.h"
+#include "session/caller_info.h"
+#include "session/language.h"
+#include "session/session_info.h"
+
+namespace {
+
+constexpr uint16_t kHintText = 5;
+
+void SaveGeometry(ChatSession& chat) {
+  chat.savedGeometry = {GeometryOf(chat.sysopWindow), GeometryOf(chat.callerWindow)};
+}
+
+// The blue row between the windows that lie one above the other.
+uint8_t SeparatorRow() { return static_cast<uint8_t>((ChatScreenLines() - 1) / 2 + 1); }
+
+uint8_t TitleColumn(int column) { return static_cast<uint8_t>(std::clamp(column, 1, 80)); }
+
+void DrawDefaultFrame(const ChatSession& chat) {
+  const uint8_t lines = ChatScreenLines();
+  const std::string_view title = sessionInfo.programTitle.view();
+  const std::string_view caller = callerInfo.userName.view();
+  ClearScreen();
+  SetForeground(15);
+  SetBackground(1);
+  ClearToLineEnd();
+  PutText(" ");
+  PutText(sessionInfo.sysopName.view());
+  if (!chat.verticalSplit) {
+    SetForeground(14);
+    MoveCursor(TitleColumn(80 - static_cast<int>(title.size())), 1);
+    PutText(title);
+    SetForeground(15);
+    MoveCursor(1, SeparatorRow());
+    ClearToLineEnd();
+    PutText(" ");
+    PutText(caller);
+  } else {
+    MoveCursor(TitleColumn(80 - static_cast<int>(caller.size())), 1);
+    PutText(caller);
+    SetForeground(1);
+    SetBackground(0);
+    for (uint8_t r = 2; r <= lines - 1; ++r) {
+      MoveCursor(40, r);
+      PutText("\xDE\xDD");
+    }
+    SetBackground(1);
+    SetForeground(14);
+    MoveCursor(TitleColumn(41 - (static_cast<int>(title.size()) + 1) / 2), 1);
+    PutText(title);
+  }
+  MoveCursor(1, lines);
+  ClearToLineEnd();
+  SetForeground(14);
+  showText(kHintText, false);
+  SetBackground(0);
+}
+
+void RetypeWindow(const ChatWindow& window) {
+  for (int r = window.top; r <= window.currentRow; ++r) {
+    MoveCursor(window.left, static_cast<uint8_t>(r));
+    WriteColoured(window.colours, ShownText(window, r));
+  }
+}
+
+// Carries the text typed under the saved geometry into the window's new one:
+// hard line ends stay, words wrap again for the new width.
+void ReflowWindow(ChatWindow& window, const Geometry& old) {
+  const auto oldLines = window.lines;
+  const int oldRow = std::min<int>(window.currentRow, kChatRows);
+  EmptyWindow(window);
+  for (int r = std::max<int>(old.top, 1); r <= oldRow; ++r) {
+    std::string_view text = oldLines[r].view();
+    for (std::size_t p = std::max<int>(old.left, 1) - 1; p < text.size(); ++p) {
+      WindowLine& line = window.lines[window.currentRow];
+      line += text[p];
+      if (text[p] == '\r')
+        NextRow(window, false, false);
+      else if (line.size() >= window.right)
+        NextRow(window, false, true);
+    }
+  }
+}
+
+void DrawClockField(const ClockField& field, const std::string& value) {
+  if (field.column == 0 || field.row == 0) return;
+  SetForeground(field.foreground);
+  SetBackground(field.background);
+  MoveCursor(field.column, field.row);
+  PutText(value);
+}
+
+}  // namespace
+
+uint8_t ChatScreenLines() { return static_cast<uint8_t>(std::clamp<int>(callerInfo.screenLines, 23, kChatRows)); }
+
+Geometry GeometryOf(const ChatWindow& window) {
+  return {window.left, window.right, window.top, window.bottom};
+}
+
+void SetGeometry(ChatWindow& window, const Geometry& g) {
+  window.left = g.left;
+  window.right = g.right;
+  window.top = g.top;
+  window.bottom = g.bottom;
+}
+
+void SetDefaultColours(ChatSession& chat) {
+  FillColourTable(chat.sysopWindow.colours, kSysopColour);
+  FillColourTable(chat.callerWindow.colours, kCallerColour);
+}
+
+void SetDefaultGeometry(ChatSession& chat) {
+  const uint8_t lines = ChatScreenLines();
+  if (chat.verticalSplit) {
+    SetGeometry(chat.sysopWindow, {1, 39, 2, static_cast<uint8_t>(lines - 1)});
+    SetGeometry(chat.callerWindow, {42, 80, 2, static_cast<uint8_t>(lines - 1)});
+  } else {
+    const uint8_t half = static_cast<uint8_t>((lines - 1) / 2);
+    SetGeometry(chat.sysopWindow, {1, 80, 2, half});
+    SetGeometry(chat.callerWindow, {1, 80, static_cast<uint8_t>(half + 2), static_cast<uint8_t>(lines - 1)});
+  }
+}
+
+void UseDefaultLayout(ChatSession& chat) {
+  sessionInfo.screenSetNumber = 0;
+  SetDefaultColours(chat);
+  SetDefaultGeometry(chat);
+}
+
+void RedrawChat(ChatSession& chat, bool cursorInSysopWindow) {
+  chat.clockMinute = kClockNotDrawn;
+  if (sessionInfo.screenSetNumber > 0) {
+    console.currentForeground = 7;
+    console.currentBackground = 0;
+    LocalScreen().SetWindow(1, 1, console.screenColumns, console.screenRows);
+    ShowDisplayFile(sessionInfo.homeDir.str() + "KALVOR" + NumberText(sessionInfo.screenSetNumber), "", "");
+  } else {
+    DrawDefaultFrame(chat);
+  }
+  RetypeWindow(chat.sysopWindow);
+  RetypeWindow(chat.callerWindow);
+  const ChatWindow& window = cursorInSysopWindow ? chat.sysopWindow : chat.callerWindow;
+  MoveCursor(static_cast<uint8_t>(window.lines[window.currentRow].size() + 1), window.currentRow);
+  DrawStatusLine();
+}
+
+void ReflowWindows(ChatSession& chat) {
+  ReflowWindow(chat.sysopWindow, chat.savedGeometry[0]);
+  ReflowWindow(chat.callerWindow, chat.savedGeometry[1]);
+}
+
+uint16_t MinutesChatted(const ChatSession& chat, uint16_t now) {
+  return now < chat.startMinute ? now + 1440 - chat.startMinute : now - chat.startMinute;
+}
+
+void DrawChatClock(ChatSession& chat, uint8_t hour, uint8_t minute, uint8_t day, uint8_t month,
+                   uint16_t year) {
+  const bool screenSet = sessionInfo.screenSetNumber > 0;
+  if (!screenSet && chat.verticalSplit) return;
+  const TextScreen& screen = LocalScreen();
+  const uint8_t column = static_cast<uint8_t>(screen.CursorX());
+  const uint8_t row = static_cast<uint8_t>(screen.CursorY());
+  const std::string chatted = NumberText(MinutesChatted(chat, static_cast<uint16_t>(hour * 60 + minute)));
+  if (screenSet) {
+    const auto& fields = chat.clockFields;
+    DrawClockField(fields[clockHour], TwoDigits(hour));
+    DrawClockField(fields[clockMinute], TwoDigits(minute));
+    DrawClockField(fields[clockDay], TwoDigits(day));
+    DrawClockField(fields[clockMonth], TwoDigits(month));
+    DrawClockField(fields[clockYear], TwoDigitYear(year));
+    DrawClockField(fields[clockChatted], chatted);
+  } else {
+    // Placed so that the text always ends in column 79.
+    SetForeground(11);
+    SetBackground(1);
+    MoveCursor(static_cast<uint8_t>(50 - chatted.size()), SeparatorRow());
+    PutText("Time : " + TwoDigits(hour) + ":" + TwoDigits(minute) + "   Mins chatted : " + chatted);
+    SetBackground(0);
+  }
+  MoveCursor(column, row);
+}
+
+void SelectScreenSet(ChatSession& chat) {
+  sessionInfo.screenSetNumber = 1;
+  SaveGeometry(chat);
+  if (!LoadScreenSet(chat)) UseDefaultLayout(chat);
+  ReflowWindows(chat);
+  RedrawChat(chat, false);
+}
+
+void ToggleLayout(ChatSession& chat) {
+  if (sessionInfo.screenSetNumber > 0) {
+    sessionInfo.screenSetNumber = 0;
+    SetDefaultColours(chat);
+  } else {
+    chat.verticalSplit = !chat.verticalSplit;
+  }
+  SaveGeometry(chat);
+  SetDefaultGeometry(chat);
+  ReflowWindows(chat);
+  RedrawChat(chat, false);
+}

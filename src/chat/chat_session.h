@@ -43,6 +43,7 @@ extern ChatSession* activeChat;
 uint8_t ChatScreenLines();                 // screenLines kept within 23..60
 bool GeometryWithinLimits(const Geometry& g);
 Geometry GeometryOf(const ChatWindow& window);
+void SetGeometry(ChatWindow& window, const Geometry& g);
 void SetDefaultColours(ChatSession& chat);  // sysop 14, caller 11
 void SetDefaultGeometry(ChatSession& chat);
 // No screen set: screenSetNumber 0, default colours, default geometry.

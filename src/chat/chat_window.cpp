@@ -1,13 +1,197 @@
 #include "chat/chat_window.h"
 
-void SetCharColour(const ColourTable&, uint8_t) {}
-void WriteColoured(const ColourTable&, std::string_view) {}
-void WriteColouredLine(const ColourTable&, std::string_view) {}
-void TypeChar(ChatWindow&, uint8_t, bool) {}
-void ScrollWindow(ChatWindow&, bool) {}
-void WrapWord(ChatWindow&, bool) {}
-void ClearWindow(ChatWindow&) {}
-void EmptyWindow(ChatWindow&) {}
-std::string ShownText(const ChatWindow&, int) { return {}; }
+#include <algorithm>
+#include <string>
+
+#include "chat/chat_session.h"
+#include "console/door_console.h"
+#include "console/status_line.h"
+
+namespace {
+
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kCtrlR = 18;
+constexpr uint8_t kCtrlW = 23;
+constexpr uint8_t kCtrlY = 25;
+constexpr uint8_t kDefaultEntry = 27;  // Escape is never typed: its entry holds the defaults
+
+bool IsWordEnd(uint8_t c) {
+  return c == kEnter || std::string_view(" !),.:;?").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+uint8_t LogKind(const ChatWindow& window) { return static_cast<uint8_t>(window.side); }
+
+// The typing position of the current row: right after the line's last character.
+void CursorToTyping(const ChatWindow& window) {
+  const TextScreen& screen = LocalScreen();
+  int column = static_cast<int>(window.lines[window.currentRow].size()) + 1;
+  if (screen.CursorX() != column || screen.CursorY() != window.currentRow)
+    MoveCursor(static_cast<uint8_t>(column), window.currentRow);
+}
+
+// A library key just finished: erase it and type its text in its place.
+void ExpandWord(ChatWindow& window, uint8_t wordEnd) {
+  Expansion expansion = ExpandAbbreviation(window.lines[window.currentRow], window.left, window.side);
+  if (!expansion.replace) return;
+  for (int i = 0; i < expansion.count; ++i) TypeChar(window, kBackspace, true);
+  for (char c : expansion.replacement) TypeChar(window, static_cast<uint8_t>(c), true);
+  SetCharColour(window.colours, wordEnd);
+}
+
+void Backspace(ChatWindow& window) {
+  WindowLine& line = window.lines[window.currentRow];
+  if (line.size() >= window.left) {
+    line.pop_back();
+    PutText("\b \b");
+    return;
+  }
+  if (window.currentRow <= window.top) return;
+  // Nothing typed on this row: go back to the end of the row above, taking
+  // back its hard line end, or its last character when it filled the row.
+  --window.currentRow;
+  WindowLine& above = window.lines[window.currentRow];
+  if (!above.empty() && above.back() == '\r') above.pop_back();
+  if (above.size() == window.right) {
+    above.pop_back();
+    MoveCursor(window.right, window.currentRow);
+    PutChar(' ');
+    MoveCursor(window.right, window.currentRow);
+  } else {
+    MoveCursor(static_cast<uint8_t>(std::max<std::size_t>(above.size() + 1, window.left)),
+               window.currentRow);
+  }
+}
+
+void TypeVisible(ChatWindow& window, uint8_t c) {
+  WindowLine& line = window.lines[window.currentRow];
+  line += static_cast<char>(c);
+  if (c == kEnter) {
+    WindowLine finished = NextRow(window, true, false);
+    CursorToTyping(window);
+    WriteChatLog(LogKind(window), finished);
+    return;
+  }
+  PutChar(c);
+  if (line.size() >= window.right) WriteChatLog(LogKind(window), NextRow(window, true, true));
+}
+
+void BlankCurrentRow(ChatWindow& window) {
+  window.lines[window.currentRow] = std::string(window.left - 1, ' ');
+  MoveCursor(window.left, window.currentRow);
+  if (window.right == 80)
+    ClearToLineEnd();
+  else
+    PutText(std::string(window.right - window.left + 1, ' '));
+}
+
+// Moves the unfinished word at the end of the full line `finished` to the
+// current row. `shown` tells whether that line still stands on the screen in
+// the row above.
+void MoveWord(ChatWindow& window, WindowLine& finished, bool shown, bool draw) {
+  int k = window.right;
+  while (k > window.left && finished.byte(k - 1) != ' ') --k;
+  if (k <= window.left) {
+    // One word fills the row: it stays broken at the edge.
+    if (draw) MoveCursor(window.left, window.currentRow);
+    return;
+  }
+  WindowLine& next = window.lines[window.currentRow];
+  next = std::string(window.left - 1, ' ');
+  next += finished.view().substr(k, window.right - k);
+  finished.resize(k);
+  if (!draw) return;
+  if (shown) {
+    MoveCursor(static_cast<uint8_t>(k), window.currentRow - 1);
+    WriteColoured(window.colours, std::string(window.right - k + 1, ' '));
+  }
+  MoveCursor(window.left, window.currentRow);
+  WriteColoured(window.colours, ShownText(window, window.currentRow));
+}
+
+}  // namespace
+
+void SetCharColour(const ColourTable& colours, uint8_t c) {
+  uint8_t entry = colours[c];
+  uint8_t foreground, background;
+  if (c != 0 && (entry & 0x80)) {
+    foreground = entry & 0x0F;
+    background = (entry >> 4) & 0x07;
+  } else {
+    foreground = colours[kDefaultEntry] & 0x0F;
+    background = colours[kDefaultEntry] >> 4;
+  }
+  if (foreground != console.currentForeground) SetForeground(foreground);
+  if (background != console.currentBackground) SetBackground(background);
+}
+
+void WriteColoured(const ColourTable& colours, std::string_view text) {
+  for (char c : text) {
+    SetCharColour(colours, static_cast<uint8_t>(c));
+    PutChar(static_cast<uint8_t>(c));
+  }
+}
+
+void WriteColouredLine(const ColourTable& colours, std::string_view text) {
+  WriteColoured(colours, text);
+  PutLine("");
+}
+
+void TypeChar(ChatWindow& window, uint8_t c, bool nested) {
+  if (status.statusRefreshDue) {
+    DrawStatusLine();
+    status.statusRefreshDue = false;
+  }
+  SetCharColour(window.colours, c);
+  // The expansion types before c, so the cursor check comes after it.
+  if (!nested && IsWordEnd(c)) ExpandWord(window, c);
+  CursorToTyping(window);
+
+  if (c == kBackspace)
+    Backspace(window);
+  else if ((c >= 28 && c <= 254) || c == kEnter)
+    TypeVisible(window, c);
+  else if (c == kCtrlW)
+    ClearWindow(window);
+  else if (c == kCtrlR && activeChat)
+    RedrawChat(*activeChat, window.side == ChatSide::sysop);
+  else if (c == kCtrlY)
+    BlankCurrentRow(window);
+}
+
+WindowLine NextRow(ChatWindow& window, bool draw, bool wrap) {
+  WindowLine finished = window.lines[window.currentRow];
+  if (window.currentRow >= window.bottom)
+    ScrollWindow(window, draw);
+  else
+    ++window.currentRow;
+  // Scrolling leaves the finished line right above the typing row, except in
+  // a window of one row, where it is gone from the buffers.
+  bool kept = window.currentRow > window.top;
+  WindowLine& previous = kept ? window.lines[window.currentRow - 1] : finished;
+  if (wrap && previous.size() >= window.right && previous.byte(window.right - 1) > ' ')
+    MoveWord(window, previous, kept, draw);
+  return previous;
+}
+
+void WrapWord(ChatWindow& window, bool draw) {
+  if (window.currentRow > window.top && window.lines[window.currentRow - 1].size() >= window.right)
+    MoveWord(window, window.lines[window.currentRow - 1], true, draw);
+  else if (draw)
+    MoveCursor(window.left, window.currentRow);
+}
+
+void EmptyWindow(ChatWindow& window) {
+  for (WindowLine& line : window.lines) line = std::string(window.left - 1, '\0');
+  window.currentRow = window.top;
+}
+
+std::string ShownText(const ChatWindow& window, int row) {
+  if (row < 1 || row > kChatRows) return {};
+  std::string_view text = window.lines[row].view();
+  if (text.size() < window.left) return {};
+  text.remove_prefix(window.left - 1);
+  return std::string(text.substr(0, text.find('\r')));
+}
+
 void FillColourTable(ColourTable& colours, uint8_t value) { colours.fill(value); }
-WindowLine NextRow(ChatWindow&, bool, bool) { return {}; }

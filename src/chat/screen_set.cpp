@@ -1,0 +1,51 @@
+// Loading the layout file of the current screen set into the chat.
+#include <string>
+
+#include "chat/chat_session.h"
+#include "chat/screen_set_format.h"
+#include "console/activity_log.h"
+#include "console/formatters.h"
+#include "platform/files.h"
+#include "session/session_info.h"
+
+namespace {
+
+// KALVOR<n>.S<r> for the largest r from the caller's screen lines down to 24
+// that exists, else KALVOR<n>.SCR.
+std::string LayoutFilePath(const std::string& base) {
+  for (int r = ChatScreenLines(); r >= 24; --r) {
+    std::string path = base + ".S" + NumberText(r);
+    if (FileExists(path)) return path;
+  }
+  return base + ".SCR";
+}
+
+}  // namespace
+
+bool LoadScreenSet(ChatSession& chat) {
+  if (sessionInfo.screenSetNumber == 0) return false;
+  const std::string path =
+      LayoutFilePath(sessionInfo.homeDir.str() + "KALVOR" + NumberText(sessionInfo.screenSetNumber));
+  FileBytes file = ReadFileBytes(path, kScreenLayoutSize + 1);
+  if (file.error == kDosFileNotFound) {
+    ReportError("File not found : " + path);
+    return false;
+  }
+  if (file.error != kDosOk) {
+    ReportError("Unable to open " + path);
+    return false;
+  }
+  // Windows outside the screen's limits would be typed past the line buffers:
+  // such a file is as unusable as a short one.
+  std::optional<ScreenLayout> layout = DecodeScreenLayout(file.bytes);
+  if (!layout || !GeometryWithinLimits(layout->sysopWindow) || !GeometryWithinLimits(layout->callerWindow)) {
+    ReportError("Unable to read " + path);
+    return false;
+  }
+  SetGeometry(chat.sysopWindow, layout->sysopWindow);
+  SetGeometry(chat.callerWindow, layout->callerWindow);
+  chat.sysopWindow.colours = layout->sysopColours;
+  chat.callerWindow.colours = layout->callerColours;
+  chat.clockFields = layout->clockFields;
+  return true;
+}
