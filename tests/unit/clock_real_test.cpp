@@ -1,0 +1,114 @@
+#include "platform/clock_real.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <vector>
+
+namespace {
+
+TEST(ClockRealTest, ReadsTheStartTime) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  };
+  const std::vector<Case> cases = {
+      {"1997-01-07 12:00:00", true, 1997, 1, 7, 12, 0, 0},
+      {"2024-02-29 23:59:59", true, 2024, 2, 29, 23, 59, 59},
+      {"2000-02-29 00:00:00", true, 2000, 2, 29, 0, 0, 0},
+      {"1980-01-01 00:00:00", true, 1980, 1, 1, 0, 0, 0},
+      {"1900-02-29 00:00:00", false},
+      {"2023-02-29 00:00:00", false},
+      {"2023-04-31 00:00:00", false},
+      {"2023-13-01 00:00:00", false},
+      {"2023-00-10 00:00:00", false},
+      {"2023-01-01 24:00:00", false},
+      {"2023-01-01 12:60:00", false},
+      {"2023-01-01 12:00:60", false},
+      {"1979-12-31 23:59:59", false},
+      {"2023-01-01T12:00:00", false},
+      {"2023-1-01 12:00:00", false},
+      {"2023-01-01 12:00", false},
+      {"2023-01-01 12:00:00 ", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::tm> t = ParseClockStart(c.text);
+    ASSERT_EQ(t.has_value(), c.ok) << c.text;
+    if (!t) continue;
+    EXPECT_EQ(t->tm_year + 1900, c.year) << c.text;
+    EXPECT_EQ(t->tm_mon + 1, c.month) << c.text;
+    EXPECT_EQ(t->tm_mday, c.day) << c.text;
+    EXPECT_EQ(t->tm_hour, c.hour) << c.text;
+    EXPECT_EQ(t->tm_min, c.minute) << c.text;
+    EXPECT_EQ(t->tm_sec, c.second) << c.text;
+  }
+}
+
+TEST(ClockRealTest, TicksRunFromMidnight) {
+  struct Case {
+    int hour, minute, second, milliseconds;
+    uint32_t ticks;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 0, 0, 0},
+      {0, 0, 0, 54, 0},         // a tick is 54.9 ms
+      {0, 0, 0, 55, 1},
+      {0, 0, 1, 0, 18},         // 18.2065 a second
+      {1, 0, 0, 0, 65543},      // 1573040 / 24 = 65543.3
+      {12, 0, 0, 0, 786520},
+      {23, 59, 59, 999, kTicksPerDay - 1},
+      {23, 59, 60, 500, kTicksPerDay - 1},  // a leap second stays inside the day
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TicksOfDay(c.hour, c.minute, c.second, c.milliseconds), c.ticks)
+        << c.hour << ":" << c.minute << ":" << c.second << "." << c.milliseconds;
+}
+
+TEST(ClockRealTest, DosDateTimeHasHundredthsAndDayOfWeek) {
+  std::tm t = *ParseClockStart("1997-01-05 07:08:09");
+  mktime(&t);  // fills the day of the week
+  DosDateTime d = DosDateTimeOf(t, 987);
+  EXPECT_EQ(d.year, 1997);
+  EXPECT_EQ(d.month, 1);
+  EXPECT_EQ(d.day, 5);
+  EXPECT_EQ(d.dayOfWeek, 0);  // a Sunday
+  EXPECT_EQ(d.hour, 7);
+  EXPECT_EQ(d.minute, 8);
+  EXPECT_EQ(d.second, 9);
+  EXPECT_EQ(d.hundredths, 98);
+}
+
+// The test start time sets where the clock begins; it runs at real speed
+// from there and passes midnight as a day change.
+TEST(ClockRealTest, StartTimeFromTheEnvironment) {
+  setenv("KALVOR_CLOCK_START", "1999-12-31 23:59:59", 1);
+  std::string error;
+  std::unique_ptr<Clock> clock = MakeRealClock(error);
+  ASSERT_TRUE(clock) << error;
+  DosDateTime now = clock->Now();
+  uint32_t ticks = clock->BiosTicks();
+  if (now.year == 1999) {
+    EXPECT_EQ(now.month, 12);
+    EXPECT_EQ(now.day, 31);
+    EXPECT_EQ(now.dayOfWeek, 5);  // a Friday
+    EXPECT_EQ(now.hour, 23);
+    EXPECT_EQ(now.minute, 59);
+    EXPECT_GE(ticks, TicksOfDay(23, 59, 59, 0));
+  } else {  // the second passed already: New Year's Day
+    EXPECT_EQ(now.year, 2000);
+    EXPECT_EQ(now.month, 1);
+    EXPECT_EQ(now.day, 1);
+    EXPECT_EQ(now.dayOfWeek, 6);
+    EXPECT_LT(ticks, 100u);
+  }
+
+  setenv("KALVOR_CLOCK_START", "tomorrow", 1);
+  EXPECT_EQ(MakeRealClock(error), nullptr);
+  EXPECT_NE(error.find("tomorrow"), std::string::npos);
+  unsetenv("KALVOR_CLOCK_START");
+  EXPECT_TRUE(MakeRealClock(error));
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// The idle wait over a real line: it flushes, sleeps without spinning and
+// wakes when the caller sends.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/host.h"
+#include "platform/idle_poll.h"
+#include "platform/link_backends.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class IdleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
+    std::string error;
+    link_ = MakeLink("fd:" + std::to_string(fds_[0]), error);
+    ASSERT_TRUE(link_->Open());
+    idle_ = MakePollIdle();
+    Host host;
+    host.link = link_.get();
+    host.idle = idle_.get();
+    SetHost(host);
+  }
+  void TearDown() override {
+    SetHost(Host{});
+    link_.reset();
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  long WaitMilliseconds(int maxMs) {
+    auto start = Clock::now();
+    idle_->Wait(maxMs);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  }
+
+  int fds_[2] = {-1, -1};
+  std::unique_ptr<Link> link_;
+  std::unique_ptr<Idle> idle_;
+};
+
+TEST_F(IdleTest, FlushesTheCallersOutputFirst) {
+  link_->Send('w');
+  idle_->Wait(0);
+  char b = 0;
+  pollfd p{fds_[1], POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 0), 1);
+  EXPECT_EQ(read(fds_[1], &b, 1), 1);
+  EXPECT_EQ(b, 'w');
+}
+
+TEST_F(IdleTest, WakesWhenTheCallerSends) {
+  std::thread caller([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(write(fds_[1], "k", 1), 1);
+  });
+  long waited = WaitMilliseconds(5000);
+  caller.join();
+  EXPECT_LT(waited, 1000);
+  EXPECT_TRUE(link_->ByteWaiting());
+}
+
+// Input left unread (a loop that watches only the keyboard) must not turn
+// the wait into a spin: the wait lasts its time.
+TEST_F(IdleTest, UnreadInputDoesNotCutTheWaitShort) {
+  ASSERT_EQ(write(fds_[1], "k", 1), 1);
+  EXPECT_GE(WaitMilliseconds(30), 25);
+}
+
+}  // namespace
