@@ -28,12 +28,19 @@ void SendByte(uint8_t b) {
   link->Send(b);
 }
 
+// One status poll: whether a byte waits, and the carrier in the same look; a
+// lost carrier ends the door even when bytes are still waiting.
 bool ByteWaiting() {
   Link* link = ActiveLink();
   if (!link) return false;
   bool waiting = link->ByteWaiting();
-  if (!link->Carrier() && !waiting) CarrierLost();
+  if (!link->Carrier()) CarrierLost();
   return waiting;
+}
+
+void WatchLine() {
+  FlushOutput();
+  (void)ByteWaiting();
 }
 
 uint8_t ReceiveByte() {

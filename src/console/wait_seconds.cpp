@@ -6,7 +6,7 @@
 
 // 18 ticks a second, counted modulo a day so that a wait across midnight
 // lasts its full time. It sleeps in short steps; each step first sends what
-// is buffered and looks at the carrier, so a caller who hangs up is noticed
+// is buffered and looks at the line, so a caller who hangs up is noticed
 // within the wait.
 void WaitSeconds(uint8_t seconds) {
   Clock& clock = *TheHost().clock;
@@ -15,8 +15,7 @@ void WaitSeconds(uint8_t seconds) {
   for (;;) {
     uint32_t elapsed = (clock.BiosTicks() + kTicksPerDay - start) % kTicksPerDay;
     if (elapsed >= wanted) return;
-    FlushOutput();
-    CheckCarrier();
+    WatchLine();
     uint64_t remainingMs = (static_cast<uint64_t>(wanted - elapsed) * 86400000u + kTicksPerDay - 1) / kTicksPerDay;
     clock.SleepMilliseconds(static_cast<unsigned>(std::clamp<uint64_t>(remainingMs, 1, 20)));
   }

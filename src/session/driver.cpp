@@ -59,11 +59,10 @@ void DrawBanner() {
   LogEvent(3, sessionInfo.programTitle);
 }
 
-// The chime's pauses send what is buffered and look at the carrier first, so
-// a caller who hangs up during the start-up signal is noticed at once.
+// The chime's pauses send what is buffered and look at the line first, so a
+// caller who hangs up during the start-up signal is noticed at once.
 void Pause(unsigned milliseconds) {
-  FlushOutput();
-  CheckCarrier();
+  WatchLine();
   TheHost().clock->SleepMilliseconds(milliseconds);
 }
 

@@ -74,17 +74,42 @@ TEST_F(DriverTest, RemoteStartSendsTheBannerAndTheBells) {
   EXPECT_EQ(link.sent.substr(0, expected.size()), expected);
 }
 
+// Keeps the local screen as it is when the chime starts, right after the banner.
+class ScreenAtFirstTone : public Speaker {
+ public:
+  explicit ScreenAtFirstTone(const TextScreen& screen) : screen_(screen) {}
+  void Tone(unsigned) override {
+    if (!taken) copy = screen_, taken = true;
+  }
+  void Off() override {}
+  TextScreen copy;
+  bool taken = false;
+
+ private:
+  const TextScreen& screen_;
+};
+
 TEST_F(DriverTest, BannerOnTheLocalScreen) {
+  ScreenAtFirstTone atTone(screen);
+  Host host = TheHost();
+  host.speaker = &atTone;
+  SetHost(host);
   Run();
-  EXPECT_EQ(ScreenRow(1), std::string(kLogoRows[0]) + kBanner);
-  EXPECT_EQ(screen.At(1, 1).attr, 0x1B);
-  EXPECT_EQ(screen.At(80, 1).attr, 0x1B);  // the blue bar fills the line
-  EXPECT_EQ(ScreenRow(2), kLogoRows[1]);
-  EXPECT_EQ(screen.At(1, 2).attr, 0x0E);
-  EXPECT_EQ(ScreenRow(3), std::string(kLogoRows[2]) + "v1.00e");
-  EXPECT_EQ(ScreenRow(4), std::string(80, '\xCD'));
-  EXPECT_EQ(screen.At(40, 4).attr, 0x01);
-  EXPECT_EQ(screen.BellCount(), 0u);
+  ASSERT_TRUE(atTone.taken);
+  const TextScreen& s = atTone.copy;
+  auto row = [&](int n) {
+    std::string text = s.RowText(n);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  EXPECT_EQ(row(1), std::string(kLogoRows[0]) + kBanner);
+  EXPECT_EQ(s.At(1, 1).attr, 0x1B);
+  EXPECT_EQ(s.At(80, 1).attr, 0x1B);  // the blue bar fills the line
+  EXPECT_EQ(row(2), kLogoRows[1]);
+  EXPECT_EQ(s.At(1, 2).attr, 0x0E);
+  EXPECT_EQ(row(3), std::string(kLogoRows[2]) + "v1.00e");
+  EXPECT_EQ(row(4), std::string(80, '\xCD'));
+  EXPECT_EQ(s.At(40, 4).attr, 0x01);
+  EXPECT_EQ(s.BellCount(), 0u);
 }
 
 TEST_F(DriverTest, LocalStartSendsNothingAndChimesTwice) {

@@ -1,0 +1,503 @@
+"""End-to-end harness: the real door in a temporary node directory, a caller
+on a loopback TCP socket (telnet, seen through a pyte screen), the sysop on the
+console socket, and the speaker written to a log.
+
+    node = Node()                          # temporary node directory
+    node.write_lines("DORINFO1.DEF", dorinfo(speed=38400))
+    door = Door(node)                      # starts ./kalvor in the node
+    caller = door.connect()                # Caller over TCP
+    sysop = door.sysop()                   # Sysop on the console socket
+    caller.wait_for("v1.00e"); sysop.wait_for("v1.00e")
+    caller.close(); door.wait_exit()
+
+Every wait is bounded (TIMEOUT seconds unless given) and fails the test with
+what was seen so far.
+"""
+
+import os
+import pty
+import select
+import shutil
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+
+import pyte
+
+BIN = os.environ.get("KALVOR_BIN", "")
+TOOLS = os.environ.get("KALVOR_TOOLS", "")
+SOURCE = os.environ.get("KALVOR_SOURCE", "")
+
+TIMEOUT = 5.0
+ESC = "\x1b"
+
+
+class HarnessError(AssertionError):
+    pass
+
+
+def wait_until(predicate, timeout=TIMEOUT, poll=None, what="condition"):
+    """Calls poll() (if given) and predicate() until the predicate holds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        if poll:
+            poll(0.02)
+        result = predicate()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise HarnessError("timed out waiting for " + what)
+        if not poll:
+            time.sleep(0.02)
+
+
+def cp437(text):
+    return text.encode("cp437")
+
+
+# --- drop files, written as BBS software writes them -------------------------
+
+def dorinfo(first="JOHN", last="SMITH", sysop=("JANE", "DOE"), port="COM1", speed=38400,
+            node=1, location="SPRINGFIELD", graphics=1, security=100):
+    """The lines of a DORINFO1.DEF."""
+    return ["MY BBS", sysop[0], sysop[1], port, "%s BAUD,N,8,1" % speed, str(node),
+            first, last, location, str(graphics), str(security), "60"]
+
+
+def door_sys(name="John Smith", port="COM1:", speed=38400, node=1, location="Springfield",
+             security=100, graphics="GR", screen_lines=24, sysop="Jane Doe"):
+    """The 52 lines of a DOOR.SYS."""
+    lines = ["0"] * 52
+    values = {1: port, 2: str(speed), 4: str(node), 10: name, 11: location,
+              15: str(security), 20: graphics, 21: str(screen_lines), 35: sysop}
+    for number, value in values.items():
+        lines[number - 1] = value
+    return lines
+
+
+EXITINFO_SIZE = 2363
+
+
+def exitinfo(security=100, screen_lines=24, chat_request=0, reason=b"", counter=0, fill=None):
+    """An EXITINFO.BBS record; untouched bytes get a recognisable pattern."""
+    data = bytearray(fill if fill is not None else bytes((i * 7 + 3) & 0xFF for i in range(EXITINFO_SIZE)))
+    data[691:693] = security.to_bytes(2, "little")
+    data[723:725] = screen_lines.to_bytes(2, "little")
+    data[1303:1305] = counter.to_bytes(2, "little")
+    data[1317] = chat_request
+    data[2182] = len(reason)
+    data[2183:2183 + len(reason)] = reason
+    return bytes(data)
+
+
+# --- the node directory -------------------------------------------------------
+
+class Node:
+    """A temporary node directory with the door linked in as ./kalvor, so the
+    node is also the program directory (its companion files live here)."""
+
+    def __init__(self):
+        if not BIN:
+            raise HarnessError("KALVOR_BIN is not set")
+        self.dir = tempfile.mkdtemp(prefix="kalvor-e2e-")
+        os.symlink(os.path.abspath(BIN), self.path("kalvor"))
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def write_lines(self, name, lines):
+        self.write(name, b"".join(cp437(line) + b"\r\n" for line in lines))
+
+    def copy_fixture(self, name):
+        """A file of tests/fixtures, as BBS software wrote it."""
+        shutil.copy(os.path.join(SOURCE, "tests", "fixtures", name), self.path(name))
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def cleanup(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+# --- the door process ---------------------------------------------------------
+
+class Door:
+    """The running door: ./kalvor in the node with the console socket, the
+    speaker log and (with listen=True) a telnet caller on a loopback port."""
+
+    def __init__(self, node, switches=(), listen=True, env=None, extra=()):
+        self.node = node
+        self.console_path = node.path("console.sock")
+        self.speaker_path = node.path("speaker.log")
+        args = ["./kalvor", *switches, "--console=socket:" + self.console_path,
+                "--speaker=log:" + self.speaker_path, *extra]
+        if listen:
+            args.append("--link=listen:127.0.0.1:0")
+        full_env = dict(os.environ)
+        full_env.update(env or {})
+        self.stderr_lines = []
+        self._port = None
+        self._clients = []  # callers and sysop clients, closed by stop()
+        self.proc = subprocess.Popen(args, cwd=node.dir, env=full_env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self._reader = threading.Thread(target=self._read_stderr, daemon=True)
+        self._reader.start()
+
+    def _read_stderr(self):
+        for raw in self.proc.stderr:
+            line = raw.decode("utf-8", "replace").rstrip("\n")
+            self.stderr_lines.append(line)
+            if line.startswith("kalvor: listening on "):
+                self._port = int(line.rsplit(":", 1)[1])
+
+    def port(self, timeout=TIMEOUT):
+        return wait_until(lambda: self._port, timeout, what="the door to listen (stderr: %r)"
+                          % self.stderr_lines)
+
+    def connect(self, timeout=TIMEOUT):
+        return self._keep(Caller(self.port(timeout)))
+
+    def connect_telnet(self, timeout=TIMEOUT):
+        """The caller through the real telnet client."""
+        return self._keep(TelnetCaller(self.port(timeout)))
+
+    def sysop(self, timeout=TIMEOUT):
+        return self._keep(Sysop(self.console_path, timeout))
+
+    def _keep(self, client):
+        self._clients.append(client)
+        return client
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def wait_exit(self, timeout=TIMEOUT):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError("the door did not end within %.1f s" % timeout)
+
+    def speaker_events(self):
+        """(milliseconds, hertz) for each tone change; hertz 0 is silence."""
+        try:
+            with open(self.speaker_path) as f:
+                return [tuple(int(v) for v in line.split()) for line in f if line.strip()]
+        except FileNotFoundError:
+            return []
+
+    def stop(self):
+        for client in self._clients:
+            client.close()
+        if self.running():
+            self.proc.kill()
+        self.proc.wait(TIMEOUT)
+        self._reader.join(TIMEOUT)
+        self.proc.stderr.close()
+
+
+# --- the caller ---------------------------------------------------------------
+
+IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
+BINARY, ECHO, SGA = 0, 1, 3
+
+
+class TelnetDecoder:
+    """Splits a telnet stream into data and negotiations, answering them as a
+    plain client that accepts binary, echo and suppress-go-ahead."""
+
+    def __init__(self):
+        self.state = "data"
+        self.command = 0
+        self.answered = set()
+
+    def feed(self, data):
+        """Returns (data bytes, answer bytes)."""
+        out, answer = bytearray(), bytearray()
+        for b in data:
+            if self.state == "data":
+                if b == IAC:
+                    self.state = "iac"
+                else:
+                    out.append(b)
+            elif self.state == "iac":
+                if b == IAC:
+                    out.append(IAC)
+                    self.state = "data"
+                elif b in (DO, DONT, WILL, WONT):
+                    self.command, self.state = b, "option"
+                elif b == SB:
+                    self.state = "sb"
+                else:
+                    self.state = "data"
+            elif self.state == "option":
+                answer += self._answer(self.command, b)
+                self.state = "data"
+            elif self.state == "sb":
+                if b == IAC:
+                    self.state = "sb-iac"
+            elif self.state == "sb-iac":
+                self.state = "data" if b == SE else "sb"
+        return bytes(out), bytes(answer)
+
+    def _answer(self, command, option):
+        if (command, option) in self.answered:
+            return b""
+        self.answered.add((command, option))
+        agree = option in (BINARY, ECHO, SGA)
+        if command == DO:
+            return bytes((IAC, WILL if agree else WONT, option))
+        if command == WILL:
+            return bytes((IAC, DO if agree else DONT, option))
+        return b""
+
+
+class Terminal:
+    """The caller's 80x25 screen (pyte) and the raw bytes received."""
+
+    def __init__(self, columns=80, rows=25):
+        self.screen = pyte.Screen(columns, rows)
+        self.stream = pyte.Stream(self.screen)
+        self.raw = bytearray()
+
+    def feed(self, data):
+        self.raw += data
+        # A BBS terminal clears its screen on a form feed.
+        self.stream.feed(data.decode("cp437").replace("\x0c", ESC + "[2J" + ESC + "[H"))
+
+    def rows(self):
+        return [line.rstrip() for line in self.screen.display]
+
+    def text(self):
+        return "\n".join(self.rows())
+
+
+class Caller(Terminal):
+    """A telnet caller on a loopback TCP connection."""
+
+    def __init__(self, port, timeout=TIMEOUT):
+        super().__init__()
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout)
+        self.sock.setblocking(False)
+        self.telnet = TelnetDecoder()
+        self.closed = False
+
+    def poll(self, timeout=0.0):
+        """Takes in what has arrived (waiting up to timeout for the first byte)."""
+        if self.closed:
+            return
+        ready, _, _ = select.select([self.sock], [], [], timeout)
+        while ready:
+            try:
+                data = self.sock.recv(65536)
+            except BlockingIOError:
+                break
+            except ConnectionResetError:
+                data = b""
+            if not data:
+                self.closed = True
+                break
+            text, answer = self.telnet.feed(data)
+            if answer:
+                self.sock.sendall(answer)
+            self.feed(text)
+            ready, _, _ = select.select([self.sock], [], [], 0)
+
+    def send(self, data):
+        if isinstance(data, str):
+            data = cp437(data)
+        self.sock.sendall(data.replace(b"\xff", b"\xff\xff"))
+
+    def wait_for(self, text, timeout=TIMEOUT):
+        return wait_until(lambda: text in self.text(), timeout, self.poll,
+                          "%r on the caller's screen:\n%s" % (text, self.text()))
+
+    def wait_for_raw(self, data, timeout=TIMEOUT):
+        return wait_until(lambda: data in self.raw, timeout, self.poll,
+                          "%r in the caller's bytes: %r" % (data, bytes(self.raw[-200:])))
+
+    def wait_closed(self, timeout=TIMEOUT):
+        return wait_until(lambda: self.closed, timeout, self.poll, "the door to close the line")
+
+    def close(self):
+        self.sock.close()
+        self.closed = True
+
+
+class TelnetCaller(Terminal):
+    """The real telnet client in a pseudo-terminal: what it writes to its
+    terminal is fed to the screen (after its own connection messages)."""
+
+    def __init__(self, port, timeout=TIMEOUT):
+        super().__init__()
+        telnet = shutil.which("telnet")
+        if not telnet:
+            raise HarnessError("no telnet client installed")
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.execv(telnet, [telnet, "-8", "127.0.0.1", str(port)])
+        self.closed = False
+
+    def poll(self, timeout=0.0):
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        while ready and not self.closed:
+            try:
+                data = os.read(self.fd, 65536)
+            except OSError:
+                data = b""
+            if not data:
+                self.closed = True
+                break
+            self.feed(data)
+            ready, _, _ = select.select([self.fd], [], [], 0)
+
+    def send(self, data):
+        os.write(self.fd, cp437(data) if isinstance(data, str) else data)
+
+    def wait_for(self, text, timeout=TIMEOUT):
+        return wait_until(lambda: text in self.text(), timeout, self.poll,
+                          "%r on the telnet screen:\n%s" % (text, self.text()))
+
+    def close(self):
+        if self.pid is None:
+            return
+        if not self.closed:
+            os.close(self.fd)
+            self.closed = True
+        os.kill(self.pid, 9)
+        os.waitpid(self.pid, 0)
+        self.pid = None
+
+
+# --- the sysop ----------------------------------------------------------------
+
+class Frame:
+    """One screen frame of the console socket: characters and attributes."""
+
+    def __init__(self, columns, rows, cursor_column, cursor_row, lines):
+        self.columns, self.rows = columns, rows
+        self.cursor = (cursor_column, cursor_row)
+        self.chars = []
+        self.attrs = []
+        for line in lines:
+            cells = [int(line[i:i + 4], 16) for i in range(0, columns * 4, 4)]
+            self.chars.append(bytes(c >> 8 for c in cells))
+            self.attrs.append(bytes(c & 0xFF for c in cells))
+
+    def row(self, n):
+        """Row n (1-based) as text, trailing blanks cut."""
+        return self.chars[n - 1].decode("cp437").rstrip()
+
+    def attr(self, column, row):
+        return self.attrs[row - 1][column - 1]
+
+    def text(self):
+        return "\n".join(self.row(n) for n in range(1, self.rows + 1))
+
+
+class Sysop:
+    """The sysop's client on the console socket."""
+
+    def __init__(self, path, timeout=TIMEOUT):
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                self.sock.connect(path)
+                break
+            except (FileNotFoundError, ConnectionRefusedError):
+                if time.monotonic() > deadline:
+                    raise HarnessError("no console socket at " + path)
+                time.sleep(0.02)
+        self.sock.setblocking(False)
+        self.buffer = b""
+        self.frames = []  # every frame received, in order
+        self.bye = False
+        self.closed = False
+
+    def poll(self, timeout=0.0):
+        if self.closed:
+            return
+        ready, _, _ = select.select([self.sock], [], [], timeout)
+        while ready:
+            try:
+                data = self.sock.recv(1 << 20)
+            except BlockingIOError:
+                break
+            except ConnectionResetError:
+                data = b""
+            if not data:
+                self.closed = True
+                break
+            self.buffer += data
+            ready, _, _ = select.select([self.sock], [], [], 0)
+        self._parse()
+
+    def _parse(self):
+        while True:
+            end = self.buffer.find(b"\n")
+            if end < 0:
+                return
+            head = self.buffer[:end].decode("ascii", "replace")
+            if head == "bye":
+                self.bye = True
+                self.buffer = self.buffer[end + 1:]
+                continue
+            parts = head.split()
+            if len(parts) != 5 or parts[0] != "screen":
+                raise HarnessError("bad frame header %r" % head)
+            columns, rows, cursor_column, cursor_row = (int(p) for p in parts[1:])
+            size = end + 1 + rows * (columns * 4 + 1)
+            if len(self.buffer) < size:
+                return
+            lines = self.buffer[end + 1:size].decode("ascii").split("\n")[:rows]
+            self.frames.append(Frame(columns, rows, cursor_column, cursor_row, lines))
+            self.buffer = self.buffer[size:]
+
+    @property
+    def frame(self):
+        """The latest frame, or None before the first."""
+        return self.frames[-1] if self.frames else None
+
+    def text(self):
+        return self.frame.text() if self.frame else ""
+
+    def _send(self, line):
+        self.sock.sendall(line.encode("utf-8") + b"\n")
+
+    def key(self, n):
+        self._send("key %d" % n)
+
+    def ext(self, scan):
+        self._send("ext %d" % scan)
+
+    def type(self, text):
+        self._send("text " + text)
+
+    def shift(self, left=False, right=False, scroll=False):
+        self._send("shift %d %d %d" % (int(left), int(right), int(scroll)))
+
+    def wait_for(self, text, timeout=TIMEOUT):
+        """The first frame, from the latest one on, that shows the text."""
+        start = max(len(self.frames) - 1, 0)
+
+        def found():
+            for frame in self.frames[start:]:
+                if text in frame.text():
+                    return frame
+            return None
+        return wait_until(found, timeout, self.poll,
+                          "%r on the sysop's screen:\n%s" % (text, self.text()))
+
+    def wait_bye(self, timeout=TIMEOUT):
+        return wait_until(lambda: self.bye or self.closed, timeout, self.poll, "the console's bye")
+
+    def close(self):
+        self.sock.close()
+        self.closed = True
