@@ -67,7 +67,10 @@ bool ParseHostOptions(const std::vector<std::string>& arguments, HostOptions& op
     std::string_view value = equals == std::string_view::npos ? "" : a.substr(equals + 1);
     bool ok = equals != std::string_view::npos;
     if (name == "--link") {
-      if (ok && !ParseLinkWhere(value, error)) return false;
+      if (ok && !ParseLinkWhere(value, error)) {
+        error = "bad option " + argument + ": " + error;
+        return false;
+      }
       options.link = std::string(value);
     } else if (name == "--console") {
       ok = ok && OneOf(value, {"tty", "none"}, "socket:");
