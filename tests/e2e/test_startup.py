@@ -38,12 +38,18 @@ class StartUp(unittest.TestCase):
         on = [100, 100, 100, 200, 200, 200, 100, 100, 100] * 2
         off = [60, 60, 60, 100, 100, 100, 60, 60, 60] * 2
         times = [ms for ms, _ in events]
+
+        def assert_lasts(start, end, wanted, shortest=None):
+            # Real sleeps may run late on a busy machine, never early.
+            self.assertGreaterEqual(times[end] - times[start], (shortest or wanted) - 2)
+            self.assertLessEqual(times[end] - times[start], wanted + 60)
         for i in range(18):
-            self.assertAlmostEqual(times[2 * i + 1] - times[2 * i], on[i], delta=40)
+            assert_lasts(2 * i, 2 * i + 1, on[i])
             if i not in (8, 17):
-                self.assertAlmostEqual(times[2 * i + 2] - times[2 * i + 1], off[i], delta=40)
-        # The last silence of round one, then one second of 18 ticks.
-        self.assertAlmostEqual(times[18] - times[17], 60 + 989, delta=60)
+                assert_lasts(2 * i + 1, 2 * i + 2, off[i])
+        # The last silence of round one, then one second of 18 ticks (at
+        # least 17 whole ticks, since the count starts inside a tick).
+        assert_lasts(17, 18, 60 + 989, shortest=60 + 934)
 
     def test_remote_banner_on_both_screens(self):
         self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400))
