@@ -1,0 +1,99 @@
+#include "session/switches.h"
+
+#include <fstream>
+#include <set>
+
+#include "machine/random.h"
+#include "session/caller_info.h"
+#include "session/session_info.h"
+#include "support/fake_host.h"
+
+namespace {
+
+class SwitchesTest : public DoorTest {
+ protected:
+  void Read(std::vector<std::string> arguments) {
+    sessionInfo.arguments = std::move(arguments);
+    ReadSwitches();
+  }
+  void Touch(const std::string& name) { std::ofstream(tempDir + "/" + name) << "x"; }
+};
+
+TEST_F(SwitchesTest, EachSwitchFillsItsField) {
+  Read({"/Y", "/N3", "/LANGDEUTSCH"});
+  EXPECT_TRUE(sessionInfo.pageMode);
+  EXPECT_EQ(callerInfo.node, 3);
+  EXPECT_EQ(sessionInfo.languageName, "DEUTSCH");
+
+  Read({"/n12", "/m2", "/dC:\\BBS\\NODE2\\DORINFO2.DEF", "/lang", "/y"});
+  EXPECT_EQ(callerInfo.node, 12);
+  EXPECT_EQ(sessionInfo.screenSetNumber, 2);
+  EXPECT_EQ(sessionInfo.dropFilePath, "C:\\BBS\\NODE2\\DORINFO2.DEF");
+  EXPECT_EQ(sessionInfo.languageName, "");
+}
+
+TEST_F(SwitchesTest, RulesAndOddArguments) {
+  struct Case {
+    std::vector<std::string> arguments;
+    uint16_t node;
+    uint8_t screenSet;
+    bool pageMode;
+    std::string language;
+  };
+  const std::vector<Case> cases = {
+      // A later switch of the same kind wins.
+      {{"/N1", "/N7"}, 7, 0, false, ""},
+      // Every argument beginning with /N is a node switch, not a number: 0.
+      {{"/NOPAGE"}, 0, 0, false, ""},
+      {{"/N"}, 0, 0, false, ""},
+      {{"/Mx"}, 0, 0, false, ""},
+      // The screen set is kept as 8 bits.
+      {{"/M258"}, 0, 2, false, ""},
+      // Host options and unknown arguments match nothing.
+      {{"--link=stdio", "--console=none", "-Y", "Y", "/X", ""}, 0, 0, false, ""},
+      {{"/Yes"}, 0, 0, true, ""},
+      {{"/LANGUAGE"}, 0, 0, false, "UAGE"},
+      {{"/LAN"}, 0, 0, false, ""},
+  };
+  for (const Case& c : cases) {
+    sessionInfo = SessionInfo{};
+    callerInfo = CallerInfo{};
+    Read(c.arguments);
+    EXPECT_EQ(callerInfo.node, c.node) << c.arguments[0];
+    EXPECT_EQ(sessionInfo.screenSetNumber, c.screenSet) << c.arguments[0];
+    EXPECT_EQ(sessionInfo.pageMode, c.pageMode) << c.arguments[0];
+    EXPECT_EQ(sessionInfo.languageName, c.language) << c.arguments[0];
+    EXPECT_EQ(sessionInfo.dropFilePath, "DORINFO1.DEF");
+  }
+}
+
+TEST_F(SwitchesTest, RandomScreenSetUpToTheHighestFile) {
+  Touch("KALVOR1.SCR");
+  Touch("kalvor2.scr");
+  Touch("KALVOR5.SCR");
+  Touch("KALVORX.SCR");
+  Touch("KALVOR9.TXT");
+  std::set<int> drawn;
+  for (int hundredths = 0; hundredths < 100; ++hundredths) {
+    clock.Set(10, 0, hundredths % 60, hundredths);
+    SeedRandomFromClock();
+    int expected = 1 + RandomBelow(5);
+    sessionInfo.screenSetNumber = 0;
+    Read({"/mr"});
+    EXPECT_EQ(sessionInfo.screenSetNumber, expected);
+    drawn.insert(sessionInfo.screenSetNumber);
+  }
+  // 3 and 4 have no file and are drawn all the same.
+  EXPECT_EQ(drawn, (std::set<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(SwitchesTest, RandomScreenSetWithoutFilesKeepsTheNumber) {
+  Touch("KALVOR.SCR");
+  Touch("KALVORA.SCR");
+  Read({"/MR"});
+  EXPECT_EQ(sessionInfo.screenSetNumber, 0);
+  Read({"/M4", "/MR"});
+  EXPECT_EQ(sessionInfo.screenSetNumber, 4);
+}
+
+}  // namespace
