@@ -1,80 +1,61 @@
-// kvscreen: a screen set's layout file (KALVOR<n>.SCR) from its text form and back.
-//   kvscreen text2scr IN.txt OUT.SCR
-//   kvscreen scr2text IN.SCR [OUT.txt]
-#include <fstream>
+// The sysop's tool for screen sets: turns the readable text of a layout into
+// the door's KALVOR<n>.SCR and back.
 #include <iostream>
-#include <iterator>
-#include <optional>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "chat/screen_set_format.h"
+#include "tool_io.h"
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage: kvscreen text2scr IN.txt OUT.SCR\n"
-               "       kvscreen scr2text IN.SCR [OUT.txt]\n";
-  return 2;
-}
+constexpr std::string_view kTool = "kvscreen";
 
-std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  out.close();
-  return static_cast<bool>(out);
-}
-
-int Fail(const std::string& message) {
-  std::cerr << "kvscreen: " << message << "\n";
-  return 1;
-}
+constexpr std::string_view kUsage =
+    "usage: kvscreen text2scr IN.txt OUT.SCR   make a layout file\n"
+    "       kvscreen scr2text IN.SCR [OUT.txt] write a layout file as text\n"
+    "       kvscreen --help\n"
+    "Text goes to standard output when OUT.txt is not given. A bad line is\n"
+    "reported as IN.txt:LINE: message, and then nothing is written.\n";
 
 int TextToScreen(const std::string& in, const std::string& out) {
-  auto text = ReadWhole(in);
-  if (!text) return Fail("cannot read " + in);
-  ScreenTextResult result = ParseScreenSetText(*text);
-  if (!result.layout) {
-    std::string where = result.errorLine > 0 ? in + " line " + std::to_string(result.errorLine) : in;
-    return Fail(where + ": " + result.error + "; nothing written");
+  auto text = ReadToolInput(kTool, in);
+  if (!text) return 1;
+  ScreenTextResult parsed = ParseScreenSetText(*text);
+  if (!parsed.layout) {
+    std::cerr << kTool << ": " << in;
+    if (parsed.errorLine > 0) std::cerr << ":" << parsed.errorLine;
+    std::cerr << ": " << parsed.error << "\n";
+    return 1;
   }
-  if (!WriteWhole(out, EncodeScreenLayout(*result.layout))) return Fail("cannot write " + out);
-  return 0;
+  return WriteToolOutput(kTool, out, EncodeScreenLayout(*parsed.layout)) ? 0 : 1;
 }
 
-int ScreenToText(const std::string& in, const std::string* out) {
-  auto bytes = ReadWhole(in);
-  if (!bytes) return Fail("cannot read " + in);
-  auto layout = DecodeScreenLayout(*bytes);
-  if (!layout)
-    return Fail(in + ": " + std::to_string(bytes->size()) + " bytes; a layout file has " +
-                std::to_string(kScreenLayoutSize));
-  if (!GeometryWithinLimits(layout->sysopWindow) || !GeometryWithinLimits(layout->callerWindow))
-    std::cerr << "kvscreen: " << in << ": a window breaks the screen's limits; the door does not use this file\n";
-  std::string text = FormatScreenSetText(*layout);
-  if (!out) {
-    std::cout << text;
-    return 0;
+int ScreenToText(const std::string& in, const std::string& out) {
+  auto file = ReadToolInput(kTool, in);
+  if (!file) return 1;
+  auto layout = DecodeScreenLayout(*file);
+  if (!layout) {
+    std::cerr << kTool << ": " << in << " is no layout file (" << file->size() << " bytes, "
+              << kScreenLayoutSize << " expected)\n";
+    return 1;
   }
-  if (!WriteWhole(*out, text)) return Fail("cannot write " + *out);
-  return 0;
+  if (!GeometryWithinLimits(layout->sysopWindow) || !GeometryWithinLimits(layout->callerWindow))
+    std::cerr << kTool << ": " << in << ": a window breaks the screen's limits; the door will not use this file\n";
+  return WriteToolOutput(kTool, out, FormatScreenSetText(*layout)) ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
-  const std::string command = argv[1];
-  if (command == "text2scr" && argc == 4) return TextToScreen(argv[2], argv[3]);
-  if (command == "scr2text" && (argc == 3 || argc == 4)) {
-    const std::string out = argc == 4 ? argv[3] : "";
-    return ScreenToText(argv[2], argc == 4 ? &out : nullptr);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::cout << kUsage;
+    return 0;
   }
-  return Usage();
+  if (args.size() == 3 && args[0] == "text2scr") return TextToScreen(args[1], args[2]);
+  if ((args.size() == 2 || args.size() == 3) && args[0] == "scr2text")
+    return ScreenToText(args[1], args.size() == 3 ? args[2] : "");
+  std::cerr << kUsage;
+  return 2;
 }

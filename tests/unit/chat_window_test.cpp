@@ -7,6 +7,7 @@
 #include "chat/chat_session.h"
 #include "console/door_console.h"
 #include "console/status_line.h"
+#include "platform/files.h"
 #include "session/caller_info.h"
 #include "session/session_info.h"
 #include "support/fake_host.h"
@@ -224,6 +225,37 @@ TEST_F(ChatWindowTest, BackspaceCtrlYAndIgnoredKeys) {
     EXPECT_EQ(screen.CursorY(), c.currentRow) << c.name;
     EXPECT_EQ(screen.CursorX(), c.cursorColumn) << c.name;
   }
+}
+
+struct ExpansionCase {
+  std::string keys;
+  std::string shown;  // the line's shown text afterwards
+  bool expanded;
+};
+
+TEST_F(ChatWindowTest, WordEndsExpandLibraryKeys) {
+  ASSERT_EQ(ReplaceFile(sessionInfo.homeDir.str() + "KALVOR.LIB", "brb be right back\r\n"), kDosOk);
+  LoadLibrary();
+  GoRemote();
+  const ExpansionCase cases[] = {
+      {"brb.", "be right back.", true},
+      {"(brb)", "(be right back)", true},
+      {"xbrb ", "xbrb ", false},
+      {"ok brb\r", "ok be right back", true},
+  };
+  for (const auto& c : cases) {
+    screen.ClearWindow();
+    ChatWindow& w = Window(42, 80, 2, 11);
+    TakeSent();
+    Type(w, c.keys);
+    EXPECT_EQ(ShownText(w, 2), c.shown) << c.keys;
+    std::string row = c.shown;
+    while (row.back() == ' ') row.pop_back();
+    EXPECT_EQ(ScreenRow(2), std::string(41, ' ') + row) << c.keys;
+    // The key is erased character by character on the caller's screen too.
+    EXPECT_EQ(TakeSent().find("\b \b\b \b\b \b") != std::string::npos, c.expanded) << c.keys;
+  }
+  FreeLibrary();
 }
 
 TEST_F(ChatWindowTest, CtrlYLeavesAMarginOfBlanks) {

@@ -1,0 +1,122 @@
+"""Screen sets: the kvscreen tool, and a chat shown in the demo's screen set."""
+import os
+import subprocess
+import tempfile
+import unittest
+
+from door import Door, Node, TIMEOUT, dorinfo
+
+ESCAPE = 27
+DEMO = os.path.join(os.environ.get("KALVOR_SOURCE", ""), "demo")
+KVSCREEN = os.path.join(os.environ.get("KALVOR_TOOLS", ""), "kvscreen")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def kvscreen(*args):
+    return subprocess.run([KVSCREEN, *args], capture_output=True, timeout=TIMEOUT)
+
+
+class Tool(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory(prefix="kvscreen-")
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.dir.name, name)
+
+    def test_demo_text_round_trip(self):
+        scr, text, again = self.path("K.SCR"), self.path("k.txt"), self.path("K2.SCR")
+        self.assertEqual(kvscreen("text2scr", os.path.join(DEMO, "kalvor1-scr.txt"), scr).returncode, 0)
+        data = read(scr)
+        self.assertEqual(len(data), 2048)
+        self.assertEqual(data[0:4], bytes([3, 78, 2, 10]))
+        self.assertEqual(kvscreen("scr2text", scr, text).returncode, 0)
+        self.assertEqual(kvscreen("text2scr", text, again).returncode, 0)
+        self.assertEqual(read(again), data)
+        shown = kvscreen("scr2text", scr)
+        self.assertEqual(shown.stdout, read(text))
+
+    def test_bad_line_is_reported_and_nothing_written(self):
+        source, scr = self.path("bad.txt"), self.path("BAD.SCR")
+        with open(source, "w") as f:
+            f.write("sysop.window = 1 80 2 11\ncaller.window = 1 80 13 22\n\nsysop.colour 'A' = mauve\n")
+        result = kvscreen("text2scr", source, scr)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"bad.txt:4: unknown colour \"mauve\"", result.stderr)
+        self.assertFalse(os.path.exists(scr))
+
+    def test_short_file_is_no_layout(self):
+        short = self.path("SHORT.SCR")
+        with open(short, "wb") as f:
+            f.write(bytes(100))
+        result = kvscreen("scr2text", short)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"100 bytes, 2048 expected", result.stderr)
+
+
+class ChatInScreenSet(unittest.TestCase):
+    def setUp(self):
+        self.node = Node()
+        self.door = None
+
+    def tearDown(self):
+        if self.door:
+            self.door.stop()
+        self.node.cleanup()
+
+    def test_demo_screen_set_places_the_windows_on_the_picture(self):
+        self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400))
+        self.assertEqual(kvscreen("text2scr", os.path.join(DEMO, "kalvor1-scr.txt"),
+                                  self.node.path("KALVOR1.SCR")).returncode, 0)
+        for name in ("KALVOR1.ANS", "KALVOR1.ASC"):
+            self.node.write(name, read(os.path.join(DEMO, name)))
+        self.door = Door(self.node, switches=["/M1"])
+        sysop = self.door.sysop()
+        caller = self.door.connect()
+        caller.wait_for("Kalvor sysop chat")
+        caller.send("hello from the caller")
+        caller.wait_for("hello from the caller")
+        rows = caller.rows()
+        self.assertTrue(rows[11].startswith("\u2551 hello from the caller"), rows[11])
+        self.assertTrue(rows[10].startswith("\u2560\u2550 SysOp"), rows[10])
+        # The clock fields stand in their places on the bar: HH:MM and DD-MM-YY.
+        self.assertRegex(rows[10][13:24], r"^ Time \d\d:\d\d$")
+        self.assertRegex(rows[10][28:43], r"^ Date \d\d-\d\d-\d\d $")
+        self.assertRegex(rows[10][46:60], r"^ Chatted \d +$")
+        # The caller's own text is light cyan, digits in it light green.
+        caller.send(" 42")
+        caller.wait_for("caller 42")
+        self.assertEqual(caller.screen.buffer[11][2].fg, "cyan")
+        self.assertEqual(caller.screen.buffer[11][24].fg, "green")
+        frame = sysop.wait_for("caller 42")
+        self.assertEqual(frame.row(12)[:23], "\u2551 hello from the caller")
+        self.assertEqual(frame.attr(3, 12), 0x0B)
+        self.assertEqual(frame.attr(25, 12), 0x0A)
+        sysop.key(ESCAPE)
+        self.assertEqual(self.door.wait_exit(), 0)
+
+    def test_avatar_caller_gets_one_scroll_command_per_line(self):
+        self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400, graphics=2))
+        self.door = Door(self.node)
+        sysop = self.door.sysop()
+        caller = self.door.connect()
+        caller.wait_for("Press Ctrl + R")
+        for i in range(12):
+            caller.send("line %d\r" % i)
+        caller.wait_for_raw(b"line 11")
+        # The caller's window, rows 13 to 22 of 80 columns, moves up by one line.
+        scroll = bytes([0x16, 0x0A, 1, 13, 1, 22, 80])
+        caller.wait_for_raw(scroll * 1)
+        self.assertEqual(bytes(caller.raw).count(scroll), 3)
+        sysop.key(ESCAPE)
+        self.assertEqual(self.door.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
