@@ -44,8 +44,8 @@ bool FdLink::Open() {
   carrier_ = true;
   socket_ = IsSocket(out_);
   // A terminal as the line would echo and cook the caller's keys.
-  MakeRawTerminal(in_);
-  if (out_ != in_) MakeRawTerminal(out_);
+  MakeRawTerminal(in_, line.keepPortSettings);
+  if (out_ != in_) MakeRawTerminal(out_, line.keepPortSettings);
   if (telnet_) {
     output_ = codec_.Offer();
     Flush();

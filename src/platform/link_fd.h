@@ -35,7 +35,8 @@ class FdLink : public Link {
   struct Line {
     int in = -1;
     int out = -1;
-    bool owned = false;  // closed with the link
+    bool owned = false;             // closed with the link
+    bool keepPortSettings = false;  // a serial port set up by the BBS
   };
   // Opens the line or says why it cannot.
   virtual bool OpenLine(Line& line, std::string& error) = 0;

@@ -30,6 +30,7 @@ class SerialLink : public FdLink {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     line.in = line.out = fd;
     line.owned = true;
+    line.keepPortSettings = true;
     return true;
   }
 

@@ -26,7 +26,7 @@ bool AlreadySaved(dev_t device) {
 
 }  // namespace
 
-bool MakeRawTerminal(int fd) {
+bool MakeRawTerminal(int fd, bool keepPortSettings) {
   termios settings{};
   struct stat info {};
   if (!isatty(fd) || tcgetattr(fd, &settings) != 0 || fstat(fd, &info) != 0) return false;
@@ -35,9 +35,19 @@ bool MakeRawTerminal(int fd) {
   saved[savedCount] = {fd, info.st_rdev, settings};
   savedCount = savedCount + 1;
 
-  // cfmakeraw leaves the line speed alone: the BBS set it, the door keeps it.
+  // No echo, no line editing, no signal keys, no CR/LF changes either way.
+  // The speed is never touched; on a serial port the BBS's character size,
+  // parity and flow control stay too.
   termios raw = settings;
-  cfmakeraw(&raw);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  if (!keepPortSettings) {
+    // A pseudo-terminal would take the caller's Ctrl-S for a stop.
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+  }
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(fd, TCSANOW, &raw);

@@ -48,33 +48,42 @@ std::optional<dev_t> TerminalDevice(int fd) {
   return info.st_rdev;
 }
 
-// The terminal that is the caller's line, when the line is one we can name
+// The terminals that are the caller's line, as far as they can be named
 // before it opens.
-std::optional<dev_t> LinkTerminal(const std::string& where) {
+std::vector<dev_t> LinkTerminals(const std::string& where) {
   std::string error;
   std::optional<LinkWhere> w = ParseLinkWhere(where, error);
-  if (!w) return std::nullopt;
-  if (w->kind == LinkWhere::Kind::kStdio) return TerminalDevice(STDIN_FILENO);
-  if (w->kind == LinkWhere::Kind::kFd) return TerminalDevice(w->fd);
+  if (!w) return {};
+  std::vector<std::optional<dev_t>> found;
   struct stat info {};
-  if (w->kind == LinkWhere::Kind::kSerial && stat(w->device.c_str(), &info) == 0 &&
-      S_ISCHR(info.st_mode))
-    return info.st_rdev;
-  return std::nullopt;
+  if (w->kind == LinkWhere::Kind::kStdio) {
+    found = {TerminalDevice(STDIN_FILENO), TerminalDevice(STDOUT_FILENO)};
+  } else if (w->kind == LinkWhere::Kind::kFd) {
+    found = {TerminalDevice(w->fd)};
+  } else if (w->kind == LinkWhere::Kind::kSerial && stat(w->device.c_str(), &info) == 0 &&
+             S_ISCHR(info.st_mode)) {
+    found = {info.st_rdev};
+  }
+  std::vector<dev_t> devices;
+  for (const auto& device : found)
+    if (device) devices.push_back(*device);
+  return devices;
 }
 
 // Standard input when it is a terminal that is not the line, else
 // /dev/tty on the same condition.
-std::optional<Terminal> ConsoleTerminal(std::optional<dev_t> linkTerminal) {
+std::optional<Terminal> ConsoleTerminal(const std::vector<dev_t>& line) {
+  auto usable = [&](std::optional<dev_t> device) {
+    return device && std::find(line.begin(), line.end(), *device) == line.end();
+  };
   std::optional<dev_t> input = TerminalDevice(STDIN_FILENO);
-  if (input && input != linkTerminal) {
+  if (usable(input)) {
     bool sameOutput = TerminalDevice(STDOUT_FILENO) == input;
     return Terminal{STDIN_FILENO, sameOutput ? STDOUT_FILENO : STDIN_FILENO};
   }
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  std::optional<dev_t> controlling = TerminalDevice(fd);
-  if (controlling && controlling != linkTerminal) return Terminal{fd, fd};
+  if (usable(TerminalDevice(fd))) return Terminal{fd, fd};
   close(fd);
   return std::nullopt;
 }
@@ -165,7 +174,7 @@ bool StartHost(const std::string&, const std::vector<std::string>& arguments) {
   parts.link = options.link.empty() ? MakeDefaultLink() : MakeLink(options.link, error);
   if (!parts.link) return Fail(error);
 
-  std::optional<Terminal> terminal = ConsoleTerminal(LinkTerminal(options.link));
+  std::optional<Terminal> terminal = ConsoleTerminal(LinkTerminals(options.link));
   if (!MakeConsole(options, terminal, error)) return Fail(error);
   if (!MakeSpeaker(options, terminal, error)) return Fail(error);
   MakeScreen(options, terminal);

@@ -228,6 +228,7 @@ TEST_F(PtyLinkTest, TerminalLineIsRawWhileOpen) {
     termios raw = Settings();
     EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG));
     EXPECT_FALSE(raw.c_oflag & OPOST);
+    EXPECT_FALSE(raw.c_iflag & (IXON | ICRNL));  // the caller's Ctrl-S is a key
     EXPECT_EQ(cfgetospeed(&raw), speed);
 
     WriteAll(master_, "k\r");
@@ -242,10 +243,19 @@ TEST_F(PtyLinkTest, TerminalLineIsRawWhileOpen) {
   EXPECT_EQ(after.c_oflag, before.c_oflag);
 }
 
-TEST_F(PtyLinkTest, SerialLineWithoutModemSignalsHangsUpOnDropDtr) {
+TEST_F(PtyLinkTest, SerialLineKeepsItsFlowControlAndHangsUpOnDropDtr) {
+  termios port = Settings();
+  port.c_iflag |= IXON;
+  port.c_cflag |= CSTOPB;
+  tcsetattr(slave_, TCSANOW, &port);
+  port = Settings();
   std::string error;
   auto link = MakeLink("serial:" + std::string(ttyname(slave_)), error);
   ASSERT_TRUE(link->Open());
+  termios raw = Settings();
+  EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON));
+  EXPECT_TRUE(raw.c_iflag & IXON);  // the BBS's port settings stay
+  EXPECT_EQ(raw.c_cflag, port.c_cflag);
   EXPECT_TRUE(link->Carrier());  // a pseudo-terminal has no DCD to read
   WriteAll(master_, "s");
   EXPECT_EQ(ReceiveBytes(*link, 1), "s");
