@@ -12,10 +12,14 @@ class FdNumberLink : public FdLink {
 
  protected:
   bool OpenLine(Line& line, std::string& error) override {
-    if (fcntl(fd_, F_GETFD) < 0) {
+    int flags = fcntl(fd_, F_GETFD);
+    if (flags < 0) {
       error = "descriptor " + std::to_string(fd_) + " of --link=fd: is not open";
       return false;
     }
+    // Programs the door runs get the line through the door's relay, never
+    // the caller's descriptor itself.
+    fcntl(fd_, F_SETFD, flags | FD_CLOEXEC);
     line.in = line.out = fd_;
     return true;
   }
