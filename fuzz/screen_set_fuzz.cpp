@@ -1,0 +1,55 @@
+// libFuzzer target: any bytes as the text form of a screen set and as a
+// layout record. Text that parses keeps its meaning through the record and
+// back; a record keeps its bytes through the text form. Build as
+// fuzz/local_render_fuzz.cpp says, with this file:
+//
+//   clang++ -std=c++20 -g -fsanitize=fuzzer,address,undefined -Isrc \
+//     fuzz/screen_set_fuzz.cpp build-fuzz/libkalvor_core.a -lutil -ldl \
+//     -o build-fuzz/screen_set_fuzz
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "chat/screen_set_format.h"
+
+namespace {
+
+// The text form writes what the door reads: the first 536 bytes, with the
+// entries that have no colour of their own given the defaults.
+bool TextFormCanHold(const ScreenLayout& layout) {
+  for (const ClockField& field : layout.clockFields)
+    if (field.column > 80 || field.row > 60) return false;
+  return GeometryWithinLimits(layout.sysopWindow) && GeometryWithinLimits(layout.callerWindow);
+}
+
+std::string Normalised(std::string bytes) {
+  for (std::size_t offset : {std::size_t{4}, std::size_t{263}})
+    for (int c = 1; c <= 255; ++c)
+      if (!(bytes[offset + c - 1] & 0x80) || c == 27) bytes[offset + c - 1] = bytes[offset + 27 - 1];
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+  ScreenTextResult parsed = ParseScreenSetText(input);
+  if (parsed.layout) {
+    const std::string bytes = EncodeScreenLayout(*parsed.layout);
+    ScreenTextResult again = ParseScreenSetText(FormatScreenSetText(*DecodeScreenLayout(bytes)));
+    if (!again.layout || EncodeScreenLayout(*again.layout) != bytes) abort();
+  }
+
+  std::string record(input.substr(0, kScreenLayoutSize));
+  record.resize(kScreenLayoutSize, '\0');
+  record.replace(536, std::string::npos, kScreenLayoutSize - 536, '\0');
+  auto layout = DecodeScreenLayout(record);
+  if (!layout) abort();
+  if (TextFormCanHold(*layout)) {
+    ScreenTextResult back = ParseScreenSetText(FormatScreenSetText(*layout));
+    if (!back.layout || EncodeScreenLayout(*back.layout) != Normalised(record)) abort();
+  }
+  return 0;
+}
