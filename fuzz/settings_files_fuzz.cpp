@@ -1,0 +1,76 @@
+// libFuzzer target: the readers of the sysop's files take any bytes without a
+// fault. Built like local_render_fuzz.cpp (see there), with this file instead:
+//
+//   clang++ -std=c++20 -g -fsanitize=fuzzer,address,undefined -Isrc \
+//     fuzz/settings_files_fuzz.cpp build-fuzz/libkalvor_core.a -lutil -ldl \
+//     -o build-fuzz/settings_files_fuzz
+//   build-fuzz/settings_files_fuzz -max_total_time=60
+//
+// The same bytes are read as a configuration text, a language text, a
+// KALVOR.CFG record and a language file. Whatever a text parse accepts, and
+// whatever a binary record holds, is written back and read again unchanged.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "session/config_format.h"
+#include "session/config_record.h"
+#include "session/language_file.h"
+#include "session/language_format.h"
+
+namespace {
+
+void CheckConfigText(std::string_view bytes) {
+  ConfigText parsed = ParseConfigText(bytes);
+  if (!parsed.errors.empty()) return;
+  FormattedConfig text = FormatConfigText(parsed.config);
+  if (!text.error.empty()) std::abort();  // the parser let a control character in
+  ConfigText again = ParseConfigText(text.text);
+  if (!again.errors.empty() ||
+      EncodeConfigRecord(again.config, "") != EncodeConfigRecord(parsed.config, "")) std::abort();
+}
+
+void CheckLanguageText(std::string_view bytes) {
+  LanguageText parsed = ParseLanguageText(bytes);
+  if (!parsed.errors.empty()) return;
+  LanguageText again = ParseLanguageText(FormatLanguageText(parsed.table));
+  if (!again.errors.empty() || EncodeLanguageFile(again.table) != EncodeLanguageFile(parsed.table)) std::abort();
+}
+
+void CheckConfigRecord(std::string_view bytes) {
+  std::string record(bytes.substr(0, kConfigSize));
+  record.resize(kConfigSize, '\0');
+  ChatConfig config;
+  DecodeConfigRecord(record, config);
+  FormattedConfig text = FormatConfigText(config);
+  if (!text.error.empty()) return;
+  ConfigText back = ParseConfigText(text.text);
+  if (!back.errors.empty()) {
+    // Only a log style above 4 is refused on the way back.
+    if (config.logStyle <= 4) std::abort();
+    return;
+  }
+  if (EncodeConfigRecord(back.config, "") != EncodeConfigRecord(config, "")) std::abort();
+}
+
+void CheckLanguageFile(std::string_view bytes) {
+  std::string file(bytes.substr(0, kLanguageFileSize));
+  file.resize(kLanguageFileSize, '\0');
+  LanguageTable table;
+  DecodeLanguageTexts(std::string_view(file).substr(0, kLanguageTextBytes), table);
+  DecodeLanguageKeys(std::string_view(file).substr(kLanguageKeysOffset), table);
+  LanguageText back = ParseLanguageText(FormatLanguageText(table));
+  if (!back.errors.empty() || EncodeLanguageFile(back.table) != EncodeLanguageFile(table)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  CheckConfigText(bytes);
+  CheckLanguageText(bytes);
+  CheckConfigRecord(bytes);
+  CheckLanguageFile(bytes);
+  return 0;
+}

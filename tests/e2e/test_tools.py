@@ -1,0 +1,154 @@
+"""The sysop tools: kalvorcfg and kvlang, run as a sysop runs them."""
+import os
+import subprocess
+import tempfile
+import shutil
+import struct
+import unittest
+
+from door import Door, Node, SOURCE, TOOLS, TIMEOUT
+
+ESCAPE = 27
+
+
+def tool(name, *args, cwd=None):
+    return subprocess.run([os.path.join(TOOLS, name), *args], cwd=cwd, capture_output=True,
+                          timeout=TIMEOUT)
+
+
+def pascal_string(record, offset):
+    return record[offset + 1:offset + 1 + record[offset]]
+
+
+class Tools(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="kalvor-tools-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, text):
+        with open(self.path(name), "w") as f:
+            f.write(text)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def test_demo_configuration_round_trip(self):
+        demo = os.path.join(SOURCE, "demo", "kalvor-cfg.txt")
+        made = tool("kalvorcfg", "text2cfg", demo, self.path("KALVOR.CFG"))
+        self.assertEqual((made.returncode, made.stderr), (0, b""))
+        record = self.read("KALVOR.CFG")
+        self.assertEqual(len(record), 8192)
+        self.assertEqual(struct.unpack_from("<H", record, 40)[0], 30)
+        self.assertEqual(pascal_string(record, 42), b"MSG:msgbase")
+        self.assertEqual(pascal_string(record, 298), b"CHAT%N.LOG")
+        self.assertEqual(pascal_string(record, 399), b"KALVOR.LOG")
+        self.assertEqual(record[500], 1)
+        self.assertEqual(record[804], 1)
+        self.assertEqual(record[1095:], bytes(8192 - 1095))
+        # Monday 18:00 is available, Monday 17:45 is not; Saturday noon is.
+        def available(day, hour, minute):
+            index = day * 96 + hour * 4 + minute // 15
+            return bool(record[906 + index // 8] >> (index % 8) & 1)
+        self.assertEqual([available(1, 18, 0), available(1, 17, 45), available(6, 12, 0)],
+                         [True, False, True])
+
+        text = tool("kalvorcfg", "cfg2text", self.path("KALVOR.CFG"))
+        self.assertEqual(text.returncode, 0)
+        self.assertIn(b"\navailable = Mon-Fri 18:00-23:30\n", text.stdout)
+        with open(self.path("back.txt"), "wb") as f:
+            f.write(text.stdout)
+        again = tool("kalvorcfg", "text2cfg", self.path("back.txt"), self.path("AGAIN.CFG"))
+        self.assertEqual(again.returncode, 0)
+        self.assertEqual(self.read("AGAIN.CFG"), record)
+        # Written to a file, the text is the same as on standard output.
+        self.assertEqual(tool("kalvorcfg", "cfg2text", self.path("KALVOR.CFG"),
+                              self.path("out.txt")).returncode, 0)
+        self.assertEqual(self.read("out.txt"), text.stdout)
+
+    def test_bad_lines_write_nothing(self):
+        self.write("bad.txt", "pageSeconds = 30\nlogStyle = seven\n# fine\navailable = Mon 9:10-10:00\n")
+        result = tool("kalvorcfg", "text2cfg", self.path("bad.txt"), self.path("KALVOR.CFG"))
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode().splitlines(),
+                         ["2: logStyle must be a number from 0 to 4",
+                          "4: times must be HH:MM-HH:MM on quarter hours, 00:00 to 24:00"])
+        self.assertFalse(os.path.exists(self.path("KALVOR.CFG")))
+
+        self.write("bad.txt", "01 = fine\n02 = " + "x" * 81 + "\n")
+        result = tool("kvlang", "text2kvl", self.path("bad.txt"), self.path("BAD.KVL"))
+        self.assertEqual((result.returncode, result.stderr),
+                         (1, b"2: text 2 is 81 characters long, at most 80 fit\n"))
+        self.assertFalse(os.path.exists(self.path("BAD.KVL")))
+
+    def test_usage_and_unreadable_files(self):
+        for name in ("kalvorcfg", "kvlang"):
+            helped = tool(name, "--help")
+            self.assertEqual(helped.returncode, 0)
+            self.assertIn(b"usage: " + name.encode(), helped.stdout)
+            self.assertEqual(tool(name).returncode, 2)
+            self.assertEqual(tool(name, "frobnicate", "x").returncode, 2)
+        self.assertEqual(tool("kalvorcfg", "cfg2text", self.path("missing.cfg")).returncode, 1)
+        with open(self.path("SHORT.CFG"), "wb") as f:
+            f.write(bytes(100))
+        short = tool("kalvorcfg", "cfg2text", self.path("SHORT.CFG"))
+        self.assertEqual(short.returncode, 1)
+        self.assertIn(b"100 bytes", short.stderr)
+        short = tool("kvlang", "kvl2text", self.path("SHORT.CFG"))
+        self.assertEqual(short.returncode, 1)
+        self.assertIn(b"8109", short.stderr)
+
+    def test_language_round_trip(self):
+        builtin = tool("kvlang", "builtin")
+        self.assertEqual(builtin.returncode, 0)
+        self.assertIn(b"\n06 = {F0}||SysOp entering chat mode...|\n", builtin.stdout)
+        self.assertIn(b"\nkeys = YNCEILDSA\n", builtin.stdout)
+        german = builtin.stdout.replace(b"34 = Default", b"34 = Deutsch").replace(
+            b"01 = WAKE UP!", b"01 = AUFWACHEN, {first}!")
+        with open(self.path("german.txt"), "wb") as f:
+            f.write(german)
+        self.assertEqual(tool("kvlang", "text2kvl", self.path("german.txt"),
+                              self.path("GERMAN.KVL")).returncode, 0)
+        kvl = self.read("GERMAN.KVL")
+        self.assertEqual(len(kvl), 8109)
+        self.assertEqual(pascal_string(kvl, 81), b"AUFWACHEN, \x133!")
+        self.assertEqual(pascal_string(kvl, 34 * 81), b"Deutsch")
+        self.assertEqual(kvl[8100:], b"YNCEILDSA")
+        back = tool("kvlang", "kvl2text", self.path("GERMAN.KVL"))
+        self.assertEqual((back.returncode, back.stdout), (0, german))
+
+
+class DoorReadsMadeFiles(unittest.TestCase):
+    """A configuration made by kalvorcfg, read by the door."""
+
+    def setUp(self):
+        self.node = Node()
+        self.door = None
+
+    def tearDown(self):
+        if self.door:
+            self.door.stop()
+        self.node.cleanup()
+
+    def test_activity_log_as_configured(self):
+        self.node.write("cfg.txt", b"logPath = ACT%N\nlogStyle = 4\n")
+        made = tool("kalvorcfg", "text2cfg", "cfg.txt", "KALVOR.CFG", cwd=self.node.dir)
+        self.assertEqual(made.returncode, 0)
+        self.door = Door(self.node, switches=("/N5",), listen=False)
+        sysop = self.door.sysop()
+        sysop.wait_for("v1.00e")
+        sysop.key(ESCAPE)
+        self.assertEqual(self.door.wait_exit(TIMEOUT), 0)
+        lines = self.node.read("ACT5.5").decode("cp437").split("\r\n")
+        self.assertRegex(lines[0], r"^> \d\d:\d\d:\d\d  KALVOR v1\.00e$")
+        self.assertRegex(lines[-2], r"^> \d\d:\d\d:\d\d  Returning to previous task$")
+        self.assertEqual(lines[-1], "")
+
+
+if __name__ == "__main__":
+    unittest.main()
