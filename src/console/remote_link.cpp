@@ -3,6 +3,7 @@
 #include "console/activity_log.h"
 #include "console/door_console.h"
 #include "platform/host.h"
+#include "platform/link_backends.h"
 #include "session/session_info.h"
 
 // The FOSSIL operations over the host's Link. In local mode nothing touches
@@ -13,7 +14,9 @@ Link* ActiveLink() { return sessionInfo.remote ? TheHost().link : nullptr; }
 
 bool OpenLink() {
   Link* link = ActiveLink();
-  return link && link->Open();
+  if (!link) return false;
+  SetDefaultComPort(sessionInfo.comPortIndex);  // the serial line without --link
+  return link->Open();
 }
 
 void CheckCarrier() {
