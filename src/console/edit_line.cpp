@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "console/door_console.h"
 #include "console/formatters.h"
 #include "console/input.h"
@@ -14,13 +16,11 @@ constexpr std::string_view kRubOut = "\x08 \x08";
 constexpr int kLocalKeyWaitMs = 10;
 
 // Waits for a local key without looking at the caller's side: the Idle is
-// only a sleep here, the link is neither read nor watched.
+// only a sleep here (it shows the screen first), the link is neither read
+// nor watched.
 uint8_t NextLocalKey() {
   Host& host = TheHost();
-  while (!host.console->KeyAvailable()) {
-    FlushOutput();
-    host.idle->Wait(kLocalKeyWaitMs);
-  }
+  while (!host.console->KeyAvailable()) host.idle->Wait(kLocalKeyWaitMs);
   return host.console->ReadKey();
 }
 }  // namespace
