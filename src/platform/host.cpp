@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/program_end.h"
+
 namespace {
 Host theHost;
 }
@@ -15,6 +17,7 @@ void FlushOutput() {
 }
 
 void EndProgram(int exitCode) {
+  RunProgramEndCleanups();
   if (theHost.terminate) theHost.terminate(exitCode);
   FlushOutput();
   if (theHost.speaker) theHost.speaker->Off();

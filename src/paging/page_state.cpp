@@ -1,0 +1,65 @@
+#include "paging/page_state.h"
+
+#include <string>
+
+#include "console/door_console.h"
+#include "console/formatters.h"
+#include "console/input.h"
+#include "platform/host.h"
+#include "session/caller_info.h"
+#include "session/language.h"
+
+namespace {
+constexpr uint32_t kTicksPerSecond = 18;
+constexpr uint32_t kTicksBetweenUpdates = 6;
+constexpr int kCountdownColumn = 23;
+constexpr char kSpinner[] = {'-', '/', '|', '\\'};
+}  // namespace
+
+uint32_t TicksFrom(uint32_t earlier, uint32_t later) {
+  return (later % kTicksPerDay + kTicksPerDay - earlier % kTicksPerDay) % kTicksPerDay;
+}
+
+void StartPageTime(PageState& page, uint16_t pageSeconds) {
+  ReadPageTime(page);
+  page.start = page.now;
+  page.length = static_cast<uint16_t>(kTicksPerSecond * pageSeconds);
+}
+
+void ReadPageTime(PageState& page) { page.now = TheHost().clock->BiosTicks(); }
+
+bool PageTimeUp(const PageState& page) { return TicksFrom(page.start, page.now) >= page.length; }
+
+uint32_t PageTicksLeft(const PageState& page) {
+  const uint32_t elapsed = TicksFrom(page.start, page.now);
+  return elapsed < page.length ? page.length - elapsed : 0;
+}
+
+// The update interval is measured modulo a day as well: after midnight the
+// tick count is smaller than the last one shown, and the countdown would
+// otherwise stand still for the rest of the page.
+void UpdateCountdown(PageState& page) {
+  if (textShownFromFile) return;
+  if (page.countdownShown && TicksFrom(page.lastShown, page.now) < kTicksBetweenUpdates) return;
+  const uint32_t left = PageTicksLeft(page);
+  TextScreen& screen = LocalScreen();
+  screen.GotoXY(kCountdownColumn, screen.CursorY());
+  SetLocalColour(7, 0);
+  LocalWrite(NumberText(static_cast<int32_t>(left / kTicksPerSecond)) + " ");
+  PutText(std::string{'\x08', kSpinner[left / 9 % 4]});
+  page.lastShown = page.now;
+  page.countdownShown = true;
+}
+
+bool ToneAllowed(const PageState& page) {
+  return page.soundOn && (!ScrollLockOn() || callerInfo.alwaysSound) && !callerInfo.noSound;
+}
+
+void SpeakerTone(unsigned hertz) {
+  Speaker* speaker = TheHost().speaker;
+  if (!speaker) return;
+  if (hertz == 0)
+    speaker->Off();
+  else
+    speaker->Tone(hertz);
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+
+// The time and sound of the page that rings: what the ringing loop, the beep
+// pattern and the tune player share.
+struct PageState {
+  bool soundOn = true;
+  uint32_t start = 0;    // BIOS tick count when the ringing began
+  uint32_t length = 0;   // ticks the ringing lasts
+  uint32_t now = 0;      // the tick count read last
+  bool countdownShown = false;
+  uint32_t lastShown = 0;
+};
+
+// Ticks from one BIOS count to a later one, across midnight.
+uint32_t TicksFrom(uint32_t earlier, uint32_t later);
+
+// length := 18 ticks a second, cut to 16 bits (4000 seconds ring 6464 ticks).
+void StartPageTime(PageState& page, uint16_t pageSeconds);
+void ReadPageTime(PageState& page);
+// Time is counted as ticks elapsed since the start, modulo a day, so a page
+// that spans midnight lasts its full time.
+bool PageTimeUp(const PageState& page);
+uint32_t PageTicksLeft(const PageState& page);
+// Seconds left and the spinner, at most every 6 ticks; nothing when the
+// paging text was a display file.
+void UpdateCountdown(PageState& page);
+// soundOn, Scroll Lock (unless alwaysSound) and noSound allow a tone now.
+bool ToneAllowed(const PageState& page);
+
+// The speaker, when the host has one; 0 hertz is silence.
+void SpeakerTone(unsigned hertz);

@@ -1,0 +1,26 @@
+#pragma once
+// Page tunes: text files of TONE f d and WAIT d lines (d in hundredths of a
+// second), played over and over while the page rings.
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+struct PageState;
+
+struct Tune {
+  FileReader file;
+  std::string line;   // the line carried out next
+};
+
+// Picks KALVOR1.SNG to KALVOR9.SNG or the program's own SNG file at random
+// and reads its first line; false when there is none to play.
+bool OpenTune(Tune& tune);
+// Carries out lines until a key is waiting, the file ends or the page's time
+// is up; returns whether a key is waiting.
+bool PlayTuneLines(Tune& tune, PageState& page);
+// At the end of the file: back to its first line. The line read last is
+// still carried out first, so the lines play in file order.
+void RestartTuneAtEnd(Tune& tune);
+// Waits with the countdown running, measured on the DOS clock across midnight.
+void WaitHundredths(uint16_t hundredths, PageState& page);

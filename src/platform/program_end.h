@@ -1,0 +1,10 @@
+#pragma once
+// Clean-ups that must happen however the door ends (normal end, lost carrier,
+// the sysop's hang-up, a termination signal): EndProgram runs them first.
+
+// Adds a clean-up; adding one that is registered already changes nothing.
+void AtProgramEnd(void (*cleanup)());
+// Removes a clean-up that is no longer needed.
+void ForgetAtProgramEnd(void (*cleanup)());
+// Runs the registered clean-ups, newest first, each once, and empties the list.
+void RunProgramEndCleanups();
