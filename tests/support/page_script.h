@@ -49,8 +49,8 @@ class PageTest : public DoorTest {
   }
 
   // Sets the time of day; the timetable counts from it.
-  void SetTime(int hour, int minute, int second) {
-    clock.Set(hour, minute, second);
+  void SetTime(int hour, int minute, int second, int hundredths = 0) {
+    clock.Set(hour, minute, second, hundredths);
     startMs = clock.ms;
     startDay = clock.day;
   }

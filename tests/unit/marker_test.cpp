@@ -1,0 +1,148 @@
+#include <string>
+#include <vector>
+
+#include "paging/marker.h"
+#include "platform/program_end.h"
+#include "support/page_script.h"
+
+namespace {
+
+class MarkerTest : public PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    chatConfig.useMarkerFile = true;
+  }
+  bool MarkerThere() { return FileExists("KALVOR.USE"); }
+};
+
+TEST_F(MarkerTest, OnlyTheNodeThatCreatedTheMarkerDeletesIt) {
+  EXPECT_EQ(ClaimMarker(), MarkerClaim::created);
+  EXPECT_TRUE(MarkerThere());
+  EXPECT_EQ(ClaimMarker(), MarkerClaim::otherNodePaging);  // a second node
+  ReleaseMarker();
+  EXPECT_FALSE(MarkerThere());
+
+  // Found in any letter case, and left alone.
+  WriteFile("kalvor.use", "");
+  EXPECT_EQ(ClaimMarker(), MarkerClaim::otherNodePaging);
+  ReleaseMarker();
+  EXPECT_TRUE(FileExists("kalvor.use"));
+  DeleteFile("kalvor.use");
+
+  // A directory where it cannot be made: the page goes on without one.
+  sessionInfo.homeDir = tempDir + "/missing/";
+  EXPECT_EQ(ClaimMarker(), MarkerClaim::failed);
+  ReleaseMarker();
+}
+
+TEST_F(MarkerTest, EveryEndOfThePageDeletesTheMarkerItCreated) {
+  const struct {
+    const char* what;
+    const char* sysop;
+    const char* caller;
+  } cases[] = {
+      {"Enter", "\r", ""},
+      {"Esc", "\x1B", ""},
+      {"the end of the time", "", ""},
+      {"the caller's Ctrl-C", "", "\x03"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    callerInfo.pageReason.clear();
+    const uint64_t from = Elapsed();
+    bool thereWhileRinging = false;
+    At(from + 500, [&] { thereWhileRinging = MarkerThere(); });
+    SysopAt(from + 1000, c.sysop);
+    CallerAt(from + 1000, c.caller);
+    SysopAt(from + 1600, "\x1B");  // ends the chat after Enter
+    if (*c.sysop == '\r') At(from + 1500, [&] { EXPECT_FALSE(MarkerThere()); });  // gone before the chat
+    Page();
+    timetable.clear();
+    keyboard.keys.clear();
+    EXPECT_TRUE(thereWhileRinging);
+    EXPECT_FALSE(MarkerThere());
+  }
+}
+
+// A page that began while another node's page rang stays silent and leaves
+// the marker to its owner.
+TEST_F(MarkerTest, APageThatFoundTheMarkerRingsSilentlyAndLeavesIt) {
+  WriteFile("KALVOR.SNG", "TONE 440 50\r\n");
+  WriteFile("KALVOR.USE", "");
+  SysopAt(1000, "\x1B");
+  Page();
+  EXPECT_TRUE(TonesSounded().empty());
+  EXPECT_TRUE(Offered());
+  EXPECT_TRUE(MarkerThere());
+}
+
+TEST_F(MarkerTest, WithoutMarkerFilesNoneIsMade) {
+  chatConfig.useMarkerFile = false;
+  WriteFile("KALVOR.USE", "");  // stale, from before the sysop turned it off
+  bool made = true;
+  At(500, [&] { made = FileExists("KALVOR.USE"); DeleteFile("KALVOR.USE"); });
+  At(1000, [&] { made = made || FileExists("KALVOR.USE"); });
+  Page();
+  EXPECT_TRUE(made);  // the stale one, seen at 500 ms
+  EXPECT_FALSE(MarkerThere());
+  EXPECT_FALSE(TonesSounded().empty());
+}
+
+// The door ending in the middle of a page (the caller's carrier, the
+// sysop's hang-up) takes the marker with it; a marker left behind would
+// silence every later page on every node.
+TEST_F(MarkerTest, TheDoorEndingDuringAPageDeletesTheMarker) {
+  const struct {
+    const char* what;
+    bool remote;
+    std::function<void()> end;
+  } cases[] = {
+      {"carrier lost", true, [this] { link.carrier = false; }},
+      {"Alt-H in a local session", false, [this] { keyboard.TypeExtended(0x23); }},
+      {"Alt-H, then the line drops", true,
+       [this] {
+         keyboard.TypeExtended(0x23);
+         At(Elapsed() + 600, [this] { link.carrier = !link.dtrDropped; });
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sessionInfo.remote = c.remote;
+    link.carrier = true;
+    link.dtrDropped = false;
+    callerInfo.pageReason.clear();
+    timetable.clear();
+    const uint64_t from = Elapsed();
+    At(from + 1000, c.end);
+    if (c.remote)
+      link.Type("need some help\r");
+    else
+      keyboard.Type("need some help\r");
+    EXPECT_THROW(pageSysop(), DoorExit);
+    EXPECT_LT(Elapsed() - from, 2000u);
+    EXPECT_FALSE(MarkerThere());
+    ClaimMarker();  // the next page owns it again
+    EXPECT_TRUE(MarkerThere());
+    ReleaseMarker();
+  }
+}
+
+std::vector<int> ran;
+void First() { ran.push_back(1); }
+void Second() { ran.push_back(2); }
+void Third() { ran.push_back(3); }
+
+TEST(ProgramEnd, CleanUpsRunNewestFirstEachOnce) {
+  ran.clear();
+  AtProgramEnd(First);
+  AtProgramEnd(Second);
+  AtProgramEnd(First);
+  AtProgramEnd(Third);
+  ForgetAtProgramEnd(Second);
+  RunProgramEndCleanups();
+  RunProgramEndCleanups();
+  EXPECT_EQ(ran, (std::vector<int>{3, 1}));
+}
+
+}  // namespace
