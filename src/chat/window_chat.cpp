@@ -5,7 +5,6 @@
 #include "console/door_console.h"
 #include "console/input.h"
 #include "console/local_render.h"
-#include "console/status_line.h"
 #include "external/sysop_actions.h"
 #include "machine/multitasker.h"
 #include "platform/host.h"
