@@ -25,6 +25,7 @@ namespace {
 constexpr size_t kMaxLine = 4096;   // a longer command is dropped
 constexpr size_t kMaxKeys = 4096;   // typed ahead; more is dropped
 constexpr int kByeWaitMs = 1000;    // for the last frame at the end
+constexpr int kFrameIntervalMs = 20; // at most 50 frames a second
 
 // "<number>" or "<number> <rest>" with the number in low..high.
 bool TakeNumber(std::string_view& text, int low, int high, int& value) {
@@ -44,14 +45,11 @@ class SocketConsole : public LocalConsole {
       : path_(std::move(path)), listen_(listenFd), epoll_(epollFd), device_(bound.st_dev), inode_(bound.st_ino) {}
   ~SocketConsole() override { Restore(); }
 
+  // Only notes the screen: the frame is built when the client can take one,
+  // so a screen that changes at every poll costs one frame per interval.
   void Show(const TextScreen& screen) override {
     if (closed_) return;
-    if (!haveFrame_ || screen.Version() != frameVersion_) {
-      frame_ = FrameText(GridOf(screen));
-      frameVersion_ = screen.Version();
-      haveFrame_ = true;
-      clientHasFrame_ = false;
-    }
+    screen_ = &screen;
     Service();
   }
 
@@ -84,7 +82,7 @@ class SocketConsole : public LocalConsole {
     if (closed_) return;
     closed_ = true;
     if (client_ >= 0) {
-      if (haveFrame_) out_ += frame_;
+      if (screen_) out_ += FrameText(GridOf(*screen_));
       out_ += "bye\n";
       auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kByeWaitMs);
       while (client_ >= 0 && !out_.empty()) {
@@ -107,11 +105,17 @@ class SocketConsole : public LocalConsole {
     if (closed_) return;
     Accept();
     ReadClient();
-    if (client_ >= 0 && haveFrame_ && !clientHasFrame_ && out_.empty()) {
-      // A client that has not taken the last frame yet gets the newest one
-      // later instead of a growing queue.
-      out_ = frame_;
-      clientHasFrame_ = true;
+    // A client that has not taken the last frame yet gets the newest one
+    // later instead of a growing queue.
+    if (client_ >= 0 && screen_ && out_.empty() &&
+        (!clientHasFrame_ || screen_->Version() != frameVersion_)) {
+      auto now = std::chrono::steady_clock::now();
+      if (!clientHasFrame_ || now - lastFrame_ >= std::chrono::milliseconds(kFrameIntervalMs)) {
+        out_ = FrameText(GridOf(*screen_));
+        frameVersion_ = screen_->Version();
+        clientHasFrame_ = true;
+        lastFrame_ = now;
+      }
     }
     Flush();
   }
@@ -222,10 +226,10 @@ class SocketConsole : public LocalConsole {
   std::string line_;
   bool overflow_ = false;
   std::string out_;
-  std::string frame_;  // the screen at the last Show
-  uint64_t frameVersion_ = 0;
-  bool haveFrame_ = false;
+  const TextScreen* screen_ = nullptr;  // the screen at the last Show
+  uint64_t frameVersion_ = 0;           // its version in the last frame sent
   bool clientHasFrame_ = false;
+  std::chrono::steady_clock::time_point lastFrame_{};
   std::deque<uint8_t> keys_;
   ShiftFlags shift_;
 };
