@@ -101,10 +101,15 @@ class SocketConsole : public LocalConsole {
   }
 
  private:
+  // One epoll look tells whether a client knocks or sent anything, so a
+  // poll that finds nothing costs a single system call.
   void Service() {
     if (closed_) return;
-    Accept();
-    ReadClient();
+    epoll_event ready[2];
+    if (epoll_wait(epoll_, ready, 2, 0) > 0) {
+      Accept();
+      ReadClient();  // a new client's first commands too
+    }
     // A client that has not taken the last frame yet gets the newest one
     // later instead of a growing queue.
     if (client_ >= 0 && screen_ && out_.empty() &&

@@ -349,13 +349,11 @@ class Noise(ChatCase):
                 self.assertIn(b"> alive and well", self.node.read("CHAT1.LOG"))
 
     def test_a_megabyte_without_a_line_end_in_both_presentations(self):
-        # Without a sysop client, so that the local screen is not shipped to
-        # one at every key.
         for graphics, ready in ((1, HINT), (0, "Hi John!")):
             with self.subTest(graphics=graphics):
                 self.tearDown()
                 self.setUp()
-                self.start(graphics=graphics, console=False, ready=ready)
+                self.start(graphics=graphics, ready=ready)
                 pid = self.door.proc.pid
                 before = vm_rss_kib(pid)
                 self.drain(b"abcdefg " * (1 << 17))
