@@ -132,11 +132,13 @@ class Door:
     """The running door: ./kalvor in the node with the console socket, the
     speaker log and (with listen=True) a telnet caller on a loopback port."""
 
-    def __init__(self, node, switches=(), listen=True, env=None, extra=()):
+    def __init__(self, node, switches=(), listen=True, env=None, extra=(), program="./kalvor"):
+        """program: the door as the BBS names it; a link to it in another
+        directory makes that directory the program directory."""
         self.node = node
         self.console_path = node.path("console.sock")
         self.speaker_path = node.path("speaker.log")
-        args = ["./kalvor", *switches, "--console=socket:" + self.console_path,
+        args = [program, *switches, "--console=socket:" + self.console_path,
                 "--speaker=log:" + self.speaker_path, *extra]
         if listen:
             args.append("--link=listen:127.0.0.1:0")
