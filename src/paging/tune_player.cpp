@@ -1,7 +1,5 @@
-#include <algorithm>
 #include <string>
 
-#include "console/door_console.h"
 #include "console/formatters.h"
 #include "console/input.h"
 #include "machine/multitasker.h"
@@ -29,8 +27,8 @@ uint16_t TuneNumber(std::string_view text) {
 
 // TONE f d: f is the text before the first blank (none without a blank), d
 // the text after it (all of it without a blank). The PC timer got the
-// divisor 1193181 div f; the speaker back ends take hertz and make that same
-// divisor themselves, so f is passed as it is.
+// divisor 1193181 div f; the speaker back ends take hertz (the vt one makes
+// that same divisor from it), so f is passed as it is.
 void PlayTone(std::string_view rest, PageState& page) {
   const std::size_t blank = rest.find(' ');
   const uint16_t hertz = blank == std::string_view::npos ? 0 : TuneNumber(rest.substr(0, blank));
