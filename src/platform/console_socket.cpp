@@ -45,11 +45,16 @@ class SocketConsole : public LocalConsole {
       : path_(std::move(path)), listen_(listenFd), epoll_(epollFd), device_(bound.st_dev), inode_(bound.st_ino) {}
   ~SocketConsole() override { Restore(); }
 
-  // Only notes the screen: the frame is built when the client can take one,
-  // so a screen that changes at every poll costs one frame per interval.
+  // Copies the cells that changed; the frame text is made only when the
+  // client can take one, so a screen that changes at every poll costs one
+  // frame per interval.
   void Show(const TextScreen& screen) override {
     if (closed_) return;
-    screen_ = &screen;
+    if (!haveGrid_ || screen.Version() != gridVersion_) {
+      grid_ = GridOf(screen);
+      gridVersion_ = screen.Version();
+      haveGrid_ = true;
+    }
     Service();
   }
 
@@ -82,7 +87,7 @@ class SocketConsole : public LocalConsole {
     if (closed_) return;
     closed_ = true;
     if (client_ >= 0) {
-      if (screen_) out_ += FrameText(GridOf(*screen_));
+      if (haveGrid_) out_ += FrameText(grid_);
       out_ += "bye\n";
       auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kByeWaitMs);
       while (client_ >= 0 && !out_.empty()) {
@@ -112,12 +117,12 @@ class SocketConsole : public LocalConsole {
     }
     // A client that has not taken the last frame yet gets the newest one
     // later instead of a growing queue.
-    if (client_ >= 0 && screen_ && out_.empty() &&
-        (!clientHasFrame_ || screen_->Version() != frameVersion_)) {
+    if (client_ >= 0 && haveGrid_ && out_.empty() &&
+        (!clientHasFrame_ || gridVersion_ != frameVersion_)) {
       auto now = std::chrono::steady_clock::now();
       if (!clientHasFrame_ || now - lastFrame_ >= std::chrono::milliseconds(kFrameIntervalMs)) {
-        out_ = FrameText(GridOf(*screen_));
-        frameVersion_ = screen_->Version();
+        out_ = FrameText(grid_);
+        frameVersion_ = gridVersion_;
         clientHasFrame_ = true;
         lastFrame_ = now;
       }
@@ -231,8 +236,10 @@ class SocketConsole : public LocalConsole {
   std::string line_;
   bool overflow_ = false;
   std::string out_;
-  const TextScreen* screen_ = nullptr;  // the screen at the last Show
-  uint64_t frameVersion_ = 0;           // its version in the last frame sent
+  ScreenGrid grid_;               // the screen at the last Show
+  uint64_t gridVersion_ = 0;
+  bool haveGrid_ = false;
+  uint64_t frameVersion_ = 0;     // the screen's version in the last frame sent
   bool clientHasFrame_ = false;
   std::chrono::steady_clock::time_point lastFrame_{};
   std::deque<uint8_t> keys_;

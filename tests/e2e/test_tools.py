@@ -51,16 +51,12 @@ class Tools(unittest.TestCase):
         self.assertEqual(record[500], 1)
         self.assertEqual(record[804], 1)
         self.assertEqual(record[1095:], bytes(8192 - 1095))
-        # Monday 18:00 is available, Monday 17:45 is not; Saturday noon is.
-        def available(day, hour, minute):
-            index = day * 96 + hour * 4 + minute // 15
-            return bool(record[906 + index // 8] >> (index % 8) & 1)
-        self.assertEqual([available(1, 18, 0), available(1, 17, 45), available(6, 12, 0)],
-                         [True, False, True])
+        # The demo sysop is there at every quarter hour of the week.
+        self.assertEqual(record[906:990], b"\xff" * 84)
 
         text = tool("kalvorcfg", "cfg2text", self.path("KALVOR.CFG"))
         self.assertEqual(text.returncode, 0)
-        self.assertIn(b"\navailable = Mon-Fri 18:00-23:30\n", text.stdout)
+        self.assertIn(b"\navailable = always\n", text.stdout)
         with open(self.path("back.txt"), "wb") as f:
             f.write(text.stdout)
         again = tool("kalvorcfg", "text2cfg", self.path("back.txt"), self.path("AGAIN.CFG"))

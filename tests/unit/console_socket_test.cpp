@@ -5,9 +5,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/console_backends.h"
 #include "platform/console_frame.h"
@@ -86,6 +88,8 @@ TEST_F(ConsoleSocketTest, SendsAFrameToANewClientAndAfterEachChange) {
   EXPECT_EQ(Received(client), "");  // unchanged
 
   screen.GotoXY(1, 2);
+  console_->Show(screen);
+  std::this_thread::sleep_for(std::chrono::milliseconds(25));  // at most 50 frames a second
   console_->Show(screen);
   EXPECT_EQ(Received(client), "screen 3 2 1 2\n411EC41E2007\n200720072007\n");
 }
