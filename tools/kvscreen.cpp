@@ -1,8 +1,8 @@
 // The sysop's tool for screen sets: turns the readable text of a layout into
 // the door's KALVOR<n>.SCR and back.
 #include <iostream>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "chat/screen_set_format.h"
 #include "tool_io.h"
@@ -18,44 +18,34 @@ constexpr std::string_view kUsage =
     "Text goes to standard output when OUT.txt is not given. A bad line is\n"
     "reported as IN.txt:LINE: message, and then nothing is written.\n";
 
-int TextToScreen(const std::string& in, const std::string& out) {
-  auto text = ReadToolInput(kTool, in);
-  if (!text) return 1;
-  ScreenTextResult parsed = ParseScreenSetText(*text);
+std::optional<std::string> TextToScreen(const std::string& in, const std::string& text) {
+  ScreenTextResult parsed = ParseScreenSetText(text);
   if (!parsed.layout) {
     std::cerr << kTool << ": " << in;
     if (parsed.errorLine > 0) std::cerr << ":" << parsed.errorLine;
     std::cerr << ": " << parsed.error << "\n";
-    return 1;
+    return std::nullopt;
   }
-  return WriteToolOutput(kTool, out, EncodeScreenLayout(*parsed.layout)) ? 0 : 1;
+  return EncodeScreenLayout(*parsed.layout);
 }
 
-int ScreenToText(const std::string& in, const std::string& out) {
-  auto file = ReadToolInput(kTool, in);
-  if (!file) return 1;
-  auto layout = DecodeScreenLayout(*file);
+std::optional<std::string> ScreenToText(const std::string& in, const std::string& file) {
+  auto layout = DecodeScreenLayout(file);
   if (!layout) {
-    std::cerr << kTool << ": " << in << " is no layout file (" << file->size() << " bytes, "
+    std::cerr << kTool << ": " << in << " is no layout file (" << file.size() << " bytes, "
               << kScreenLayoutSize << " expected)\n";
-    return 1;
+    return std::nullopt;
   }
   if (!GeometryWithinLimits(layout->sysopWindow) || !GeometryWithinLimits(layout->callerWindow))
     std::cerr << kTool << ": " << in << ": a window breaks the screen's limits; the door will not use this file\n";
-  return WriteToolOutput(kTool, out, FormatScreenSetText(*layout)) ? 0 : 1;
+  return FormatScreenSetText(*layout);
 }
+
+const ToolCommand kCommands[] = {
+    {"text2scr", true, true, TextToScreen},
+    {"scr2text", true, false, ScreenToText},
+};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (args.size() == 3 && args[0] == "text2scr") return TextToScreen(args[1], args[2]);
-  if ((args.size() == 2 || args.size() == 3) && args[0] == "scr2text")
-    return ScreenToText(args[1], args.size() == 3 ? args[2] : "");
-  std::cerr << kUsage;
-  return 2;
-}
+int main(int argc, char** argv) { return RunTool(kTool, kUsage, kCommands, argc, argv); }

@@ -1,9 +1,14 @@
 #pragma once
-// Reading and writing the files of the sysop tools, with messages on stderr.
+// Reading and writing the files of the sysop tools, with messages on stderr,
+// and the command line every tool shares: --help, or a command that turns
+// one file (or nothing) into the bytes of another.
+#include <functional>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -26,4 +31,38 @@ inline bool WriteToolOutput(std::string_view tool, const std::string& path, std:
   if (ReplaceFile(path, bytes) == kDosOk) return true;
   std::cerr << tool << ": cannot write " << path << "\n";
   return false;
+}
+
+// One command: NAME [IN] OUT, where OUT may be left out (standard output)
+// unless outputRequired. The conversion gets the input's path and bytes (both
+// empty without an input) and gives the output, or nothing after its own
+// message on stderr.
+struct ToolCommand {
+  std::string_view name;
+  bool readsInput;
+  bool outputRequired;
+  std::function<std::optional<std::string>(const std::string& path, const std::string& bytes)> convert;
+};
+
+// 0 done, 1 a file could not be read, converted or written, 2 a command line
+// that matches no command (the usage goes to stderr).
+inline int RunTool(std::string_view tool, std::string_view usage, std::span<const ToolCommand> commands,
+                   int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::cout << usage;
+    return 0;
+  }
+  for (const ToolCommand& command : commands) {
+    if (args.empty() || args[0] != command.name) continue;
+    const std::size_t paths = args.size() - 1, inputs = command.readsInput ? 1 : 0;
+    if (paths != inputs + 1 && (command.outputRequired || paths != inputs)) break;
+    const std::string in = inputs ? args[1] : "", out = paths > inputs ? args.back() : "";
+    std::optional<std::string> bytes = inputs ? ReadToolInput(tool, in) : std::string();
+    if (bytes) bytes = command.convert(in, *bytes);
+    if (!bytes) return 1;
+    return WriteToolOutput(tool, out, *bytes) ? 0 : 1;
+  }
+  std::cerr << usage;
+  return 2;
 }
