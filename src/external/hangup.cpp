@@ -1,19 +1,16 @@
 #include <optional>
 
 #include "console/activity_log.h"
-#include "console/door_console.h"
+#include "console/bottom_prompt.h"
 #include "console/formatters.h"
 #include "console/input.h"
 #include "console/remote_link.h"
-#include "console/status_line.h"
 #include "external/sysop_actions.h"
 #include "platform/host.h"
 #include "session/caller_info.h"
 #include "session/session_info.h"
 
 namespace {
-constexpr uint8_t kPromptColours = 0x70;   // black on light grey
-
 // A level as the sysop typed it: decimal digits (blanks before them allowed)
 // that fit in 16 bits.
 std::optional<uint16_t> SecurityLevel(std::string_view text) {
@@ -39,19 +36,9 @@ void HangUp() {
 
 void ChangeSecurity() {
   if (!sessionInfo.exitInfoLoaded) return;
-  TextScreen& screen = LocalScreen();
-  const int column = screen.CursorX(), row = screen.CursorY();
-  const uint8_t foreground = console.currentForeground, background = console.currentBackground;
-  screen.SetWindow(1, console.screenRows, console.screenColumns, console.screenRows);
-  screen.SetAttribute(kPromptColours);
-  screen.ClearWindow();
-  screen.Write("Security: ");
   Text<255> level(NumberText(callerInfo.security));
+  const BottomPrompt before = OpenBottomPrompt("Security: ");
   EditLocalLine(level, 5);
   if (std::optional<uint16_t> typed = SecurityLevel(level)) callerInfo.security = *typed;
-  SetLocalColour(foreground, background);
-  screen.ClearWindow();
-  screen.SetWindow(1, 1, console.screenColumns, console.screenRows - 2);
-  screen.GotoXY(column, row);
-  DrawStatusLine();
+  CloseBottomPrompt(before, BottomRowAfter::kCleared);
 }

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "console/bottom_prompt.h"
 #include "console/door_console.h"
 #include "console/formatters.h"
 #include "console/input.h"
@@ -10,25 +11,15 @@
 #include "session/caller_info.h"
 
 namespace {
-constexpr uint8_t kPromptColours = 0x70;   // black on light grey
 constexpr uint16_t kShowingSomethingText = 10;
 
 // The sysop types the file name on the bottom row; the screen is put back
 // as it was.
 std::string AskFileName() {
-  TextScreen& screen = LocalScreen();
-  const int column = screen.CursorX(), row = screen.CursorY();
-  const uint8_t foreground = console.currentForeground, background = console.currentBackground;
-  screen.SetWindow(1, console.screenRows, console.screenColumns, console.screenRows);
-  screen.SetAttribute(kPromptColours);
-  screen.ClearWindow();
-  screen.Write("File to show : ");
   Text<255> name;
+  const BottomPrompt before = OpenBottomPrompt("File to show : ");
   EditLocalLine(name, 255);
-  screen.SetWindow(1, 1, console.screenColumns, console.screenRows - 2);
-  SetLocalColour(foreground, background);
-  screen.GotoXY(column, row);
-  DrawStatusLine();
+  CloseBottomPrompt(before, BottomRowAfter::kKept);
   return name.str();
 }
 
