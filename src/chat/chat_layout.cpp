@@ -9,6 +9,7 @@
 #include "console/status_line.h"
 #include "external/display_file.h"
 #include "session/caller_info.h"
+#include "session/kalvor_files.h"
 #include "session/language.h"
 #include "session/session_info.h"
 
@@ -143,7 +144,7 @@ void RedrawChat(ChatSession& chat, bool cursorInSysopWindow) {
     console.currentForeground = 7;
     console.currentBackground = 0;
     LocalScreen().SetWindow(1, 1, console.screenColumns, console.screenRows);
-    ShowDisplayFile(sessionInfo.homeDir.str() + "KALVOR" + NumberText(sessionInfo.screenSetNumber), "", "");
+    ShowDisplayFile(KalvorFileBase(sessionInfo.screenSetNumber), "", "");
   } else {
     DrawDefaultFrame(chat);
   }

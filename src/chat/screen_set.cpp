@@ -6,6 +6,7 @@
 #include "console/activity_log.h"
 #include "console/formatters.h"
 #include "platform/files.h"
+#include "session/kalvor_files.h"
 #include "session/session_info.h"
 
 namespace {
@@ -24,8 +25,7 @@ std::string LayoutFilePath(const std::string& base) {
 
 bool LoadScreenSet(ChatSession& chat) {
   if (sessionInfo.screenSetNumber == 0) return false;
-  const std::string path =
-      LayoutFilePath(sessionInfo.homeDir.str() + "KALVOR" + NumberText(sessionInfo.screenSetNumber));
+  const std::string path = LayoutFilePath(KalvorFileBase(sessionInfo.screenSetNumber));
   FileBytes file = ReadFileBytes(path, kScreenLayoutSize + 1);
   if (file.error == kDosFileNotFound) {
     ReportError("File not found : " + path);

@@ -5,8 +5,8 @@
 
 #include "console/formatters.h"
 #include "machine/random.h"
-#include "platform/files.h"
 #include "session/caller_info.h"
+#include "session/kalvor_files.h"
 #include "session/session_info.h"
 
 namespace {
@@ -15,20 +15,10 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// The number of a screen-set file: the text from the seventh character of its
-// name up to the ".".
-int ScreenSetFileNumber(const std::string& name) {
-  std::size_t dot = name.find('.', 6);
-  if (dot == std::string::npos || dot <= 6) return 0;
-  return ParseNumber(std::string_view(name).substr(6, dot - 6));
-}
-
 // /MR: one of the screen sets 1 to the highest number among the files, drawn
 // whether or not that file exists.
 void ChooseRandomScreenSet() {
-  int highest = 0;
-  for (const std::string& name : SearchDirectory(sessionInfo.homeDir, "KALVOR*.SCR"))
-    highest = std::max(highest, ScreenSetFileNumber(name));
+  const int highest = HighestKalvorFileNumber("SCR");
   if (highest < 1) return;
   SeedRandomFromClock();
   sessionInfo.screenSetNumber = static_cast<uint8_t>(1 + RandomBelow(static_cast<uint16_t>(highest)));

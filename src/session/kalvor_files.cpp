@@ -1,0 +1,23 @@
+#include "session/kalvor_files.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/formatters.h"
+#include "platform/files.h"
+#include "session/session_info.h"
+
+std::string KalvorFileBase(int number) { return sessionInfo.homeDir.str() + "KALVOR" + NumberText(number); }
+
+int KalvorFileNumber(std::string_view name) {
+  const std::size_t dot = name.find('.', 6);
+  if (dot == std::string_view::npos || dot <= 6) return 0;
+  return ParseNumber(name.substr(6, dot - 6));
+}
+
+int HighestKalvorFileNumber(std::string_view extension) {
+  int highest = 0;
+  for (const std::string& name : SearchDirectory(sessionInfo.homeDir, "KALVOR*." + std::string(extension)))
+    highest = std::max(highest, KalvorFileNumber(name));
+  return highest;
+}
