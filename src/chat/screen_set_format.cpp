@@ -3,6 +3,8 @@
 #include <charconv>
 #include <vector>
 
+#include "platform/byte_fields.h"
+
 namespace {
 
 constexpr std::size_t kSysopGeometry = 0;
@@ -20,10 +22,8 @@ constexpr std::array<const char*, 16> kColourNames = {
 
 constexpr std::array<const char*, 6> kClockNames = {"hour", "minute", "year", "month", "day", "chatted"};
 
-uint8_t Byte(std::string_view bytes, std::size_t offset) { return static_cast<uint8_t>(bytes[offset]); }
-
 Geometry DecodeGeometry(std::string_view bytes, std::size_t offset) {
-  return {Byte(bytes, offset), Byte(bytes, offset + 1), Byte(bytes, offset + 2), Byte(bytes, offset + 3)};
+  return {ByteAt(bytes, offset), ByteAt(bytes, offset + 1), ByteAt(bytes, offset + 2), ByteAt(bytes, offset + 3)};
 }
 
 void EncodeGeometry(std::string& bytes, std::size_t offset, const Geometry& g) {
@@ -37,7 +37,7 @@ void EncodeGeometry(std::string& bytes, std::size_t offset, const Geometry& g) {
 // and takes the defaults.
 ColourTable DecodeColours(std::string_view bytes, std::size_t offset) {
   ColourTable table{};
-  for (int c = 1; c <= 255; ++c) table[c] = Byte(bytes, offset + c - 1);
+  for (int c = 1; c <= 255; ++c) table[c] = ByteAt(bytes, offset + c - 1);
   table[0] = table[kDefaultEntry];
   return table;
 }
@@ -296,8 +296,8 @@ std::optional<ScreenLayout> DecodeScreenLayout(std::string_view bytes) {
   layout.callerColours = DecodeColours(bytes, kCallerColours);
   for (std::size_t i = 0; i < layout.clockFields.size(); ++i) {
     std::size_t at = kClockFields + 3 * i;
-    uint8_t colour = Byte(bytes, at + 2);
-    layout.clockFields[i] = {Byte(bytes, at), Byte(bytes, at + 1), static_cast<uint8_t>(colour & 0x0F),
+    uint8_t colour = ByteAt(bytes, at + 2);
+    layout.clockFields[i] = {ByteAt(bytes, at), ByteAt(bytes, at + 1), static_cast<uint8_t>(colour & 0x0F),
                              static_cast<uint8_t>(colour >> 4)};
   }
   return layout;

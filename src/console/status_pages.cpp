@@ -6,6 +6,7 @@
 
 #include "console/door_console.h"
 #include "console/formatters.h"
+#include "platform/byte_fields.h"
 #include "platform/host.h"
 #include "session/caller_info.h"
 #include "session/session_info.h"
@@ -95,18 +96,11 @@ constexpr Page kPages[] = {
 const auto& Image() { return sessionInfo.exitInfoImage; }
 
 uint32_t NumberAt(uint16_t offset, int bytes) {
-  uint32_t n = 0;
-  for (int i = bytes - 1; i >= 0; --i)
-    if (offset + static_cast<std::size_t>(i) < kExitInfoSize) n = n << 8 | Image()[offset + i];
-  return n;
+  return ReadLittleEndian(Image(), offset, static_cast<std::size_t>(bytes));
 }
 
 // A length-prefixed string, never read past the image.
-std::string StringAt(uint16_t offset) {
-  if (offset >= kExitInfoSize) return {};
-  std::size_t length = std::min<std::size_t>(Image()[offset], kExitInfoSize - offset - 1);
-  return std::string(reinterpret_cast<const char*>(Image().data()) + offset + 1, length);
-}
+std::string StringAt(uint16_t offset) { return std::string(PascalStringAt(Image(), offset, 255)); }
 
 std::string FlagsAt(uint16_t offset) {
   std::string flags;

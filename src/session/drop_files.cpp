@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/byte_fields.h"
 #include "platform/files.h"
 #include "session/caller_info.h"
 #include "session/session_info.h"
@@ -146,16 +147,9 @@ std::string UpperName(std::string_view path) {
   return name;
 }
 
-uint16_t WordAt(std::size_t offset) {
-  const auto& image = sessionInfo.exitInfoImage;
-  return static_cast<uint16_t>(image[offset] | image[offset + 1] << 8);
-}
+uint16_t WordAt(std::size_t offset) { return Read16(sessionInfo.exitInfoImage, offset); }
 
-void PutWordAt(std::size_t offset, uint16_t value) {
-  auto& image = sessionInfo.exitInfoImage;
-  image[offset] = static_cast<uint8_t>(value & 0xFF);
-  image[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
+void PutWordAt(std::size_t offset, uint16_t value) { Write16(sessionInfo.exitInfoImage, offset, value); }
 
 }  // namespace
 
@@ -194,11 +188,7 @@ void ReadExitInfo() {
   sessionInfo.exitInfoImage = image;
   sessionInfo.exitInfoLoaded = true;
   callerInfo.wantsChat = image[kChatRequestOffset] != 0;
-  if (callerInfo.wantsChat) {
-    std::size_t length = std::min<std::size_t>(image[kPageReasonOffset], kPageReasonCapacity);
-    callerInfo.pageReason =
-        std::string_view(reinterpret_cast<const char*>(image.data()) + kPageReasonOffset + 1, length);
-  }
+  if (callerInfo.wantsChat) callerInfo.pageReason = PascalStringAt(image, kPageReasonOffset, kPageReasonCapacity);
   callerInfo.screenLines = WordAt(kScreenLengthOffset);
 }
 
@@ -210,9 +200,7 @@ void WriteExitInfo() {
   if (callerInfo.wantsChat) PutWordAt(kChatCounterOffset, static_cast<uint16_t>(WordAt(kChatCounterOffset) + 1));
   // Only the length and the characters of the reason change; the rest of the
   // 80-character field keeps its old bytes.
-  std::string_view reason = callerInfo.pageReason.view();
-  image[kPageReasonOffset] = static_cast<uint8_t>(reason.size());
-  std::copy(reason.begin(), reason.end(), image.begin() + kPageReasonOffset + 1);
+  PutPascalString(image, kPageReasonOffset, kPageReasonCapacity, callerInfo.pageReason.view());
   // Errors while writing are ignored; the old file stays whole.
   (void)ReplaceFile("EXITINFO.BBS", std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
 }

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/byte_fields.h"
+
 void DecodeLanguageTexts(std::string_view block, LanguageTable& table) {
   for (std::size_t n = 0; n < table.texts.size(); ++n) {
     std::size_t at = n * kLanguageEntrySize;
     if (at >= block.size()) break;
-    std::size_t length = std::min<std::size_t>(static_cast<uint8_t>(block[at]), kLanguageEntrySize - 1);
-    table.texts[n] = block.substr(at + 1, length);
+    table.texts[n] = PascalStringAt(block, at, kLanguageEntrySize - 1);
   }
 }
 
@@ -20,9 +21,7 @@ std::string EncodeLanguageFile(const LanguageTable& table) {
   std::string file(kLanguageFileSize, '\0');
   for (std::size_t n = 0; n < table.texts.size(); ++n) {
     std::size_t at = n * kLanguageEntrySize;
-    std::string_view text = table.texts[n].view();
-    file[at] = static_cast<char>(text.size());
-    file.replace(at + 1, text.size(), text);
+    PutPascalString(file, at, kLanguageEntrySize - 1, table.texts[n].view());
   }
   std::copy(table.answerKeys.begin(), table.answerKeys.end(), file.begin() + kLanguageKeysOffset);
   return file;
