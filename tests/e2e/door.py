@@ -23,6 +23,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import unittest
 
 import pyte
 
@@ -122,8 +123,38 @@ class Node:
         with open(self.path(name), "rb") as f:
             return f.read()
 
+    def make_with_tool(self, tool, command, name, text):
+        """Writes text to name + ".txt" and turns it into the file name with
+        `tool command`; a failing tool fails the test."""
+        source = self.path(name + ".txt")
+        with open(source, "w") as f:
+            f.write(text)
+        result = run_tool(tool, command, source, self.path(name))
+        if result.returncode != 0:
+            raise HarnessError("%s: %s" % (tool, result.stderr.decode(errors="replace")))
+
     def cleanup(self):
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class NodeCase(unittest.TestCase):
+    """A test with a fresh node directory (self.node) and at most one door
+    (self.door), both gone after the test."""
+
+    def setUp(self):
+        self.node = Node()
+        self.door = None
+
+    def tearDown(self):
+        if self.door:
+            self.door.stop()
+        self.node.cleanup()
+
+
+def run_tool(name, *args, cwd=None):
+    """Runs one of the sysop tools of KALVOR_TOOLS, its output captured."""
+    return subprocess.run([os.path.join(TOOLS, name), *args], cwd=cwd, capture_output=True,
+                          timeout=TIMEOUT)
 
 
 # --- the door process ---------------------------------------------------------

@@ -2,22 +2,16 @@
 import time
 import unittest
 
-from door import Door, Node, dorinfo, exitinfo
+from door import Door, NodeCase, dorinfo, exitinfo
 
 CARRIER_LOST = "Carrier lost, returning to board..."
 
 
-class CarrierLoss(unittest.TestCase):
+class CarrierLoss(NodeCase):
     def setUp(self):
-        self.node = Node()
+        super().setUp()
         self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400))
         self.node.write("EXITINFO.BBS", exitinfo(security=20))
-        self.door = None
-
-    def tearDown(self):
-        if self.door:
-            self.door.stop()
-        self.node.cleanup()
 
     def drop_and_check(self, caller, sysop):
         before = self.node.read("EXITINFO.BBS")

@@ -1,33 +1,19 @@
 """The chat between the sysop on the console and a telnet caller: windows on
 both screens, wrapping, scrolling, the editing keys, splits, screen sets,
 abbreviations, the line chat, the chat log, and a caller sending noise."""
-import os
 import random
 import re
-import subprocess
 import time
 import unittest
 
-from door import Door, Node, TIMEOUT, dorinfo, wait_until
+from door import Door, NodeCase, dorinfo, wait_until
 
 ESCAPE, ENTER = 27, 13
 ALT_F10 = 113
-KALVORCFG = os.path.join(os.environ.get("KALVOR_TOOLS", ""), "kalvorcfg")
-KVSCREEN = os.path.join(os.environ.get("KALVOR_TOOLS", ""), "kvscreen")
 HINT = "Press Ctrl + R"
 STARS, RULE = b"*" * 79, b"-" * 79
 SESSION_HEADER = re.compile(rb"^KALVOR v1\.00e Capture file opened at \d\d:\d\d on \d\d-[A-Z][a-z][a-z]-\d\d$")
 LOGGED_LINE = re.compile(rb"^(\?\?|SysOp|[^>]{0,35})> ")
-
-
-def make_tool_file(tool, text, node, name):
-    source = node.path(name + ".txt")
-    with open(source, "w") as f:
-        f.write(text)
-    result = subprocess.run([tool, "text2" + ("cfg" if tool == KALVORCFG else "scr"), source, node.path(name)],
-                            capture_output=True, timeout=TIMEOUT)
-    if result.returncode != 0:
-        raise AssertionError(result.stderr.decode())
 
 
 def log_lines(node, name="CHAT1.LOG"):
@@ -49,17 +35,11 @@ def vm_rss_kib(pid):
     raise AssertionError("no VmRSS")
 
 
-class ChatCase(unittest.TestCase):
+class ChatCase(NodeCase):
     def setUp(self):
-        self.node = Node()
-        self.door = None
-        make_tool_file(KALVORCFG, "chatLogPath = CHAT%N.LOG\nlogPath =\n", self.node, "KALVOR.CFG")
+        super().setUp()
+        self.node.make_with_tool("kalvorcfg", "text2cfg", "KALVOR.CFG", "chatLogPath = CHAT%N.LOG\nlogPath =\n")
         self.node.write("kalvor.HLO", b"Hi \x133!\r\n")
-
-    def tearDown(self):
-        if self.door:
-            self.door.stop()
-        self.node.cleanup()
 
     def start(self, graphics=1, node=1, switches=(), right_shift=False, left_shift=False,
               console=True, ready=HINT):
@@ -204,7 +184,7 @@ class WindowChat(ChatCase):
         self.end_chat()
 
     def test_screen_set_with_its_own_colours_and_clock(self):
-        make_tool_file(KVSCREEN, "\n".join([
+        self.node.make_with_tool("kvscreen", "text2scr", "KALVOR1.SCR", "\n".join([
             "sysop.window = 2 79 3 10",
             "sysop.colour = default white on blue",
             "caller.window = 2 79 14 21",
@@ -213,7 +193,7 @@ class WindowChat(ChatCase):
             "clock.hour = 2 12 yellow on black",
             "clock.minute = 5 12 yellow on black",
             "clock.chatted = 70 12 white on red",
-        ]) + "\n", self.node, "KALVOR1.SCR")
+        ]) + "\n")
         picture = b"+" + b"=" * 78 + b"+\r\n" + b"|\r\n" * 10 + b"|  :\r\n"
         for name in ("KALVOR1.ANS", "KALVOR1.ASC"):
             self.node.write(name, picture)

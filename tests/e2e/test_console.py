@@ -9,7 +9,7 @@ import unittest
 
 import pyte
 
-from door import Door, Node, dorinfo, exitinfo, wait_until, TIMEOUT
+from door import Door, NodeCase, dorinfo, exitinfo, wait_until, TIMEOUT
 
 START = 12.0          # the start-up chime takes about five seconds
 ENTER, ESCAPE, BACKSPACE = 13, 27, 8
@@ -67,16 +67,7 @@ def cell_differences(terminal, frame, rows):
     return differences
 
 
-class ConsoleSocket(unittest.TestCase):
-    def setUp(self):
-        self.node = Node()
-        self.door = None
-
-    def tearDown(self):
-        if self.door:
-            self.door.stop()
-        self.node.cleanup()
-
+class ConsoleSocket(NodeCase):
     def test_display_file_status_pages_and_hot_keys(self):
         node = self.node
         node.write_lines("DORINFO1.DEF", dorinfo(speed=38400))
@@ -162,17 +153,14 @@ class ConsoleSocket(unittest.TestCase):
         self.assertEqual(node.read("EXITINFO.BBS"), record)
 
 
-class RealTerminals(unittest.TestCase):
+class RealTerminals(NodeCase):
     def setUp(self):
-        self.node = Node()
+        super().setUp()
         # A local session for a caller without ANSI: the line chat, where the
         # key reader serves the hot-keys.
         self.node.write_lines("DORINFO1.DEF", dorinfo(speed=0, graphics=0))
         self.node.write("EXITINFO.BBS", caller_record())
         self.node.write("NOTE.ASC", b"Plain note for the caller\r\n")
-
-    def tearDown(self):
-        self.node.cleanup()
 
     @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
     def test_keys_inside_tmux(self):

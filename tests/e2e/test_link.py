@@ -10,7 +10,7 @@ import termios
 import time
 import unittest
 
-from door import BIN, TIMEOUT, Door, Node, TelnetDecoder, dorinfo, wait_until
+from door import BIN, TIMEOUT, Door, Node, NodeCase, TelnetDecoder, dorinfo, wait_until
 
 CARRIER_LOST = "Carrier lost, returning to board..."
 
@@ -100,16 +100,10 @@ class Line(unittest.TestCase):
                 self.assertFalse(os.path.exists(self.node.path("KVERROR.LOG")))
 
 
-class Signals(unittest.TestCase):
+class Signals(NodeCase):
     def setUp(self):
-        self.node = Node()
+        super().setUp()
         self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400))
-        self.door = None
-
-    def tearDown(self):
-        if self.door:
-            self.door.stop()
-        self.node.cleanup()
 
     def test_signals_end_the_door_with_the_console_restored(self):
         # SIGHUP is the caller's line hanging up; SIGTERM ends the door as

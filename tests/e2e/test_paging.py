@@ -1,16 +1,13 @@
 """Paging the sysop: the caller on telnet, the sysop at the console socket,
 the door started with /Y; the sysop's and the caller's keys, the tune in the
 speaker log, two nodes sharing one program directory, a page over midnight."""
-import datetime
 import os
-import subprocess
 import time
 import unittest
 
-from door import Door, Node, TIMEOUT, dorinfo, wait_until
+from door import Door, Node, dorinfo
 
 ENTER, ESCAPE, CTRL_C = 13, 27, 3
-KALVORCFG = os.path.join(os.environ.get("KALVOR_TOOLS", ""), "kalvorcfg")
 REASON_PROMPT = "Page reason :"
 PAGING = "Paging the system operator"
 NOT_AVAILABLE = "The system operator is currently not available."
@@ -21,14 +18,8 @@ CHIME = 1000    # the start-up signal's pitch; the tunes below avoid it
 
 def configure(node, **settings):
     """KALVOR.CFG in the node made from "name = value" settings."""
-    text = node.path("kalvor-cfg.txt")
-    with open(text, "w") as f:
-        for name, value in settings.items():
-            f.write("%s = %s\n" % (name, value))
-    result = subprocess.run([KALVORCFG, "text2cfg", text, node.path("KALVOR.CFG")],
-                            capture_output=True, timeout=TIMEOUT)
-    if result.returncode != 0:
-        raise AssertionError("kalvorcfg: %r" % result.stderr)
+    node.make_with_tool("kalvorcfg", "text2cfg", "KALVOR.CFG",
+                        "".join("%s = %s\n" % (name, value) for name, value in settings.items()))
 
 
 def tune_tones(events):

@@ -1,14 +1,12 @@
 """Screen sets: the kvscreen tool, and a chat shown in the demo's screen set."""
 import os
-import subprocess
 import tempfile
 import unittest
 
-from door import Door, Node, TIMEOUT, dorinfo
+from door import Door, NodeCase, dorinfo, run_tool
 
 ESCAPE = 27
 DEMO = os.path.join(os.environ.get("KALVOR_SOURCE", ""), "demo")
-KVSCREEN = os.path.join(os.environ.get("KALVOR_TOOLS", ""), "kvscreen")
 
 
 def read(path):
@@ -17,7 +15,7 @@ def read(path):
 
 
 def kvscreen(*args):
-    return subprocess.run([KVSCREEN, *args], capture_output=True, timeout=TIMEOUT)
+    return run_tool("kvscreen", *args)
 
 
 class Tool(unittest.TestCase):
@@ -60,16 +58,7 @@ class Tool(unittest.TestCase):
         self.assertIn(b"100 bytes, 2048 expected", result.stderr)
 
 
-class ChatInScreenSet(unittest.TestCase):
-    def setUp(self):
-        self.node = Node()
-        self.door = None
-
-    def tearDown(self):
-        if self.door:
-            self.door.stop()
-        self.node.cleanup()
-
+class ChatInScreenSet(NodeCase):
     def test_demo_screen_set_places_the_windows_on_the_picture(self):
         self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400))
         self.assertEqual(kvscreen("text2scr", os.path.join(DEMO, "kalvor1-scr.txt"),

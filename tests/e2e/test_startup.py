@@ -1,7 +1,7 @@
 """Start-up: the banner on both screens, the start-up signal, the drop files."""
 import unittest
 
-from door import (Door, Node, Terminal, door_sys, dorinfo, exitinfo, EXITINFO_SIZE,
+from door import (Door, NodeCase, Terminal, door_sys, dorinfo, exitinfo, EXITINFO_SIZE,
                   TIMEOUT, ESC)
 
 GREY = ESC + "[0m" + ESC + "[0;37;40m"
@@ -16,16 +16,7 @@ def finish(door, sysop):
     return door.wait_exit(TIMEOUT)
 
 
-class StartUp(unittest.TestCase):
-    def setUp(self):
-        self.node = Node()
-        self.door = None
-
-    def tearDown(self):
-        if self.door:
-            self.door.stop()
-        self.node.cleanup()
-
+class StartUp(NodeCase):
     def test_local_start_chimes_twice_and_sends_nothing(self):
         self.door = Door(self.node)  # offered a line, but there is no drop file
         sysop = self.door.sysop()
@@ -89,16 +80,7 @@ class StartUp(unittest.TestCase):
         self.assertEqual(finish(self.door, sysop), 0)
 
 
-class ExitInfo(unittest.TestCase):
-    def setUp(self):
-        self.node = Node()
-        self.door = None
-
-    def tearDown(self):
-        if self.door:
-            self.door.stop()
-        self.node.cleanup()
-
+class ExitInfo(NodeCase):
     def run_session(self, listen):
         self.door = Door(self.node, listen=listen)
         sysop = self.door.sysop()

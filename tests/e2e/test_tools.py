@@ -1,19 +1,16 @@
 """The sysop tools: kalvorcfg and kvlang, run as a sysop runs them."""
 import os
-import subprocess
 import tempfile
 import shutil
 import struct
 import unittest
 
-from door import Door, Node, SOURCE, TOOLS, TIMEOUT
+from door import Door, NodeCase, SOURCE, TIMEOUT, run_tool
 
 ESCAPE = 27
 
 
-def tool(name, *args, cwd=None):
-    return subprocess.run([os.path.join(TOOLS, name), *args], cwd=cwd, capture_output=True,
-                          timeout=TIMEOUT)
+tool = run_tool
 
 
 def pascal_string(record, offset):
@@ -119,17 +116,8 @@ class Tools(unittest.TestCase):
         self.assertEqual((back.returncode, back.stdout), (0, german))
 
 
-class DoorReadsMadeFiles(unittest.TestCase):
+class DoorReadsMadeFiles(NodeCase):
     """A configuration made by kalvorcfg, read by the door."""
-
-    def setUp(self):
-        self.node = Node()
-        self.door = None
-
-    def tearDown(self):
-        if self.door:
-            self.door.stop()
-        self.node.cleanup()
 
     def test_activity_log_as_configured(self):
         self.node.write("cfg.txt", b"logPath = ACT%N\nlogStyle = 4\n")
