@@ -54,6 +54,23 @@ def wait_until(predicate, timeout=TIMEOUT, poll=None, what="condition"):
             time.sleep(0.02)
 
 
+def arriving(source, timeout, read):
+    """The chunks read() takes from source while they are waiting, waiting up
+    to timeout for the first; an empty chunk, the last, means the peer closed."""
+    ready, _, _ = select.select([source], [], [], timeout)
+    while ready:
+        try:
+            data = read()
+        except BlockingIOError:
+            return
+        except ConnectionResetError:
+            data = b""
+        yield data
+        if not data:
+            return
+        ready, _, _ = select.select([source], [], [], 0)
+
+
 def cp437(text):
     return text.encode("cp437")
 
@@ -325,14 +342,7 @@ class Caller(Terminal):
         """Takes in what has arrived (waiting up to timeout for the first byte)."""
         if self.closed:
             return
-        ready, _, _ = select.select([self.sock], [], [], timeout)
-        while ready:
-            try:
-                data = self.sock.recv(65536)
-            except BlockingIOError:
-                break
-            except ConnectionResetError:
-                data = b""
+        for data in arriving(self.sock, timeout, lambda: self.sock.recv(65536)):
             if not data:
                 self.closed = True
                 break
@@ -340,7 +350,6 @@ class Caller(Terminal):
             if answer:
                 self.sock.sendall(answer)
             self.feed(text)
-            ready, _, _ = select.select([self.sock], [], [], 0)
 
     def send(self, data):
         if isinstance(data, str):
@@ -378,17 +387,17 @@ class TelnetCaller(Terminal):
         self.closed = False
 
     def poll(self, timeout=0.0):
-        ready, _, _ = select.select([self.fd], [], [], timeout)
-        while ready and not self.closed:
-            try:
-                data = os.read(self.fd, 65536)
-            except OSError:
-                data = b""
+        for data in arriving(self.fd, timeout, self._read):
             if not data:
                 self.closed = True
                 break
             self.feed(data)
-            ready, _, _ = select.select([self.fd], [], [], 0)
+
+    def _read(self):
+        try:
+            return os.read(self.fd, 65536)
+        except OSError:   # the pty is gone once telnet ended
+            return b""
 
     def send(self, data):
         os.write(self.fd, cp437(data) if isinstance(data, str) else data)
@@ -457,19 +466,11 @@ class Sysop:
     def poll(self, timeout=0.0):
         if self.closed:
             return
-        ready, _, _ = select.select([self.sock], [], [], timeout)
-        while ready:
-            try:
-                data = self.sock.recv(1 << 20)
-            except BlockingIOError:
-                break
-            except ConnectionResetError:
-                data = b""
+        for data in arriving(self.sock, timeout, lambda: self.sock.recv(1 << 20)):
             if not data:
                 self.closed = True
                 break
             self.buffer += data
-            ready, _, _ = select.select([self.sock], [], [], 0)
         self._parse()
 
     def _parse(self):
