@@ -9,7 +9,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,10 +20,10 @@
 #include <fstream>
 #include <numeric>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "door_process.h"
 
 namespace {
 
@@ -36,27 +35,6 @@ constexpr auto kChatReadyWait = std::chrono::seconds(15);  // the start-up signa
 constexpr auto kIdleMeasure = std::chrono::seconds(4);
 constexpr std::string_view kChatReady = "Press Ctrl + R";
 constexpr std::string_view kTyping = "the quick brown fox jumps over a lazy dog ";
-
-std::string DoorBinary() {
-  if (const char* bin = std::getenv("KALVOR_BIN")) return bin;
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "kalvor").string();
-}
-
-// utime + stime of a process, in clock ticks.
-long CpuTicks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::size_t close = text.rfind(')');  // the command name may hold blanks
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  long utime = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) return utime + std::stol(field);
-  }
-  return -1;
-}
 
 // Reads what is there, waiting up to `timeoutMs` for the first byte.
 std::size_t ReadSome(int fd, std::string& into, int timeoutMs) {
@@ -76,26 +54,15 @@ class ChatDoor {
   bool Start(std::string& error) {
     std::string binary = DoorBinary();
     if (!fs::exists(binary)) return Fail(error, "no door binary at " + binary);
-    char pattern[] = "/tmp/kalvor-chat-bench-XXXXXX";
-    node_ = mkdtemp(pattern);
-    fs::create_symlink(fs::absolute(binary), node_ / "kalvor");
+    node_ = MakeDoorNode("kalvor-chat-bench", binary);
     std::ofstream(node_ / "DORINFO1.DEF", std::ios::binary)
         << "MY BBS\r\nJANE\r\nDOE\r\nCOM1\r\n38400 BAUD,N,8,1\r\n1\r\nJOHN\r\nSMITH\r\n"
            "SPRINGFIELD\r\n1\r\n100\r\n60\r\n";
-    int errPipe[2];
-    if (pipe(errPipe) != 0) return Fail(error, "no pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(errPipe[1], 2);
-      close(errPipe[0]);
-      if (chdir(node_.c_str()) != 0) _exit(127);
-      execl("./kalvor", "./kalvor", "--console=none", "--speaker=none",
-            "--link=listen:127.0.0.1:0,raw", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(errPipe[1]);
-    std::optional<int> port = ListeningPort(errPipe[0]);
-    close(errPipe[0]);
+    int doorErrors = -1;
+    pid_ = StartDoor(node_, {"--console=none", "--speaker=none", "--link=listen:127.0.0.1:0,raw"}, &doorErrors);
+    if (pid_ < 0) return Fail(error, "no pipe");
+    std::optional<int> port = ListeningPort(doorErrors);
+    close(doorErrors);
     if (!port) return Fail(error, "the door did not listen");
     if (!Connect(*port)) return Fail(error, "no connection to the door");
     std::string seen;
@@ -110,10 +77,7 @@ class ChatDoor {
 
   ~ChatDoor() {
     if (socket_ >= 0) close(socket_);
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ > 0) StopDoor(pid_);
     std::error_code ec;
     if (!node_.empty()) fs::remove_all(node_, ec);
   }
@@ -222,17 +186,12 @@ void BM_IdleChatCpu(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    long before = CpuTicks(door.Pid());
-    auto start = Clock::now();
-    std::this_thread::sleep_for(kIdleMeasure);
-    long after = CpuTicks(door.Pid());
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (before < 0 || after < 0) {
+    std::optional<double> cpuPercent = CpuPercentOver(door.Pid(), kIdleMeasure);
+    if (!cpuPercent) {
       state.SkipWithError("the door ended before it was measured");
       return;
     }
-    double cpuSeconds = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    state.counters["cpu_percent"] = 100.0 * cpuSeconds / seconds;
+    state.counters["cpu_percent"] = *cpuPercent;
     state.counters["bytes_sent_idle"] = static_cast<double>(door.Drain());
   }
 }
