@@ -71,10 +71,7 @@ std::string SessionHeader() {
 // "%N" stands for the node; the name is changed in place, so it is fixed
 // from the first entry on.
 void ApplyNodeNumber() {
-  std::string name(chatConfig.chatLogPath.view());
-  for (std::size_t at = name.find("%N"); at != std::string::npos; at = name.find("%N"))
-    name.replace(at, 2, NumberText(callerInfo.node));
-  chatConfig.chatLogPath = name;
+  chatConfig.chatLogPath = WithNodeNumber(chatConfig.chatLogPath.view(), callerInfo.node);
 }
 
 }  // namespace

@@ -28,9 +28,7 @@ void PrepareLogPath() {
   std::size_t dot = name.find('.');
   int dotPosition = dot == std::string::npos ? 0 : static_cast<int>(dot) + 1;
   if (dotPosition < static_cast<int>(name.size()) - 4) name += "." + NodeText();
-  for (std::size_t at = name.find("%N"); at != std::string::npos; at = name.find("%N"))
-    name.replace(at, 2, NodeText());
-  chatConfig.logPath = name;
+  chatConfig.logPath = WithNodeNumber(name, callerInfo.node);
   preparedLogPath = chatConfig.logPath.str();
 }
 

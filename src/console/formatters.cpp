@@ -70,3 +70,11 @@ int16_t ParseNumber(std::string_view text) {
   if (negative) value = -value;
   return value >= -32768 && value <= 32767 ? static_cast<int16_t>(value) : 0;
 }
+
+std::string WithNodeNumber(std::string_view name, uint16_t node) {
+  std::string result(name);
+  const std::string number = NumberText(node);
+  for (std::size_t at = result.find("%N"); at != std::string::npos; at = result.find("%N", at + number.size()))
+    result.replace(at, 2, number);
+  return result;
+}

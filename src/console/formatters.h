@@ -13,3 +13,5 @@ std::string UpperText(std::string_view text);
 std::string LowerText(std::string_view text);
 void TrimText(std::string& text);
 int16_t ParseNumber(std::string_view text);
+// A configured file name with every "%N" replaced by the node number.
+std::string WithNodeNumber(std::string_view name, uint16_t node);
