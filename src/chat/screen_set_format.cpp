@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "console/formatters.h"
 #include "platform/byte_fields.h"
 
 namespace {
@@ -46,15 +47,6 @@ void EncodeColours(std::string& bytes, std::size_t offset, const ColourTable& ta
   for (int c = 1; c <= 255; ++c) bytes[offset + c - 1] = static_cast<char>(table[c]);
 }
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 std::vector<std::string_view> Words(std::string_view text) {
   std::vector<std::string_view> words;
   std::size_t p = 0;
@@ -75,7 +67,7 @@ std::optional<int> Number(std::string_view word, int max) {
 }
 
 std::optional<int> ColourNumber(std::string_view word) {
-  std::string name = Lower(word);
+  std::string name = LowerText(word);
   if (name == "lightgrey" || name == "grey" || name == "gray") return 7;
   if (name == "darkgrey") return 8;
   for (int i = 0; i < 16; ++i)
@@ -91,7 +83,7 @@ struct ParseError {
 std::optional<uint8_t> ParseColour(const std::vector<std::string_view>& words, std::size_t from,
                                    int maxBackground, ParseError& error) {
   std::size_t count = words.size() - from;
-  if (count != 1 && !(count == 3 && Lower(words[from + 1]) == "on")) {
+  if (count != 1 && !(count == 3 && LowerText(words[from + 1]) == "on")) {
     error.message = "a colour is written \"FOREGROUND on BACKGROUND\"";
     return {};
   }
@@ -201,7 +193,7 @@ std::optional<CharacterRange> TakeRange(std::string_view& text) {
 }
 
 bool ParseDefaultColours(const std::vector<std::string_view>& words, SideDraft& side, ParseError& error) {
-  std::size_t from = !words.empty() && Lower(words[0]) == "default" ? 1 : 0;
+  std::size_t from = !words.empty() && LowerText(words[0]) == "default" ? 1 : 0;
   if (words.size() <= from) {
     error.message = "the default colours are missing";
     return false;
@@ -219,7 +211,7 @@ bool ParseOwnColours(const CharacterRange& range, const std::vector<std::string_
     return false;
   }
   int16_t value = -1;
-  if (words.size() != 1 || Lower(words[0]) != "default") {
+  if (words.size() != 1 || LowerText(words[0]) != "default") {
     if (words.empty()) {
       error.message = "the colour is missing";
       return false;
@@ -234,7 +226,7 @@ bool ParseOwnColours(const CharacterRange& range, const std::vector<std::string_
 }
 
 bool ParseClock(const std::vector<std::string_view>& words, ClockField& field, ParseError& error) {
-  if (words.size() == 1 && Lower(words[0]) == "off") {
+  if (words.size() == 1 && LowerText(words[0]) == "off") {
     field = ClockField{};
     return true;
   }
@@ -335,7 +327,7 @@ ScreenTextResult ParseScreenSetText(std::string_view text) {
 
     std::size_t keyEnd = 0;
     while (keyEnd < line.size() && !IsBlank(line[keyEnd]) && line[keyEnd] != '=') ++keyEnd;
-    const std::string key = Lower(line.substr(0, keyEnd));
+    const std::string key = LowerText(line.substr(0, keyEnd));
     std::string_view rest = line.substr(keyEnd);
     SkipBlanks(rest);
     SideDraft* side = key == "sysop.window" || key == "sysop.colour"     ? &sysop

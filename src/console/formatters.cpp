@@ -53,6 +53,14 @@ void TrimText(std::string& text) {
   text = text.substr(begin, end - begin);
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 // Leading blanks, an optional sign, then digits to the end; anything else, or
 // a value outside the 16-bit range, is no number.
 int16_t ParseNumber(std::string_view text) {

@@ -12,6 +12,10 @@ std::string RepeatChar(char c, uint8_t count);
 std::string UpperText(std::string_view text);
 std::string LowerText(std::string_view text);
 void TrimText(std::string& text);
+// The blanks of the text files the door and the tools read: space and tab.
+bool IsBlank(char c);
+// The text without blanks at either end.
+std::string_view TrimBlanks(std::string_view text);
 int16_t ParseNumber(std::string_view text);
 // A configured file name with every "%N" replaced by the node number.
 std::string WithNodeNumber(std::string_view name, uint16_t node);

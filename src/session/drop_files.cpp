@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "console/formatters.h"
 #include "platform/byte_fields.h"
 #include "platform/files.h"
 #include "session/caller_info.h"
@@ -19,13 +20,10 @@ constexpr std::size_t kChatRequestOffset = 1317;
 constexpr std::size_t kPageReasonOffset = 2182;
 constexpr std::size_t kPageReasonCapacity = 80;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // A whole text as a decimal number (blanks around it allowed); values beyond
 // 16 bits are held at 65535, a negative one counts as 0.
 std::optional<uint16_t> WholeNumber(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  text = TrimBlanks(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';
@@ -141,10 +139,7 @@ std::optional<std::string> FindDropFile() {
 
 std::string UpperName(std::string_view path) {
   std::size_t slash = path.rfind('/');
-  std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return name;
+  return UpperText(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 uint16_t WordAt(std::size_t offset) { return Read16(sessionInfo.exitInfoImage, offset); }
@@ -154,9 +149,7 @@ void PutWordAt(std::size_t offset, uint16_t value) { Write16(sessionInfo.exitInf
 }  // namespace
 
 std::string ProperCase(std::string_view source) {
-  std::string text(source);
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string text = LowerText(source);
   auto upper = [](char& c) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   };

@@ -1,14 +1,8 @@
 #include "session/setting_lines.h"
 
+#include "console/formatters.h"
+
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool IsQuoted(std::string_view text) { return text.size() >= 2 && text.front() == '"' && text.back() == '"'; }
 
@@ -23,16 +17,16 @@ std::vector<SettingLine> ReadSettingLines(std::string_view text, std::vector<Lin
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::string_view content = Trimmed(line);
+    std::string_view content = TrimBlanks(line);
     if (content.empty() || content.front() == '#' || content.front() == ';') continue;
     std::size_t equals = content.find('=');
     if (equals == std::string_view::npos) {
       errors.push_back({number, "expected \"name = value\""});
       continue;
     }
-    std::string_view value = Trimmed(content.substr(equals + 1));
+    std::string_view value = TrimBlanks(content.substr(equals + 1));
     if (IsQuoted(value)) value = value.substr(1, value.size() - 2);
-    lines.push_back({number, std::string(Trimmed(content.substr(0, equals))), std::string(value)});
+    lines.push_back({number, std::string(TrimBlanks(content.substr(0, equals))), std::string(value)});
   }
   return lines;
 }
