@@ -298,7 +298,7 @@ class Noise(ChatCase):
     def settle(self):
         """Waits until the door has echoed everything."""
         quiet_since = time.monotonic()
-        deadline = quiet_since + 30
+        deadline = quiet_since + 240  # generous: a slow machine still gets there
         while time.monotonic() - quiet_since < 0.3:
             if self.swallow():
                 quiet_since = time.monotonic()

@@ -78,7 +78,7 @@ TEST_F(ChatLogTest, LinesAreMarkedWithTheSpeakersInitials) {
     WriteChatLog(2, "b");
     WriteChatLog(0, "c");
     const std::string header = kStars + "\r\nKalvor 1.0 chat log\r\n" + kStars + "\r\n\r\n";
-    EXPECT_EQ(Log(), header + c.sysopLine + "\r\n" + c.callerLine + "\r\n??> c\r\n") << c.sysop;
+    EXPECT_EQ(Log(), header + c.sysopLine + "\r\n" + c.callerLine + "\r\n?\?> c\r\n") << c.sysop;
   }
 }
 
@@ -91,7 +91,7 @@ TEST_F(ChatLogTest, MarginsAndLineEndsAreRemovedAndEmptyLinesSkipped) {
   WriteChatLog(0, "\r");
   WriteChatLog(0, "  kept as typed");
   const std::string log = Log();
-  EXPECT_NE(log.find("MAJ> right side\r\nJS> left\r\n??>   kept as typed\r\n"), std::string::npos)
+  EXPECT_NE(log.find("MAJ> right side\r\nJS> left\r\n?\?>   kept as typed\r\n"), std::string::npos)
       << log;
   EXPECT_EQ(log.find('\0'), std::string::npos);
 }

@@ -127,7 +127,9 @@ TEST_F(DriverTest, LocalStartSendsNothingAndChimesTwice) {
       EXPECT_EQ(on.hertz, 1000u);
       EXPECT_EQ(off.hertz, 0u);
       EXPECT_EQ(off.ms - on.ms, onMs[i]);
-      if (i < 8) EXPECT_EQ(speaker.events[round * 18 + i * 2 + 2].ms - off.ms, offMs[i]);
+      if (i < 8) {
+        EXPECT_EQ(speaker.events[round * 18 + i * 2 + 2].ms - off.ms, offMs[i]);
+      }
     }
   // Between the rounds: the last silence and WaitSeconds(1), 18 ticks.
   uint64_t gap = speaker.events[18].ms - speaker.events[17].ms;

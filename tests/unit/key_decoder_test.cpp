@@ -123,6 +123,8 @@ TEST(KeyDecoder, NoiseNeverSplitsAnExtendedKey) {
     std::string keys = Drain(d);
     EXPECT_LE(keys.size(), KeyDecoder::kMaxKeys);
     for (size_t i = 0; i < keys.size(); ++i)
-      if (keys[i] == '\0') ASSERT_LT(++i, keys.size()) << "round " << round;
+      if (keys[i] == '\0') {
+        ASSERT_LT(++i, keys.size()) << "round " << round;
+      }
   }
 }

@@ -73,7 +73,9 @@ TEST_F(LanguageTest, BuiltInTable) {
   for (const Case& c : cases) EXPECT_EQ(table.texts[c.n], c.text) << c.n;
   for (int n = 0; n < kTextCount; ++n) {
     EXPECT_LE(table.texts[n].size(), 80u) << n;
-    if (n != 33) EXPECT_FALSE(table.texts[n].empty()) << n;
+    if (n != 33) {
+      EXPECT_FALSE(table.texts[n].empty()) << n;
+    }
   }
   EXPECT_EQ(std::string(table.answerKeys.data(), 9), "YNCEILDSA");
 }

@@ -24,10 +24,10 @@ TEST_F(LineChatTest, LinesAreLoggedWhenTheyReach79CharactersAndTheWordIsLoggedAg
   };
   const std::string c76(76, 'c');
   const Case cases[] = {
-      {x74 + " words\r", "??> " + x74 + " word|??> words|"},
-      {x78 + " next\r", "??> " + x78 + " |??> next|"},
-      {x79 + "y\r", "??> " + x79 + "|??> y|"},  // no blank: the buffer starts empty
-      {"a b" + c76 + "dd\r", "??> a b" + c76 + "|??> b" + c76 + "dd|"},
+      {x74 + " words\r", "?\?> " + x74 + " word|?\?> words|"},
+      {x78 + " next\r", "?\?> " + x78 + " |?\?> next|"},
+      {x79 + "y\r", "?\?> " + x79 + "|?\?> y|"},  // no blank: the buffer starts empty
+      {"a b" + c76 + "dd\r", "?\?> a b" + c76 + "|?\?> b" + c76 + "dd|"},
   };
   for (const Case& c : cases) {
     DeleteFile("CHAT.LOG");
@@ -66,7 +66,7 @@ TEST_F(LineChatTest, TypingIsLoggedPerLineAndOnlyPrintableCharactersCount) {
   Sysop("hi\tthere\r\r");
   SysopEnds();
   RunChat(false);
-  EXPECT_EQ(LoggedLines(), "??> hello|??> hithere|");
+  EXPECT_EQ(LoggedLines(), "?\?> hello|?\?> hithere|");
 }
 
 TEST_F(LineChatTest, BackspaceOnAnEmptyLineSendsNothing) {
@@ -124,7 +124,7 @@ TEST_F(LineChatTest, ZmodemTriggerInTheLineChat) {
     keyboard.Type("\x1B");
   });
   RunChat(false);
-  EXPECT_EQ(LoggedLines(), "??> B00|");
+  EXPECT_EQ(LoggedLines(), "?\?> B00|");
 }
 
 }  // namespace
