@@ -239,6 +239,12 @@ TEST_F(ChatWindowTest, WordEndsExpandLibraryKeys) {
   GoRemote();
   const ExpansionCase cases[] = {
       {"brb.", "be right back.", true},
+      {"brb!", "be right back!", true},
+      {"brb,", "be right back,", true},
+      {"brb:", "be right back:", true},
+      {"brb;", "be right back;", true},
+      {"brb?", "be right back?", true},
+      {"brb ", "be right back ", true},
       {"(brb)", "(be right back)", true},
       {"xbrb ", "xbrb ", false},
       {"ok brb\r", "ok be right back", true},

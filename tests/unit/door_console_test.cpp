@@ -63,6 +63,29 @@ TEST_F(DoorConsoleTest, ColourChangesReachAnAnsiCallerAndTheLocalScreen) {
   EXPECT_EQ(ScreenRow(1), "");
 }
 
+TEST_F(DoorConsoleTest, LocalColourChangesKeepTheOtherBits) {
+  GoRemote();
+  const struct {
+    uint8_t before;
+    bool foreground;   // else background
+    uint8_t colour;
+    uint8_t after;
+  } cases[] = {
+      {0x8F, false, 2, 0xAF},   // blink and bright stay
+      {0x70, false, 0, 0x00},
+      {0xFF, true, 3, 0x73},    // the blink bit is cleared
+      {0x8F, true, 12, 0x0C},
+  };
+  for (const auto& c : cases) {
+    screen.SetAttribute(c.before);
+    if (c.foreground)
+      SetForeground(c.colour);
+    else
+      SetBackground(c.colour);
+    EXPECT_EQ(screen.Attribute(), c.after) << int{c.before} << (c.foreground ? " fg " : " bg ") << int{c.colour};
+  }
+}
+
 TEST_F(DoorConsoleTest, PlainCallerGetsNoColoursButFormFeeds) {
   GoRemote();
   callerInfo.ansi = false;

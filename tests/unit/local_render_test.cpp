@@ -142,6 +142,7 @@ TEST_F(LocalRenderTest, AttributesFollowTheParametersOfM) {
       {"\x1B[1;31m\x1B[33m", 0x0E},               // a colour keeps the bright bit
       {"\x1B[5;44m\x1B[41m", 0xC7},               // and the blink bit
       {"\x1B[38;48;99;1m", 0x0F},                 // parameters without effect
+      {"\x1B[0;0;0;0;0;1;31;44;5;7m", 0xC9},     // all ten parameters apply
       {"\x1B[1;1;1;1;1;1;1;1;1;1;0;31m", 0x0C},   // beyond ten the tenth is read again
   };
   for (const auto& c : cases) {
