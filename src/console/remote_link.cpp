@@ -15,7 +15,8 @@ Link* ActiveLink() { return sessionInfo.remote ? TheHost().link : nullptr; }
 bool OpenLink() {
   Link* link = ActiveLink();
   if (!link) return false;
-  SetDefaultComPort(sessionInfo.comPortIndex);  // the serial line without --link
+  // The line without --link.
+  SetDefaultLine(DefaultLineWhere(sessionInfo.commType, sessionInfo.commHandle, sessionInfo.comPortIndex));
   return link->Open();
 }
 

@@ -9,9 +9,13 @@
 // text when WHERE is not understood.
 std::unique_ptr<Link> MakeLink(const std::string& where, std::string& error);
 
-// The line of a remote session without --link: serial:/dev/ttyS<n>. The
-// port index comes from the drop file, read after the Host is made, so the
-// device is chosen when the link opens: n is the index last given to
-// SetDefaultComPort (0, COM1, until then).
+// The line of a remote session without --link, made when it opens (the drop
+// file that names it is read after the Host exists): the WHERE last given to
+// SetDefaultLine, serial:/dev/ttyS0 until then.
 std::unique_ptr<Link> MakeDefaultLink();
-void SetDefaultComPort(unsigned comPortIndex);
+void SetDefaultLine(const std::string& where);
+// The WHERE for what the drop file says: a DOOR32.SYS comm type 2 is the
+// caller's telnet socket (descriptor commHandle, or standard input and
+// output for 0-2 and -1), type 1 with a descriptor a serial line the BBS
+// opened; otherwise serial:/dev/ttyS<comPortIndex>.
+[[nodiscard]] std::string DefaultLineWhere(int commType, int commHandle, unsigned comPortIndex);

@@ -2,8 +2,45 @@
 #include "platform/link_kinds.h"
 #include "platform/link_where.h"
 
+#include <cstdio>
+
 namespace {
-unsigned defaultComPort = 0;
+
+std::string defaultWhere = "serial:/dev/ttyS0";
+
+// The line without --link, made when it opens: the drop file that names it
+// is read after the Host exists.
+class DefaultLink : public Link {
+ public:
+  bool Open() override {
+    if (!line_) {
+      std::string error;
+      line_ = MakeLink(defaultWhere, error);
+      if (!line_) {
+        std::fprintf(stderr, "kalvor: %s\n", error.c_str());
+        return false;
+      }
+    }
+    return line_->Open();
+  }
+  void Send(uint8_t b) override {
+    if (line_) line_->Send(b);
+  }
+  void Flush() override {
+    if (line_) line_->Flush();
+  }
+  bool ByteWaiting() override { return line_ && line_->ByteWaiting(); }
+  uint8_t Receive() override { return line_ ? line_->Receive() : 0; }
+  bool Carrier() override { return line_ && line_->Carrier(); }
+  void DropDtr() override {
+    if (line_) line_->DropDtr();
+  }
+  int PollFd() const override { return line_ ? line_->PollFd() : -1; }
+
+ private:
+  std::unique_ptr<Link> line_;
+};
+
 }  // namespace
 
 std::unique_ptr<Link> MakeLink(const std::string& where, std::string& error) {
@@ -23,8 +60,14 @@ std::unique_ptr<Link> MakeLink(const std::string& where, std::string& error) {
   return nullptr;
 }
 
-std::unique_ptr<Link> MakeDefaultLink() {
-  return MakeSerialLink([] { return "/dev/ttyS" + std::to_string(defaultComPort); }, false);
+std::unique_ptr<Link> MakeDefaultLink() { return std::make_unique<DefaultLink>(); }
+
+std::string DefaultLineWhere(int commType, int commHandle, unsigned comPortIndex) {
+  // A telnet handle of 0-2, or -1, means the BBS left the caller on
+  // standard input and output.
+  if (commType == 2) return commHandle > 2 ? "fd:" + std::to_string(commHandle) + ",telnet" : "stdio";
+  if (commType == 1 && commHandle > 2) return "fd:" + std::to_string(commHandle);
+  return "serial:/dev/ttyS" + std::to_string(comPortIndex);
 }
 
-void SetDefaultComPort(unsigned comPortIndex) { defaultComPort = comPortIndex; }
+void SetDefaultLine(const std::string& where) { defaultWhere = where; }

@@ -80,6 +80,9 @@ bool ParseHostOptions(const std::vector<std::string>& arguments, HostOptions& op
       options.speaker = std::string(value);
     } else if (name == "--screen") {
       ok = ok && ParseScreen(value, options);
+    } else if (name == "--door32") {
+      ok = ok && !value.empty();
+      options.door32 = std::string(value);
     } else if (name == "--drive") {
       ok = ok && ParseDrive(value, options);
     } else {
@@ -117,6 +120,7 @@ std::string HostUsage() {
          "                 a log of tone changes, or silence\n"
          "  --screen=COLSxROWS\n"
          "                 local screen size (default the terminal's, at least 80x25)\n"
+         "  --door32=PATH  the drop file, read in the DOOR32.SYS layout\n"
          "  --drive=X:DIR  maps DOS drive X: in configured paths (repeatable)\n"
          "  --help         this text\n"
          "  --version      the version\n";

@@ -11,6 +11,7 @@ struct HostOptions {
   std::string speaker;  // vt, bell, none, log:FILE; empty: the default
   int screenColumns = 0;  // 0: the terminal's size
   int screenRows = 0;
+  std::string door32;   // --door32=PATH, read by the session with the switches
   std::vector<std::pair<char, std::string>> drives;  // --drive=X:DIR, upper-case letter
   bool help = false;
   bool version = false;

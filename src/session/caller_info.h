@@ -9,6 +9,7 @@ struct CallerInfo {
   bool ansi = true;
   bool avatar = false;
   uint16_t security = 0;
+  uint16_t minutesLeft = 0;
   uint16_t node = 0;
   Text<60> pageReason;
   bool wantsChat = false;

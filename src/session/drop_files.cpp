@@ -12,6 +12,11 @@
 
 namespace {
 
+std::string UpperName(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return UpperText(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 // EXITINFO.BBS fields the door reads and writes back.
 constexpr std::size_t kSecurityOffset = 691;
 constexpr std::size_t kScreenLengthOffset = 723;
@@ -20,9 +25,9 @@ constexpr std::size_t kChatRequestOffset = 1317;
 constexpr std::size_t kPageReasonOffset = 2182;
 constexpr std::size_t kPageReasonCapacity = 80;
 
-// A whole text as a decimal number (blanks around it allowed); values beyond
-// 16 bits are held at 65535, a negative one counts as 0.
-std::optional<uint16_t> WholeNumber(std::string_view text) {
+// A whole text as a decimal number, blanks around it allowed; the value is
+// held at a billion either way.
+std::optional<long> SignedNumber(std::string_view text) {
   text = TrimBlanks(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -30,12 +35,21 @@ std::optional<uint16_t> WholeNumber(std::string_view text) {
     text.remove_prefix(1);
   }
   if (text.empty()) return std::nullopt;
-  uint32_t value = 0;
+  long value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
-    value = std::min<uint32_t>(value * 10 + static_cast<uint32_t>(c - '0'), 65535);
+    value = std::min<long>(value * 10 + (c - '0'), 1000000000);
   }
-  return negative ? 0 : static_cast<uint16_t>(value);
+  return negative ? -value : value;
+}
+
+uint16_t Clamp16(long value) { return static_cast<uint16_t>(std::clamp<long>(value, 0, 65535)); }
+
+// Values beyond 16 bits are held at 65535, a negative one counts as 0.
+std::optional<uint16_t> WholeNumber(std::string_view text) {
+  std::optional<long> value = SignedNumber(text);
+  if (!value) return std::nullopt;
+  return Clamp16(*value);
 }
 
 // "COM2:" and "COM2" give port index 1; a port that is not a number, or 0,
@@ -94,12 +108,14 @@ class DropFileLines {
 };
 
 void ReadDoorSys(DropFileLines& lines) {
+  sessionInfo.bbsName.clear();
   sessionInfo.comPortIndex = PortIndex(lines.Line(1), true);
   sessionInfo.baudRate = lines.Number(2);
   lines.ReadNode(4);
   callerInfo.userName = lines.Line(10);
   callerInfo.location = lines.Line(11);
   callerInfo.security = lines.Number(15);
+  callerInfo.minutesLeft = lines.Number(19);
   std::string graphics = lines.Line(20);
   if (graphics.size() >= 2 && (graphics[0] == 'N' || graphics[0] == 'n') &&
       (graphics[1] == 'G' || graphics[1] == 'g'))
@@ -109,6 +125,7 @@ void ReadDoorSys(DropFileLines& lines) {
 }
 
 void ReadDorinfo(DropFileLines& lines) {
+  sessionInfo.bbsName = lines.Line(1);
   std::string sysopFirst = lines.Line(2);
   std::string sysopLast = lines.Line(3);
   sessionInfo.comPortIndex = PortIndex(lines.Line(4), false);
@@ -123,6 +140,7 @@ void ReadDorinfo(DropFileLines& lines) {
   if (!graphics.empty() && graphics[0] == '0') callerInfo.ansi = false;
   if (!graphics.empty() && (graphics[0] == '2' || graphics[0] == '3')) callerInfo.avatar = true;
   callerInfo.security = lines.Number(11);
+  callerInfo.minutesLeft = lines.Number(12);
 
   callerInfo.userName = first + " " + last;
   sessionInfo.sysopName = sysopFirst + " " + sysopLast;
@@ -131,15 +149,61 @@ void ReadDorinfo(DropFileLines& lines) {
   sessionInfo.sysopName = ProperCase(sessionInfo.sysopName);
 }
 
-std::optional<std::string> FindDropFile() {
-  for (std::string_view name : {sessionInfo.dropFilePath.view(), std::string_view("DOOR.SYS")})
-    if (FileExists(name)) return FindExisting(name);
-  return std::nullopt;
+bool HasCapital(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-std::string UpperName(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  return UpperText(slash == std::string_view::npos ? path : path.substr(slash + 1));
+// DOOR32.SYS as Linux BBS software writes it: every line read on its own, so
+// a missing or bad value (the file may end early) costs only its field.
+void ReadDoor32(DropFileLines& lines) {
+  auto number = [&](int line) { return SignedNumber(lines.Line(line)); };
+  long commType = number(1).value_or(0);
+  sessionInfo.commType = static_cast<uint8_t>(commType == 1 || commType == 2 ? commType : 0);
+  sessionInfo.commHandle = static_cast<int>(std::clamp<long>(number(2).value_or(-1), -1, 1 << 20));
+  long speed = number(3).value_or(0);
+  // A line without a speed would make the session local; BBSes write 0 for
+  // a socket.
+  if (speed <= 0) speed = 38400;
+  sessionInfo.baudRate = sessionInfo.commType == 0 ? 0 : Clamp16(speed);
+  sessionInfo.bbsName = lines.Line(4);
+  std::string realName(TrimBlanks(lines.Line(6)));
+  std::string alias(TrimBlanks(lines.Line(7)));
+  std::string name = alias.empty() ? realName : alias;
+  callerInfo.userName = HasCapital(name) ? name : ProperCase(name);
+  callerInfo.security = Clamp16(number(8).value_or(0));
+  // Minutes by the format; one BBS writes seconds, which shows as more than
+  // a day.
+  long timeLeft = std::max<long>(number(9).value_or(0), 0);
+  if (timeLeft > 24 * 60) timeLeft /= 60;
+  callerInfo.minutesLeft = Clamp16(timeLeft);
+  if (std::optional<long> emulation = number(10)) {
+    callerInfo.ansi = *emulation != 0;
+    callerInfo.avatar = *emulation == 2;
+  }
+  std::optional<long> node = number(11);
+  if (callerInfo.node == 0 && node) callerInfo.node = Clamp16(*node);
+}
+
+enum class Layout { kDorinfo, kDoorSys, kDoor32 };
+
+// --door32 first; then the DORINFO file (or /D), DOOR.SYS and DOOR32.SYS in
+// the current directory, in any letter case. A file's layout follows its
+// name.
+std::optional<std::pair<std::string, Layout>> FindDropFile() {
+  auto layoutOf = [](std::string_view upperName) {
+    if (upperName == "DOOR.SYS") return Layout::kDoorSys;
+    if (upperName == "DOOR32.SYS") return Layout::kDoor32;
+    return Layout::kDorinfo;
+  };
+  if (!sessionInfo.door32Path.empty() && FileExists(sessionInfo.door32Path.view()))
+    return std::pair{FindExisting(sessionInfo.door32Path.view()).value_or(""), Layout::kDoor32};
+  for (std::string_view name : {sessionInfo.dropFilePath.view(), std::string_view("DOOR.SYS"),
+                                std::string_view("DOOR32.SYS")})
+    if (FileExists(name)) {
+      std::string path = FindExisting(name).value_or(std::string(name));
+      return std::pair{path, layoutOf(UpperName(path))};
+    }
+  return std::nullopt;
 }
 
 uint16_t WordAt(std::size_t offset) { return Read16(sessionInfo.exitInfoImage, offset); }
@@ -164,13 +228,14 @@ std::string ProperCase(std::string_view source) {
 }
 
 void ReadDropFile() {
-  std::optional<std::string> path = FindDropFile();
-  if (!path) return;
-  DropFileLines lines(*path);
-  if (UpperName(*path) == "DOOR.SYS")
-    ReadDoorSys(lines);
-  else
-    ReadDorinfo(lines);
+  auto found = FindDropFile();
+  if (!found) return;
+  DropFileLines lines(found->first);
+  switch (found->second) {
+    case Layout::kDoorSys: return ReadDoorSys(lines);
+    case Layout::kDoor32: return ReadDoor32(lines);
+    case Layout::kDorinfo: return ReadDorinfo(lines);
+  }
 }
 
 void ReadExitInfo() {

@@ -16,6 +16,12 @@ struct SessionInfo {
   Text<255> homeDir;
   uint8_t comPortIndex = 0;
   uint16_t baudRate = 0;
+  // A DOOR32.SYS names the line itself: its comm type (0 local, 1 serial,
+  // 2 telnet) and the descriptor the BBS left open (-1: none).
+  uint8_t commType = 0;
+  int commHandle = -1;
+  Text<255> door32Path;  // --door32=PATH
+  Text<80> bbsName;
   bool remote = false;
   Text<255> sysopName;
   Text<15> versionText;

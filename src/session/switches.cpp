@@ -25,7 +25,8 @@ void ChooseRandomScreenSet() {
 }
 
 // The first rule that matches applies; "/N" comes first, so every argument
-// beginning with it is a node switch. The host's "--" options match nothing.
+// beginning with it is a node switch. Of the host's "--" options only
+// --door32 is the session's.
 void ReadSwitch(const std::string& argument) {
   std::string upper = UpperText(argument);
   std::string_view rest = std::string_view(argument).substr(std::min<std::size_t>(2, argument.size()));
@@ -42,6 +43,8 @@ void ReadSwitch(const std::string& argument) {
     sessionInfo.dropFilePath = rest;
   } else if (StartsWith(upper, "/LANG")) {
     sessionInfo.languageName = std::string_view(argument).substr(5);
+  } else if (StartsWith(argument, "--door32=")) {
+    sessionInfo.door32Path = std::string_view(argument).substr(9);
   }
 }
 

@@ -180,9 +180,11 @@ class Door:
     """The running door: ./kalvor in the node with the console socket, the
     speaker log and (with listen=True) a telnet caller on a loopback port."""
 
-    def __init__(self, node, switches=(), listen=True, env=None, extra=(), program="./kalvor"):
+    def __init__(self, node, switches=(), listen=True, env=None, extra=(), program="./kalvor",
+                 pass_fds=()):
         """program: the door as the BBS names it; a link to it in another
-        directory makes that directory the program directory."""
+        directory makes that directory the program directory. pass_fds: the
+        descriptors the door inherits (a caller's socket)."""
         self.node = node
         self.console_path = node.path("console.sock")
         self.speaker_path = node.path("speaker.log")
@@ -196,7 +198,8 @@ class Door:
         self._port = None
         self._clients = []  # callers and sysop clients, closed by stop()
         self.proc = subprocess.Popen(args, cwd=node.dir, env=full_env, stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                     pass_fds=pass_fds)
         self._reader = threading.Thread(target=self._read_stderr, daemon=True)
         self._reader.start()
 

@@ -182,6 +182,70 @@ TEST_F(DropFilesTest, ChoosingTheFile) {
   }
 }
 
+// Each variant of DOOR32.SYS that BBS software writes gives the same caller.
+TEST_F(DropFilesTest, Door32VariantsReadToTheSameCaller) {
+  struct Case {
+    std::string fixture;
+    int handle;
+    uint16_t node;
+  };
+  const Case cases[] = {
+      {"crlf.sys", 5, 3},        {"lf-only.sys", 5, 3},     {"no-socket.sys", -1, 3},
+      {"seconds.sys", 5, 3},     {"lower-alias.sys", 5, 3}, {"empty-alias.sys", 5, 3},
+      {"extra-lines.sys", 5, 3}, {"short.sys", 5, 0},
+  };
+  for (const auto& c : cases) {
+    callerInfo = CallerInfo{};
+    sessionInfo = SessionInfo{};
+    std::filesystem::copy_file(std::string(KALVOR_FIXTURES) + "/door32/" + c.fixture, "door32.sys",
+                               std::filesystem::copy_options::overwrite_existing);
+    ReadDropFile();
+    EXPECT_EQ(sessionInfo.commType, 2) << c.fixture;
+    EXPECT_EQ(sessionInfo.commHandle, c.handle) << c.fixture;
+    EXPECT_EQ(sessionInfo.baudRate, 38400) << c.fixture;
+    EXPECT_EQ(sessionInfo.bbsName, "Harbor Lights BBS 2.1") << c.fixture;
+    EXPECT_EQ(callerInfo.userName, "Night Owl") << c.fixture;
+    EXPECT_EQ(callerInfo.security, 50) << c.fixture;
+    EXPECT_EQ(callerInfo.minutesLeft, 45) << c.fixture;
+    EXPECT_TRUE(callerInfo.ansi) << c.fixture;
+    EXPECT_FALSE(callerInfo.avatar) << c.fixture;
+    EXPECT_EQ(callerInfo.node, c.node) << c.fixture;
+  }
+}
+
+TEST_F(DropFilesTest, Door32CommTypeAndEmulation) {
+  struct Case {
+    std::string commType, emulation;
+    uint16_t baud;
+    bool ansi, avatar;
+  };
+  const Case cases[] = {
+      {"0", "1", 0, true, false},  {"1", "0", 38400, false, false}, {"2", "2", 38400, true, true},
+      {"2", "3", 38400, true, false}, {"x", "4", 0, true, false},
+  };
+  for (const auto& c : cases) {
+    callerInfo = CallerInfo{};
+    WriteLines("DOOR32.SYS", {c.commType, "0", "38400", "BBS", "1", "Real", "Alias", "10", "5", c.emulation, "2"});
+    ReadDropFile();
+    EXPECT_EQ(sessionInfo.baudRate, c.baud) << c.commType;
+    EXPECT_EQ(callerInfo.ansi, c.ansi) << c.emulation;
+    EXPECT_EQ(callerInfo.avatar, c.avatar) << c.emulation;
+  }
+}
+
+TEST_F(DropFilesTest, Door32ComesAfterDorinfoAndDoorSysUnlessNamed) {
+  WriteLines("door32.sys", {"2", "5", "38400", "BBS", "1", "Real", "Thirty Two", "10", "5", "1", "2"});
+  ReadDropFile();
+  EXPECT_EQ(callerInfo.userName, "Thirty Two");
+  WriteDoorSys({{10, "Door Sys"}});
+  ReadDropFile();
+  EXPECT_EQ(callerInfo.userName, "Door Sys");
+  std::filesystem::rename("door32.sys", "elsewhere.txt");
+  sessionInfo.door32Path = "ELSEWHERE.TXT";
+  ReadDropFile();
+  EXPECT_EQ(callerInfo.userName, "Thirty Two");
+}
+
 TEST_F(DropFilesTest, ShortOrMissingFile) {
   ReadDropFile();
   EXPECT_EQ(sessionInfo.baudRate, 0);

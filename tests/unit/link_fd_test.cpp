@@ -193,11 +193,26 @@ TEST(LinkOpenTest, DefaultLinkIsTheSerialPortOfTheDropFile) {
   // The device is chosen at Open(): a port index set after the link was made
   // counts. /dev/ttyS250 exists on no machine.
   std::unique_ptr<Link> link = MakeDefaultLink();
-  SetDefaultComPort(250);
+  SetDefaultLine(DefaultLineWhere(0, -1, 250));
   testing::internal::CaptureStderr();
   EXPECT_FALSE(link->Open());
   EXPECT_NE(testing::internal::GetCapturedStderr().find("/dev/ttyS250"), std::string::npos);
-  SetDefaultComPort(0);
+  SetDefaultLine("serial:/dev/ttyS0");
+}
+
+TEST(LinkOpenTest, DefaultLineFromTheDropFile) {
+  struct Case {
+    int commType, handle;
+    unsigned port;
+    std::string where;
+  };
+  const Case cases[] = {
+      {2, 7, 0, "fd:7,telnet"}, {2, -1, 0, "stdio"}, {2, 0, 3, "stdio"},
+      {2, 2, 0, "stdio"},       {1, 5, 1, "fd:5"},   {1, -1, 1, "serial:/dev/ttyS1"},
+      {0, 9, 2, "serial:/dev/ttyS2"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DefaultLineWhere(c.commType, c.handle, c.port), c.where) << c.commType << " " << c.handle;
 }
 
 class PtyLinkTest : public ::testing::Test {
