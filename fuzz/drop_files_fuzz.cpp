@@ -19,9 +19,9 @@
 #include <string>
 
 #include "platform/files.h"
-#include "session/caller_info.h"
+#include "records/caller_info.h"
+#include "records/session_info.h"
 #include "session/drop_files.h"
-#include "session/session_info.h"
 
 namespace {
 

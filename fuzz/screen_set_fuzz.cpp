@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "chat/screen_set_format.h"
+#include "lib/screen_set_format.h"
 
 namespace {
 

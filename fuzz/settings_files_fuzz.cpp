@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "session/config_format.h"
+#include "lib/config_format.h"
+#include "lib/language_format.h"
 #include "session/config_record.h"
 #include "session/language_file.h"
-#include "session/language_format.h"
 
 namespace {
 

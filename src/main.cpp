@@ -1,11 +1,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/link_backends.h"
 #include "platform/startup.h"
+#include "records/session_info.h"
 #include "session/driver.h"
+
+namespace {
+// The caller's line without --link, as the drop file names it.
+std::string DropFileLine() {
+  return DefaultLineWhere(sessionInfo.commType, sessionInfo.commHandle, sessionInfo.comPortIndex);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (!StartHost(argc > 0 ? argv[0] : "kalvor", arguments)) return 0;
+  if (!StartHost(arguments, DropFileLine)) return 0;
   return RunSession(ProgramPath(argc > 0 ? argv[0] : "kalvor"), arguments);
 }

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "session/config_format.h"
+#include "lib/config_format.h"
+#include "lib/tool_io.h"
 #include "session/config_record.h"
-#include "tool_io.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "lib/language_format.h"
+#include "lib/tool_io.h"
 #include "session/language_file.h"
-#include "session/language_format.h"
-#include "tool_io.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "chat/screen_set_format.h"
-#include "tool_io.h"
+#include "lib/screen_set_format.h"
+#include "lib/tool_io.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "chat/chat_session.h"
+#include "console/display_file.h"
 #include "console/door_console.h"
 #include "console/formatters.h"
+#include "console/kalvor_files.h"
+#include "console/show_text.h"
 #include "console/status_line.h"
-#include "external/display_file.h"
-#include "session/caller_info.h"
-#include "session/kalvor_files.h"
-#include "session/language.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/session_info.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "console/formatters.h"
 #include "platform/files.h"
 #include "platform/host.h"
-#include "session/caller_info.h"
-#include "session/chat_config.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/chat_config.h"
+#include "records/session_info.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "console/activity_log.h"
 #include "console/door_console.h"
 #include "console/input.h"
+#include "console/show_text.h"
 #include "console/status_line.h"
 #include "platform/host.h"
-#include "session/caller_info.h"
-#include "session/language.h"
+#include "records/caller_info.h"
 
 ChatSession* activeChat = nullptr;
 
@@ -60,9 +60,10 @@ bool ZmodemTriggered(ChatSession& chat, uint8_t callerByte) {
   return true;
 }
 
-void RunChat(bool windowChatAllowed) {
+void RunChat(bool windowChatAllowed, const ChatActions& actions) {
   // On the heap: a chat nests inside the line chat once per Alt-C.
   auto chat = std::make_unique<ChatSession>();
+  chat->actions = actions;
   ChatSession* outer = activeChat;
   activeChat = chat.get();
   Enter(*chat, windowChatAllowed);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "chat/chat.h"
 #include "chat/chat_window.h"
 #include "platform/text.h"
 
@@ -23,6 +24,7 @@ constexpr uint8_t kCallerColour = 11;   // light cyan on black
 constexpr uint16_t kClockNotDrawn = 1500;
 
 struct ChatSession {
+  ChatActions actions;
   bool windowChatAllowed = true;
   bool verticalSplit = false;
   ChatWindow sysopWindow;
@@ -41,7 +43,6 @@ extern ChatSession* activeChat;
 
 // Layouts (chat_layout.cpp, screen_set.cpp).
 uint8_t ChatScreenLines();                 // screenLines kept within 23..60
-bool GeometryWithinLimits(const Geometry& g);
 Geometry GeometryOf(const ChatWindow& window);
 void SetGeometry(ChatWindow& window, const Geometry& g);
 void SetDefaultColours(ChatSession& chat);  // sysop 14, caller 11

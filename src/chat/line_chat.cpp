@@ -5,9 +5,8 @@
 #include "chat/chat_presentations.h"
 #include "console/door_console.h"
 #include "console/input.h"
-#include "external/sysop_actions.h"
 #include "machine/multitasker.h"
-#include "session/chat_config.h"
+#include "records/chat_config.h"
 
 namespace {
 
@@ -78,7 +77,7 @@ void RunLineChat(ChatSession& chat) {
     const bool local = input.localKey;
     SetCharColour(local ? chat.sysopWindow.colours : chat.callerWindow.colours, key);
     if (!local && ZmodemTriggered(chat, key)) {
-      ReceiveFiles(true);
+      if (chat.actions.receiveFiles) chat.actions.receiveFiles(true);
       SetBackground(0);
       SetForeground(15);
       ClearScreen();

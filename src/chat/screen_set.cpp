@@ -2,12 +2,12 @@
 #include <string>
 
 #include "chat/chat_session.h"
-#include "chat/screen_set_format.h"
+#include "chat/screen_layout.h"
 #include "console/activity_log.h"
 #include "console/formatters.h"
+#include "console/kalvor_files.h"
 #include "platform/files.h"
-#include "session/kalvor_files.h"
-#include "session/session_info.h"
+#include "records/session_info.h"
 
 namespace {
 

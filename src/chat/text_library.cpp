@@ -9,7 +9,7 @@
 #include "console/door_console.h"
 #include "console/formatters.h"
 #include "platform/files.h"
-#include "session/session_info.h"
+#include "records/session_info.h"
 
 namespace {
 

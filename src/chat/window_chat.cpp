@@ -5,11 +5,10 @@
 #include "console/door_console.h"
 #include "console/input.h"
 #include "console/local_render.h"
-#include "external/sysop_actions.h"
 #include "machine/multitasker.h"
 #include "platform/host.h"
-#include "session/chat_config.h"
-#include "session/session_info.h"
+#include "records/chat_config.h"
+#include "records/session_info.h"
 
 namespace {
 
@@ -53,13 +52,14 @@ void TakeLocalKey(ChatSession& chat, uint8_t key) {
     return;
   }
   // Whatever the extended code, it never ends the chat.
-  ServeChatKey(chat, ReadExtendedCode());
+  const uint8_t scanCode = ReadExtendedCode();
+  if (chat.actions.serveKey) chat.actions.serveKey(chat, scanCode);
   chat.lastKey = 0;
 }
 
 void TakeCallerKey(ChatSession& chat, uint8_t key) {
   if (ZmodemTriggered(chat, key)) {
-    ReceiveFiles(true);
+    if (chat.actions.receiveFiles) chat.actions.receiveFiles(true);
     RedrawChat(chat, false);
     // "B" and the first "0" were typed before the trigger was complete.
     TypeChar(chat.callerWindow, kBackspace, false);

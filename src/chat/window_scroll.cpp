@@ -6,7 +6,7 @@
 #include "chat/chat_window.h"
 #include "console/door_console.h"
 #include "console/status_line.h"
-#include "session/caller_info.h"
+#include "records/caller_info.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "console/formatters.h"
 #include "platform/files.h"
 #include "platform/host.h"
-#include "session/caller_info.h"
-#include "session/chat_config.h"
+#include "records/caller_info.h"
+#include "records/chat_config.h"
 
 namespace {
 

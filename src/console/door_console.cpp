@@ -6,12 +6,12 @@
 #include "console/input.h"
 #include "console/local_render.h"
 #include "console/remote_link.h"
+#include "console/show_text.h"
 #include "machine/multitasker.h"
 #include "platform/host.h"
-#include "session/caller_info.h"
-#include "session/chat_config.h"
-#include "session/language.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/chat_config.h"
+#include "records/session_info.h"
 
 ConsoleState console;
 

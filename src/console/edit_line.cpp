@@ -5,7 +5,7 @@
 #include "console/input.h"
 #include "machine/multitasker.h"
 #include "platform/host.h"
-#include "session/caller_info.h"
+#include "records/caller_info.h"
 
 namespace {
 constexpr uint8_t kBackspace = 0x08;

@@ -1,10 +1,11 @@
 #include "console/input.h"
 
 #include "console/door_console.h"
+#include "console/hot_keys.h"
 #include "console/remote_link.h"
 #include "console/status_line.h"
 #include "platform/host.h"
-#include "session/session_info.h"
+#include "records/session_info.h"
 
 InputState input;
 

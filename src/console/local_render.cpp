@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "console/display_file.h"
 #include "console/door_console.h"
 #include "console/input.h"
 #include "console/render_tables.h"
-#include "external/display_file.h"
 #include "platform/host.h"
 #include "platform/text.h"
-#include "session/caller_info.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/session_info.h"
 
 // The local screen follows the caller's ANSI terminal: every byte of a text
 // is passed on to the caller (the callers set remoteOnly) and interpreted

@@ -3,8 +3,7 @@
 #include "console/activity_log.h"
 #include "console/door_console.h"
 #include "platform/host.h"
-#include "platform/link_backends.h"
-#include "session/session_info.h"
+#include "records/session_info.h"
 
 // The FOSSIL operations over the host's Link. In local mode nothing touches
 // the line: sending does nothing and nothing is ever waiting.
@@ -15,8 +14,6 @@ Link* ActiveLink() { return sessionInfo.remote ? TheHost().link : nullptr; }
 bool OpenLink() {
   Link* link = ActiveLink();
   if (!link) return false;
-  // The line without --link.
-  SetDefaultLine(DefaultLineWhere(sessionInfo.commType, sessionInfo.commHandle, sessionInfo.comPortIndex));
   return link->Open();
 }
 

@@ -10,6 +10,5 @@ struct StatusState {
 extern StatusState status;
 
 void DrawStatusLine();
-void ServeHotKey(uint8_t scanCode);   // inside GetKey
 void RemoveStatusArea();              // F10
 void ToggleAutoZmodemReceive();       // Alt-F1

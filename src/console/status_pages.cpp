@@ -8,8 +8,8 @@
 #include "console/formatters.h"
 #include "platform/byte_fields.h"
 #include "platform/host.h"
-#include "session/caller_info.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/session_info.h"
 
 namespace {
 enum class Value : uint8_t {

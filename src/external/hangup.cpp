@@ -7,8 +7,8 @@
 #include "console/remote_link.h"
 #include "external/sysop_actions.h"
 #include "platform/host.h"
-#include "session/caller_info.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/session_info.h"
 
 namespace {
 // A level as the sysop typed it: decimal digits (blanks before them allowed)

@@ -2,6 +2,7 @@
 
 void HangUp();
 void ChangeSecurity();
+void ViewFile();
 void DosShell();
 void SendFiles();
 void ReceiveFiles(bool automatic);

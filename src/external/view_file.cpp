@@ -1,14 +1,15 @@
 #include <string>
 
 #include "console/bottom_prompt.h"
+#include "console/display_blocks.h"
+#include "console/display_file.h"
 #include "console/door_console.h"
 #include "console/formatters.h"
 #include "console/input.h"
 #include "console/status_line.h"
-#include "external/display_blocks.h"
-#include "external/display_file.h"
+#include "external/sysop_actions.h"
 #include "platform/files.h"
-#include "session/caller_info.h"
+#include "records/caller_info.h"
 
 namespace {
 constexpr uint16_t kShowingSomethingText = 10;

@@ -1,10 +1,11 @@
+#include "paging/availability.h"
+
 #include <string>
 
 #include "console/input.h"
-#include "paging/page.h"
 #include "platform/files.h"
 #include "platform/host.h"
-#include "session/chat_config.h"
+#include "records/chat_config.h"
 
 namespace {
 constexpr unsigned kQuarterHoursPerWeek = 7 * 96;

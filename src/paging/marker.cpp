@@ -4,7 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/program_end.h"
-#include "session/session_info.h"
+#include "records/session_info.h"
 
 namespace {
 // The path of the marker this page created; empty while it owns none.

@@ -1,13 +1,15 @@
+#include "paging/offer_message.h"
+
 #include <string>
 
+#include "console/display_file.h"
 #include "console/door_console.h"
-#include "external/display_file.h"
-#include "message/message_editor.h"
+#include "console/show_text.h"
 #include "paging/page.h"
-#include "session/caller_info.h"
-#include "session/chat_config.h"
-#include "session/language.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/chat_config.h"
+#include "records/language_table.h"
+#include "records/session_info.h"
 
 namespace {
 constexpr uint16_t kTextNotAvailable = 24;
@@ -16,7 +18,7 @@ constexpr uint16_t kTextPressEnter = 26;
 }  // namespace
 
 // Without a message area there is nothing to offer; the caller is only told.
-void offerMessage() {
+void offerMessage(const PageActions& actions) {
   showText(kTextNotAvailable, false);
   if (chatConfig.messageArea.empty()) {
     showText(kTextPressEnter, false);
@@ -27,7 +29,7 @@ void offerMessage() {
   const char no = languageTable.answerKeys[1];
   const uint8_t key = WaitForKeyIn(std::string{yes, no});
   PutLine("");
-  if (key == static_cast<uint8_t>(yes))
-    messageToSysop(callerInfo.userName, sessionInfo.sysopName, callerInfo.pageReason,
+  if (key == static_cast<uint8_t>(yes) && actions.leaveMessage)
+    actions.leaveMessage(callerInfo.userName, sessionInfo.sysopName, callerInfo.pageReason,
                    chatConfig.messageArea);
 }

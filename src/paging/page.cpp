@@ -6,13 +6,15 @@
 #include "console/door_console.h"
 #include "console/formatters.h"
 #include "console/input.h"
+#include "console/show_text.h"
 #include "console/status_line.h"
+#include "paging/availability.h"
 #include "paging/marker.h"
+#include "paging/offer_message.h"
 #include "paging/page_state.h"
 #include "paging/ring.h"
-#include "session/caller_info.h"
-#include "session/chat_config.h"
-#include "session/language.h"
+#include "records/caller_info.h"
+#include "records/chat_config.h"
 
 namespace {
 constexpr uint16_t kTextPageStart = 33;
@@ -62,7 +64,7 @@ void AskPageReason() {
 }
 }  // namespace
 
-void pageSysop() {
+void pageSysop(const PageActions& actions) {
   SetBackground(0);
   showText(kTextPageStart, false);
   if (IsGuest()) AskGuestName();
@@ -72,9 +74,9 @@ void pageSysop() {
   callerInfo.wantsChat = true;
   DrawStatusLine();
   LogEvent(6, "Sysop paged : " + callerInfo.pageReason.str());
-  if (callerInfo.notAvailable) return offerMessage();
+  if (callerInfo.notAvailable) return offerMessage(actions);
   const bool available = sysopAvailable();
-  if (!available && !callerInfo.alwaysPage) return offerMessage();
+  if (!available && !callerInfo.alwaysPage) return offerMessage(actions);
 
   PageState page;
   // An always-page caller outside the sysop's hours rings silently.
@@ -82,5 +84,5 @@ void pageSysop() {
   const bool otherNodePaging =
       chatConfig.useMarkerFile && ClaimMarker() == MarkerClaim::otherNodePaging;
   showText(kTextPaging, false);
-  RingSysop(page, otherNodePaging);
+  RingSysop(page, otherNodePaging, actions);
 }

@@ -1,5 +1,13 @@
 #pragma once
+#include <string_view>
 
-void pageSysop();
-bool sysopAvailable();
-void offerMessage();
+// What a page asks of the features above it; the session fills it in.
+struct PageActions {
+  // The sysop answered the page with Enter.
+  void (*chat)() = nullptr;
+  // The caller took the offer of a message to the sysop.
+  void (*leaveMessage)(std::string_view from, std::string_view to, std::string_view subject,
+                       std::string_view area) = nullptr;
+};
+
+void pageSysop(const PageActions& actions);

@@ -5,9 +5,9 @@
 #include "console/door_console.h"
 #include "console/formatters.h"
 #include "console/input.h"
+#include "console/show_text.h"
 #include "platform/host.h"
-#include "session/caller_info.h"
-#include "session/language.h"
+#include "records/caller_info.h"
 
 namespace {
 constexpr uint32_t kTicksPerSecond = 18;

@@ -1,17 +1,17 @@
 #include "paging/ring.h"
 
-#include "chat/chat.h"
 #include "console/door_console.h"
 #include "console/input.h"
+#include "console/show_text.h"
 #include "console/status_line.h"
 #include "machine/multitasker.h"
 #include "paging/marker.h"
+#include "paging/offer_message.h"
 #include "paging/page.h"
 #include "paging/page_state.h"
 #include "paging/tune.h"
-#include "session/caller_info.h"
-#include "session/chat_config.h"
-#include "session/language.h"
+#include "records/caller_info.h"
+#include "records/chat_config.h"
 
 namespace {
 constexpr uint8_t kEnter = 0x0D;
@@ -67,7 +67,7 @@ bool RingWithBeeps(PageState& page, bool otherNodePaging) {
 
 // One key of either side (the end of the time counts as the sysop's Esc);
 // true when the page is over. Only Ctrl-C counts from the caller.
-bool Answer(uint8_t key, bool fromSysop, PageState& page) {
+bool Answer(uint8_t key, bool fromSysop, PageState& page, const PageActions& actions) {
   if (!fromSysop) {
     if (key != kCtrlC) return false;
     ReleaseMarker();
@@ -77,11 +77,11 @@ bool Answer(uint8_t key, bool fromSysop, PageState& page) {
     case kEscape:
       ReleaseMarker();
       if (!textShownFromFile) PutLine("");
-      offerMessage();
+      offerMessage(actions);
       return true;
     case kEnter:
       ReleaseMarker();
-      RunChat(!LeftShiftDown());
+      if (actions.chat) actions.chat();
       return true;
     case 'S':
     case 's':
@@ -93,7 +93,7 @@ bool Answer(uint8_t key, bool fromSysop, PageState& page) {
 }
 }  // namespace
 
-void RingSysop(PageState& page, bool otherNodePaging) {
+void RingSysop(PageState& page, bool otherNodePaging, const PageActions& actions) {
   if (!textShownFromFile) DrawPromptLines();
   Tune tune;
   const bool tuneOpen = !otherNodePaging && OpenTune(tune);
@@ -110,7 +110,7 @@ void RingSysop(PageState& page, bool otherNodePaging) {
         input.localKey = true;
         key = kEscape;
       }
-      done = Answer(key, input.localKey, page);
+      done = Answer(key, input.localKey, page, actions);
       if (!done) keyWaiting = KeyWaiting();
     }
     if (tuneOpen && !done) RestartTuneAtEnd(tune);

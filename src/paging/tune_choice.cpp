@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <string>
 
+#include "console/kalvor_files.h"
 #include "machine/random.h"
 #include "paging/tune.h"
-#include "session/kalvor_files.h"
-#include "session/session_info.h"
+#include "records/session_info.h"
 
 namespace {
 constexpr int kHighestTune = 9;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,10 +11,9 @@
 std::unique_ptr<Link> MakeLink(const std::string& where, std::string& error);
 
 // The line of a remote session without --link, made when it opens (the drop
-// file that names it is read after the Host exists): the WHERE last given to
-// SetDefaultLine, serial:/dev/ttyS0 until then.
-std::unique_ptr<Link> MakeDefaultLink();
-void SetDefaultLine(const std::string& where);
+// file that names it is read after the Host exists): the WHERE that `where`
+// gives then.
+std::unique_ptr<Link> MakeDefaultLink(std::function<std::string()> where);
 // The WHERE for what the drop file says: a DOOR32.SYS comm type 2 is the
 // caller's telnet socket (descriptor commHandle, or standard input and
 // output for 0-2 and -1), type 1 with a descriptor a serial line the BBS

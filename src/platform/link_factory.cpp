@@ -6,16 +6,15 @@
 
 namespace {
 
-std::string defaultWhere = "serial:/dev/ttyS0";
-
 // The line without --link, made when it opens: the drop file that names it
 // is read after the Host exists.
 class DefaultLink : public Link {
  public:
+  explicit DefaultLink(std::function<std::string()> where) : where_(std::move(where)) {}
   bool Open() override {
     if (!line_) {
       std::string error;
-      line_ = MakeLink(defaultWhere, error);
+      line_ = MakeLink(where_(), error);
       if (!line_) {
         std::fprintf(stderr, "kalvor: %s\n", error.c_str());
         return false;
@@ -38,6 +37,7 @@ class DefaultLink : public Link {
   int PollFd() const override { return line_ ? line_->PollFd() : -1; }
 
  private:
+  std::function<std::string()> where_;
   std::unique_ptr<Link> line_;
 };
 
@@ -60,7 +60,9 @@ std::unique_ptr<Link> MakeLink(const std::string& where, std::string& error) {
   return nullptr;
 }
 
-std::unique_ptr<Link> MakeDefaultLink() { return std::make_unique<DefaultLink>(); }
+std::unique_ptr<Link> MakeDefaultLink(std::function<std::string()> where) {
+  return std::make_unique<DefaultLink>(std::move(where));
+}
 
 std::string DefaultLineWhere(int commType, int commHandle, unsigned comPortIndex) {
   // A telnet handle of 0-2, or -1, means the BBS left the caller on
@@ -69,5 +71,3 @@ std::string DefaultLineWhere(int commType, int commHandle, unsigned comPortIndex
   if (commType == 1 && commHandle > 2) return "fd:" + std::to_string(commHandle);
   return "serial:/dev/ttyS" + std::to_string(comPortIndex);
 }
-
-void SetDefaultLine(const std::string& where) { defaultWhere = where; }

@@ -154,7 +154,7 @@ bool Fail(const std::string& error) {
 
 }  // namespace
 
-bool StartHost(const std::string&, const std::vector<std::string>& arguments) {
+bool StartHost(const std::vector<std::string>& arguments, std::function<std::string()> defaultLine) {
   HostOptions options;
   std::string error;
   if (!ParseHostOptions(arguments, options, error)) return Fail(error);
@@ -171,7 +171,7 @@ bool StartHost(const std::string&, const std::vector<std::string>& arguments) {
 
   parts.clock = MakeRealClock(error);
   if (!parts.clock) return Fail(error);
-  parts.link = options.link.empty() ? MakeDefaultLink() : MakeLink(options.link, error);
+  parts.link = options.link.empty() ? MakeDefaultLink(std::move(defaultLine)) : MakeLink(options.link, error);
   if (!parts.link) return Fail(error);
 
   std::optional<Terminal> terminal = ConsoleTerminal(LinkTerminals(options.link));

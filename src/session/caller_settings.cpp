@@ -2,8 +2,8 @@
 
 #include "console/formatters.h"
 #include "platform/files.h"
-#include "session/caller_info.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/session_info.h"
 #include "session/switches.h"
 
 // The first line of KALVOR.USR that holds the caller's name carries the

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "session/chat_config.h"
+#include "records/chat_config.h"
 
 constexpr std::size_t kConfigHeaderSize = 40;
 constexpr std::size_t kConfigUsedEnd = 1095;   // bytes from here on stay zero

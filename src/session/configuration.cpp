@@ -1,11 +1,13 @@
+#include "session/configuration.h"
+
 #include <string>
 
 #include "console/activity_log.h"
 #include "machine/random.h"
 #include "platform/files.h"
-#include "session/chat_config.h"
+#include "records/chat_config.h"
+#include "records/session_info.h"
 #include "session/config_record.h"
-#include "session/session_info.h"
 
 namespace {
 

@@ -7,17 +7,20 @@
 #include "console/door_console.h"
 #include "console/input.h"
 #include "console/remote_link.h"
+#include "console/show_text.h"
 #include "machine/multitasker.h"
 #include "machine/random.h"
 #include "paging/page.h"
 #include "platform/host.h"
-#include "session/caller_info.h"
-#include "session/chat_config.h"
+#include "records/caller_info.h"
+#include "records/chat_config.h"
+#include "records/session_info.h"
+#include "session/configuration.h"
 #include "session/drop_files.h"
 #include "session/identity.h"
 #include "session/language.h"
-#include "session/session_info.h"
 #include "session/switches.h"
+#include "session/wiring.h"
 
 namespace {
 
@@ -98,6 +101,7 @@ int RunSession(const std::string& programPath, const std::vector<std::string>& a
   DetectMultitasker();
   StartDoorConsole();
   StartInput();
+  InstallHotKeys();
   textShownFromFile = false;
 
   SeedRandomFromClock();
@@ -126,9 +130,9 @@ int RunSession(const std::string& programPath, const std::vector<std::string>& a
   ChooseLanguage();
 
   if (sessionInfo.pageMode)
-    pageSysop();
+    pageSysop(PageWiring());
   else
-    RunChat(!LeftShiftDown());
+    RunChat(!LeftShiftDown(), ChatWiring());
 
   LogEvent(3, "Returning to previous task");
   WriteExitInfo();

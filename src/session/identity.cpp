@@ -5,7 +5,7 @@
 #include "console/formatters.h"
 #include "identity_texts.h"
 #include "machine/scrambler.h"
-#include "session/session_info.h"
+#include "records/session_info.h"
 
 // │┌┌┐│ ┐┌┌┐┌┐
 // ├┤├┤│ ││││├

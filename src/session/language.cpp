@@ -3,19 +3,15 @@
 #include <string>
 
 #include "console/activity_log.h"
-#include "console/door_console.h"
 #include "console/formatters.h"
-#include "console/status_line.h"
-#include "external/display_file.h"
 #include "platform/files.h"
+#include "records/session_info.h"
 #include "session/language_file.h"
-#include "session/session_info.h"
 
 namespace {
 
 constexpr std::string_view kDefaultLanguage = "KALVOR";
 constexpr std::size_t kDirectLoadLength = 8;
-constexpr uint8_t kNoStatusArea = 10;
 
 // Loads homeDir + name + ".KVL" into `table`. A missing file is silent; a
 // file too short for the texts or the keys is reported.
@@ -68,16 +64,6 @@ bool FindLanguage(LanguageTable& table) {
   return name != kDefaultLanguage && LoadLanguageFile(kDefaultLanguage, table);
 }
 
-void ShowTextFile(std::string_view fileName) {
-  std::string path = languageTable.texts[0].str() + std::string(fileName);
-  uint8_t savedPage = status.statusPage;
-  status.statusPage = kNoStatusArea;
-  LocalScreen().SetWindow(1, 1, console.screenColumns, console.screenRows);
-  if (ShowDisplayFile(path, "", "")) textShownFromFile = true;
-  status.statusPage = savedPage;
-  DrawStatusLine();
-}
-
 }  // namespace
 
 void LoadBuiltInTexts() { languageTable = BuiltInLanguageTable(); }
@@ -88,18 +74,4 @@ bool ChooseLanguage() {
   if (!FindLanguage(loaded)) return false;
   languageTable = loaded;
   return true;
-}
-
-void showText(uint16_t n, bool withLineEnd) {
-  if (n >= languageTable.texts.size()) return;
-  std::string_view text = languageTable.texts[n].view();
-  if (!text.empty() && text.front() == '@') {
-    ShowTextFile(text.substr(1));
-    return;
-  }
-  textShownFromFile = false;
-  if (withLineEnd)
-    PutMarkedLine(text);
-  else
-    PutMarked(text);
 }

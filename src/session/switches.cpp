@@ -4,10 +4,10 @@
 #include <string>
 
 #include "console/formatters.h"
+#include "console/kalvor_files.h"
 #include "machine/random.h"
-#include "session/caller_info.h"
-#include "session/kalvor_files.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/session_info.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "chat/chat.h"
 #include "chat/chat_session.h"
-#include "session/caller_info.h"
-#include "session/chat_config.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/chat_config.h"
+#include "records/session_info.h"
 #include "support/fake_host.h"
 
 class ChatScriptTest : public DoorTest {

@@ -8,13 +8,15 @@
 #include "console/door_console.h"
 #include "console/input.h"
 #include "console/local_render.h"
+#include "console/show_text.h"
 #include "console/status_line.h"
 #include "machine/multitasker.h"
 #include "platform/files.h"
-#include "session/caller_info.h"
-#include "session/chat_config.h"
+#include "records/caller_info.h"
+#include "records/chat_config.h"
+#include "records/session_info.h"
 #include "session/language.h"
-#include "session/session_info.h"
+#include "session/wiring.h"
 
 void FakeClock::Advance(uint64_t milliseconds) {
   ms += milliseconds;
@@ -94,6 +96,7 @@ void DoorTest::SetUp() {
   ResetLocalRender();
   ClearDriveMappings();
   LoadBuiltInTexts();
+  InstallHotKeys();
 
   char pattern[] = "/tmp/kalvor-test-XXXXXX";
   tempDir = mkdtemp(pattern);

@@ -11,9 +11,10 @@
 
 #include "paging/page.h"
 #include "platform/files.h"
-#include "session/caller_info.h"
-#include "session/chat_config.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/chat_config.h"
+#include "records/session_info.h"
+#include "session/wiring.h"
 #include "support/fake_host.h"
 
 class PageTest : public DoorTest {
@@ -67,7 +68,7 @@ class PageTest : public DoorTest {
   // The caller gives a reason and the page runs to its end.
   void Page(const std::string& typed = "need some help\r") {
     link.Type(typed);
-    pageSysop();
+    pageSysop(PageWiring());
   }
 
   void WriteFile(const std::string& name, const std::string& bytes) {

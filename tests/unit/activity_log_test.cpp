@@ -7,8 +7,8 @@
 
 #include "console/door_console.h"
 #include "platform/files.h"
-#include "session/caller_info.h"
-#include "session/chat_config.h"
+#include "records/caller_info.h"
+#include "records/chat_config.h"
 #include "support/fake_host.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "paging/page.h"
+#include "paging/availability.h"
 #include "platform/files.h"
-#include "session/chat_config.h"
+#include "records/chat_config.h"
 #include "support/fake_host.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <fstream>
 
-#include "session/caller_info.h"
+#include "records/caller_info.h"
 #include "session/switches.h"
 #include "support/fake_host.h"
 

@@ -1,8 +1,10 @@
 #include "chat/chat_presentations.h"
 #include "console/door_console.h"
+#include "console/hot_keys.h"
 #include "console/input.h"
 #include "console/status_line.h"
 #include "platform/files.h"
+#include "session/wiring.h"
 #include "support/chat_script.h"
 
 namespace {
@@ -30,7 +32,7 @@ TEST_F(ChatSessionTest, EnteringLogsClearsTheRequestAndLeavingRestoresHotKeys) {
     EXPECT_EQ(activeChat->startMinute, 12 * 60);
     keyboard.Type("\x1B");
   });
-  RunChat(true);
+  RunChat(true, ChatWiring());
   EXPECT_EQ(activeChat, nullptr);
   EXPECT_TRUE(input.hotKeysEnabled);
   EXPECT_NE(ReadFile("KV.LOG").find("Chat with SysOp"), std::string::npos);
@@ -60,7 +62,7 @@ TEST_F(ChatSessionTest, PresentationAndSplitAreChosenAtEntry) {
       EXPECT_EQ(activeChat->sysopWindow.right, c.sysopRight);
       keyboard.Type("\x1B");
     });
-    RunChat(c.windowChatAllowed);
+    RunChat(c.windowChatAllowed, ChatWiring());
     EXPECT_FALSE(console.chatScreenActive);
     EXPECT_TRUE(steps.empty());
   }
@@ -87,7 +89,7 @@ TEST_F(ChatSessionTest, EachSideTypesIntoItsOwnWindowAndOnlyTheSysopsEscapeEnds)
     EXPECT_EQ(activeChat->lastKey, 'o');
     keyboard.Type("\x1B");
   });
-  RunChat(true);
+  RunChat(true, ChatWiring());
   EXPECT_EQ(ScreenRow(1), "Chat mode ended.");
   EXPECT_EQ(ScreenRow(2), "");
   EXPECT_EQ(ScreenRow(13), "");
@@ -101,7 +103,7 @@ TEST_F(ChatSessionTest, GreetingIsTypedIntoTheSysopWindowWithMacros) {
     EXPECT_EQ(activeChat->sysopWindow.currentRow, 2);
     keyboard.Type("\r\x1B");
   });
-  RunChat(true);
+  RunChat(true, ChatWiring());
   EXPECT_EQ(LoggedLines(), "JS> Hi Mary!|");
 }
 
@@ -114,7 +116,7 @@ TEST_F(ChatSessionTest, AbbreviationsExpandForTheSideTheyAreFor) {
     EXPECT_EQ(SysopRow(2), "be right back hi.");
     keyboard.Type("\x1B");
   });
-  RunChat(true);
+  RunChat(true, ChatWiring());
 }
 
 TEST_F(ChatSessionTest, SysopKeysOfTheWindowChat) {
@@ -143,7 +145,7 @@ TEST_F(ChatSessionTest, SysopKeysOfTheWindowChat) {
       c.check();
       keyboard.Type("\x1B");
     });
-    RunChat(true);
+    RunChat(true, ChatWiring());
     EXPECT_TRUE(steps.empty()) << int(c.scan);
   }
 }
@@ -164,7 +166,7 @@ TEST_F(ChatSessionTest, UnknownExtendedCodesChangeNothing) {
     EXPECT_EQ(TakeSent(), "");
     keyboard.Type("\x1B");
   });
-  RunChat(true);
+  RunChat(true, ChatWiring());
 }
 
 TEST_F(ChatSessionTest, ZmodemTriggerInTheWindowChat) {
@@ -185,7 +187,7 @@ TEST_F(ChatSessionTest, ZmodemTriggerInTheWindowChat) {
       EXPECT_EQ(activeChat->triggerWindow, c.autoReceive ? "   x" : "B00x");
       keyboard.Type("\x1B");
     });
-    RunChat(true);
+    RunChat(true, ChatWiring());
   }
 }
 
@@ -199,7 +201,7 @@ TEST_F(ChatSessionTest, ClockCountsMinutesChattedAcrossMidnight) {
     EXPECT_NE(ScreenRow(12).find("Time : 00:05   Mins chatted : 10"), std::string::npos);
     keyboard.Type("\x1B");
   });
-  RunChat(true);
+  RunChat(true, ChatWiring());
 }
 
 TEST_F(ChatSessionTest, IdlePassesSendNothing) {
@@ -209,7 +211,7 @@ TEST_F(ChatSessionTest, IdlePassesSendNothing) {
     EXPECT_EQ(TakeSent(), "");
     keyboard.Type("\x1B");
   });
-  RunChat(true);
+  RunChat(true, ChatWiring());
 }
 
 TEST_F(ChatSessionTest, AltCInTheLineChatNestsAnotherChat) {
@@ -228,7 +230,7 @@ TEST_F(ChatSessionTest, AltCInTheLineChatNestsAnotherChat) {
     EXPECT_TRUE(input.hotKeysEnabled);
     keyboard.Type("\x1B");
   });
-  RunChat(true);
+  RunChat(true, ChatWiring());
   EXPECT_EQ(activeChat, nullptr);
   std::string log = ReadFile("CHAT.LOG");
   EXPECT_NE(log.find("Capture file opened"), log.rfind("Capture file opened"));

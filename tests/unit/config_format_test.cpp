@@ -1,4 +1,4 @@
-#include "session/config_format.h"
+#include "lib/config_format.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,9 @@
 
 #include <fstream>
 
-#include "session/chat_config.h"
+#include "records/chat_config.h"
 #include "session/config_record.h"
+#include "session/configuration.h"
 #include "support/fake_host.h"
 
 namespace {

@@ -1,4 +1,5 @@
-#include "external/display_file.h"
+#include "console/display_file.h"
+#include "external/sysop_actions.h"
 
 #include <filesystem>
 #include <fstream>
@@ -8,8 +9,8 @@
 #include "console/door_console.h"
 #include "console/input.h"
 #include "console/status_line.h"
-#include "session/caller_info.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/session_info.h"
 #include "support/fake_host.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "console/door_console.h"
 
 #include "console/input.h"
-#include "session/caller_info.h"
-#include "session/chat_config.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/chat_config.h"
+#include "records/session_info.h"
 #include "support/fake_host.h"
 
 namespace {

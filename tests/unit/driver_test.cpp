@@ -5,9 +5,9 @@
 
 #include "console/door_console.h"
 #include "platform/files.h"
-#include "session/caller_info.h"
+#include "records/caller_info.h"
+#include "records/session_info.h"
 #include "session/identity.h"
-#include "session/session_info.h"
 #include "support/fake_host.h"
 
 namespace {

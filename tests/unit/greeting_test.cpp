@@ -2,8 +2,9 @@
 #include <map>
 
 #include "machine/random.h"
-#include "session/chat_config.h"
-#include "session/session_info.h"
+#include "records/chat_config.h"
+#include "records/session_info.h"
+#include "session/configuration.h"
 #include "support/fake_host.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include "console/status_line.h"
 #include "external/sysop_actions.h"
 #include "platform/files.h"
-#include "session/caller_info.h"
-#include "session/chat_config.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/chat_config.h"
+#include "records/session_info.h"
 #include "support/fake_host.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "console/door_console.h"
 #include "console/input.h"
 #include "console/status_line.h"
-#include "session/caller_info.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/session_info.h"
 #include "support/fake_host.h"
 
 namespace {

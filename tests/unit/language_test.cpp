@@ -1,3 +1,4 @@
+#include "console/show_text.h"
 #include "session/language.h"
 
 #include <sys/stat.h>
@@ -7,10 +8,10 @@
 #include "console/door_console.h"
 #include "console/status_line.h"
 #include "platform/files.h"
-#include "session/caller_info.h"
-#include "session/chat_config.h"
+#include "records/caller_info.h"
+#include "records/chat_config.h"
+#include "records/session_info.h"
 #include "session/language_file.h"
-#include "session/session_info.h"
 #include "support/fake_host.h"
 
 namespace {

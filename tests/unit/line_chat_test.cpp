@@ -1,6 +1,7 @@
 #include "console/door_console.h"
 #include "console/status_line.h"
 #include "platform/files.h"
+#include "session/wiring.h"
 #include "support/chat_script.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST_F(LineChatTest, LinesAreLoggedWhenTheyReach79CharactersAndTheWordIsLoggedAg
     DeleteFile("CHAT.LOG");
     Sysop(c.typed);
     SysopEnds();
-    RunChat(false);
+    RunChat(false, ChatWiring());
     EXPECT_EQ(LoggedLines(), c.logged);
   }
 }
@@ -57,7 +58,7 @@ TEST_F(LineChatTest, WrappedWordStandsOnceAtTheStartOfTheNewLine) {
       EXPECT_EQ(ScreenRow(startRow + 1), c.row2) << c.typed.substr(70);
       keyboard.Type("\x1B");
     });
-    RunChat(false);
+    RunChat(false, ChatWiring());
   }
 }
 
@@ -65,7 +66,7 @@ TEST_F(LineChatTest, TypingIsLoggedPerLineAndOnlyPrintableCharactersCount) {
   Caller("hel\x01\x7F\xE9lo\x1B\r");
   Sysop("hi\tthere\r\r");
   SysopEnds();
-  RunChat(false);
+  RunChat(false, ChatWiring());
   EXPECT_EQ(LoggedLines(), "?\?> hello|?\?> hithere|");
 }
 
@@ -83,7 +84,7 @@ TEST_F(LineChatTest, BackspaceOnAnEmptyLineSendsNothing) {
     EXPECT_EQ(TakeSent(), "");
     keyboard.Type("\x1B");
   });
-  RunChat(false);
+  RunChat(false, ChatWiring());
 }
 
 TEST_F(LineChatTest, EachSideTypesInItsOwnColour) {
@@ -97,7 +98,7 @@ TEST_F(LineChatTest, EachSideTypesInItsOwnColour) {
     EXPECT_EQ(screen.At(2, startRow).attr, 11);
     keyboard.Type("\x1B");
   });
-  RunChat(false);
+  RunChat(false, ChatWiring());
 }
 
 TEST_F(LineChatTest, HotKeysStayServedAndArriveAsNothing) {
@@ -107,7 +108,7 @@ TEST_F(LineChatTest, HotKeysStayServedAndArriveAsNothing) {
     EXPECT_EQ(screen.CursorX(), 1);
     keyboard.Type("\x1B");
   });
-  RunChat(false);
+  RunChat(false, ChatWiring());
 }
 
 TEST_F(LineChatTest, ZmodemTriggerInTheLineChat) {
@@ -123,7 +124,7 @@ TEST_F(LineChatTest, ZmodemTriggerInTheLineChat) {
     EXPECT_EQ(activeChat->lineBuffer, "B0");
     keyboard.Type("\x1B");
   });
-  RunChat(false);
+  RunChat(false, ChatWiring());
   EXPECT_EQ(LoggedLines(), "?\?> B00|");
 }
 

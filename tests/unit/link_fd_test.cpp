@@ -192,12 +192,12 @@ TEST(LinkOpenTest, NothingIsTouchedBeforeOpenAndAFailedOpenHasNoCarrier) {
 TEST(LinkOpenTest, DefaultLinkIsTheSerialPortOfTheDropFile) {
   // The device is chosen at Open(): a port index set after the link was made
   // counts. /dev/ttyS250 exists on no machine.
-  std::unique_ptr<Link> link = MakeDefaultLink();
-  SetDefaultLine(DefaultLineWhere(0, -1, 250));
+  unsigned port = 0;
+  std::unique_ptr<Link> link = MakeDefaultLink([&port] { return DefaultLineWhere(0, -1, port); });
+  port = 250;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(link->Open());
   EXPECT_NE(testing::internal::GetCapturedStderr().find("/dev/ttyS250"), std::string::npos);
-  SetDefaultLine("serial:/dev/ttyS0");
 }
 
 TEST(LinkOpenTest, DefaultLineFromTheDropFile) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "console/door_console.h"
-#include "session/caller_info.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/session_info.h"
 #include "support/fake_host.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "paging/marker.h"
 #include "platform/program_end.h"
+#include "session/wiring.h"
 #include "support/page_script.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST_F(MarkerTest, TheDoorEndingDuringAPageDeletesTheMarker) {
       link.Type("need some help\r");
     else
       keyboard.Type("need some help\r");
-    EXPECT_THROW(pageSysop(), DoorExit);
+    EXPECT_THROW(pageSysop(PageWiring()), DoorExit);
     EXPECT_LT(Elapsed() - from, 2000u);
     EXPECT_FALSE(MarkerThere());
     ClaimMarker();  // the next page owns it again

@@ -3,7 +3,9 @@
 
 #include "console/door_console.h"
 #include "console/input.h"
+#include "paging/offer_message.h"
 #include "session/language.h"
+#include "session/wiring.h"
 #include "support/page_script.h"
 
 namespace {
@@ -260,7 +262,7 @@ TEST_F(PagingTest, TheCountdownRunsDownFromThePageSeconds) {
       backspace = b == '\x08';
     };
     timedLink.Type("need some help\r");
-    pageSysop();
+    pageSysop(PageWiring());
     timedLink.onSend = nullptr;
 
     ASSERT_GE(updates.size(), 15u);
@@ -358,7 +360,7 @@ TEST_F(PagingTest, TheOfferOfAMessage) {
     link.sent.clear();
     link.incoming.clear();
     link.Type(c.keys);
-    offerMessage();
+    offerMessage(PageWiring());
     EXPECT_TRUE(Sent("The system operator is currently not available."));
     EXPECT_EQ(Sent("Press ["), !c.asked);
     EXPECT_EQ(Sent("Do you want to leave a message to the system operator (y/N) ?"), c.asked);

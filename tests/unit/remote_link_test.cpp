@@ -1,6 +1,6 @@
 #include "console/remote_link.h"
 
-#include "session/session_info.h"
+#include "records/session_info.h"
 #include "support/fake_host.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "chat/screen_set_format.h"
+#include "lib/screen_set_format.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "chat/chat_session.h"
-#include "chat/screen_set_format.h"
+#include "lib/screen_set_format.h"
 #include "platform/files.h"
-#include "session/caller_info.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/session_info.h"
 #include "support/fake_host.h"
 
 namespace {

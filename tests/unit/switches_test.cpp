@@ -4,8 +4,8 @@
 #include <set>
 
 #include "machine/random.h"
-#include "session/caller_info.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/session_info.h"
 #include "support/fake_host.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <fstream>
 
 #include "chat/chat_session.h"
-#include "session/caller_info.h"
-#include "session/session_info.h"
+#include "records/caller_info.h"
+#include "records/session_info.h"
 #include "support/fake_host.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "console/input.h"
-#include "session/session_info.h"
+#include "records/session_info.h"
 #include "support/fake_host.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "session/chat_config.h"
-#include "session/setting_lines.h"
+#include "lib/setting_lines.h"
+#include "records/chat_config.h"
 
 // The identification written into the 40-byte header of a made file.
 extern const std::string_view kConfigFileHeader;

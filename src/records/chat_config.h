@@ -32,8 +32,5 @@ struct ChatConfig {
 };
 
 extern ChatConfig chatConfig;
+// The line the sysop greets the caller with, from the HLO file.
 extern Text<80> greetingLine;
-
-// Reads KALVOR.CFG from homeDir and picks the greeting line.
-void ReadConfiguration();
-void ChooseGreetingLine();

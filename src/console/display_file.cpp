@@ -1,15 +1,15 @@
-#include "external/display_file.h"
+#include "console/display_file.h"
 
 #include <string>
 
+#include "console/display_blocks.h"
 #include "console/door_console.h"
 #include "console/formatters.h"
 #include "console/input.h"
 #include "console/local_render.h"
-#include "external/display_blocks.h"
 #include "machine/multitasker.h"
 #include "platform/files.h"
-#include "session/caller_info.h"
+#include "records/caller_info.h"
 
 namespace {
 constexpr uint16_t kSmallestScreen = 24;

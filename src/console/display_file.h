@@ -5,5 +5,4 @@
 
 bool ShowDisplayFile(std::string_view name, std::string_view stopKeys, std::string_view pauseKeys,
                      uint8_t* stoppedBy = nullptr);
-void ViewFile();
 uint8_t WaitForKeyIn(std::string_view keys);

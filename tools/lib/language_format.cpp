@@ -1,4 +1,4 @@
-#include "session/language_format.h"
+#include "lib/language_format.h"
 
 #include <algorithm>
 #include <array>

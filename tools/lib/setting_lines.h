@@ -1,7 +1,7 @@
 #pragma once
-// The "name = value" text files of the sysop tools: blank lines and comment
-// lines (first non-blank character "#" or ";") are skipped; a value may stand
-// in double quotes to keep blanks at its ends.
+// The text files of the sysop tools: blank lines and comment lines (first
+// non-blank character "#" or ";") are skipped. In the "name = value" files a
+// value may stand in double quotes to keep blanks at its ends.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +16,15 @@ struct SettingLine {
   std::string name;    // trimmed
   std::string value;   // trimmed, outer quotes removed
 };
+
+// A line that holds more than blanks and is no comment, its blanks at either
+// end cut, with its 1-based number.
+struct ContentLine {
+  int line;
+  std::string_view text;
+};
+// Lines end at LF or CR LF.
+std::vector<ContentLine> ContentLines(std::string_view text);
 
 // Lines without "=" become errors.
 std::vector<SettingLine> ReadSettingLines(std::string_view text, std::vector<LineError>& errors);

@@ -1,4 +1,4 @@
-#include "session/setting_lines.h"
+#include "lib/setting_lines.h"
 
 #include "console/formatters.h"
 
@@ -8,8 +8,8 @@ bool IsQuoted(std::string_view text) { return text.size() >= 2 && text.front() =
 
 }  // namespace
 
-std::vector<SettingLine> ReadSettingLines(std::string_view text, std::vector<LineError>& errors) {
-  std::vector<SettingLine> lines;
+std::vector<ContentLine> ContentLines(std::string_view text) {
+  std::vector<ContentLine> lines;
   int number = 0;
   while (!text.empty()) {
     std::size_t end = text.find('\n');
@@ -19,14 +19,22 @@ std::vector<SettingLine> ReadSettingLines(std::string_view text, std::vector<Lin
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::string_view content = TrimBlanks(line);
     if (content.empty() || content.front() == '#' || content.front() == ';') continue;
-    std::size_t equals = content.find('=');
+    lines.push_back({number, content});
+  }
+  return lines;
+}
+
+std::vector<SettingLine> ReadSettingLines(std::string_view text, std::vector<LineError>& errors) {
+  std::vector<SettingLine> lines;
+  for (const ContentLine& content : ContentLines(text)) {
+    std::size_t equals = content.text.find('=');
     if (equals == std::string_view::npos) {
-      errors.push_back({number, "expected \"name = value\""});
+      errors.push_back({content.line, "expected \"name = value\""});
       continue;
     }
-    std::string_view value = TrimBlanks(content.substr(equals + 1));
+    std::string_view value = TrimBlanks(content.text.substr(equals + 1));
     if (IsQuoted(value)) value = value.substr(1, value.size() - 2);
-    lines.push_back({number, std::string(TrimBlanks(content.substr(0, equals))), std::string(value)});
+    lines.push_back({content.line, std::string(TrimBlanks(content.text.substr(0, equals))), std::string(value)});
   }
   return lines;
 }

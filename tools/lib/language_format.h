@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/setting_lines.h"
 #include "session/language.h"
-#include "session/setting_lines.h"
 
 struct LanguageText {
   LanguageTable table;             // texts left out are empty; keys YNCEILDSA

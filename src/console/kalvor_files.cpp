@@ -1,11 +1,11 @@
-#include "session/kalvor_files.h"
+#include "console/kalvor_files.h"
 
 #include <algorithm>
 #include <string>
 
 #include "console/formatters.h"
 #include "platform/files.h"
-#include "session/session_info.h"
+#include "records/session_info.h"
 
 std::string KalvorFileBase(int number) { return sessionInfo.homeDir.str() + "KALVOR" + NumberText(number); }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The layout file of a screen set (KALVOR<n>.SCR, 2048 bytes) and its readable
-// text form, which the kvscreen tool turns into the file and back.
+// The readable text form of a screen set's layout file, which the kvscreen
+// tool turns into the file and back.
 //
-// Text form, one setting a line, "#" starts a comment line:
+// Text form, one setting a line, "#" or ";" starts a comment line:
 //   sysop.window = 3 78 2 10                 left right top bottom
 //   sysop.colour = default yellow on black   the window's default colours
 //   sysop.colour 'A'-'Z' = lightred on blue  characters with their own colours
@@ -12,32 +12,16 @@
 // Colours are numbers 0..15 or the names of the 16 PC colours; characters
 // are 'c' or a code 1..255. Entry 27 holds the defaults and is skipped by
 // ranges.
-#include <array>
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "chat/chat_session.h"
-
-constexpr std::size_t kScreenLayoutSize = 2048;
-
-struct ScreenLayout {
-  Geometry sysopWindow{};
-  Geometry callerWindow{};
-  ColourTable sysopColours{};
-  ColourTable callerColours{};
-  std::array<ClockField, 6> clockFields{};  // in ClockFieldIndex order
-};
-
-// Nothing unless the record is exactly kScreenLayoutSize bytes.
-std::optional<ScreenLayout> DecodeScreenLayout(std::string_view bytes);
-std::string EncodeScreenLayout(const ScreenLayout& layout);
+#include "chat/screen_layout.h"
 
 struct ScreenTextResult {
   std::optional<ScreenLayout> layout;
   int errorLine = 0;  // 1-based; 0 for a setting missing from the whole text
   std::string error;
 };
-ScreenTextResult ParseScreenSetText(std::string_view text);
+[[nodiscard]] ScreenTextResult ParseScreenSetText(std::string_view text);
 std::string FormatScreenSetText(const ScreenLayout& layout);

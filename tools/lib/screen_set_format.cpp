@@ -1,18 +1,13 @@
-#include "chat/screen_set_format.h"
+#include "lib/screen_set_format.h"
 
 #include <charconv>
 #include <vector>
 
 #include "console/formatters.h"
-#include "platform/byte_fields.h"
+#include "lib/setting_lines.h"
 
 namespace {
 
-constexpr std::size_t kSysopGeometry = 0;
-constexpr std::size_t kSysopColours = 4;
-constexpr std::size_t kCallerGeometry = 259;
-constexpr std::size_t kCallerColours = 263;
-constexpr std::size_t kClockFields = 518;
 constexpr uint8_t kDefaultEntry = 27;
 constexpr uint8_t kOwnColour = 0x80;
 
@@ -22,30 +17,6 @@ constexpr std::array<const char*, 16> kColourNames = {
     "lightred", "lightmagenta", "yellow",  "white"};
 
 constexpr std::array<const char*, 6> kClockNames = {"hour", "minute", "year", "month", "day", "chatted"};
-
-Geometry DecodeGeometry(std::string_view bytes, std::size_t offset) {
-  return {ByteAt(bytes, offset), ByteAt(bytes, offset + 1), ByteAt(bytes, offset + 2), ByteAt(bytes, offset + 3)};
-}
-
-void EncodeGeometry(std::string& bytes, std::size_t offset, const Geometry& g) {
-  bytes[offset] = static_cast<char>(g.left);
-  bytes[offset + 1] = static_cast<char>(g.right);
-  bytes[offset + 2] = static_cast<char>(g.top);
-  bytes[offset + 3] = static_cast<char>(g.bottom);
-}
-
-// Byte offset + c - 1 holds the entry of character c; entry 0 is not stored
-// and takes the defaults.
-ColourTable DecodeColours(std::string_view bytes, std::size_t offset) {
-  ColourTable table{};
-  for (int c = 1; c <= 255; ++c) table[c] = ByteAt(bytes, offset + c - 1);
-  table[0] = table[kDefaultEntry];
-  return table;
-}
-
-void EncodeColours(std::string& bytes, std::size_t offset, const ColourTable& table) {
-  for (int c = 1; c <= 255; ++c) bytes[offset + c - 1] = static_cast<char>(table[c]);
-}
 
 std::vector<std::string_view> Words(std::string_view text) {
   std::vector<std::string_view> words;
@@ -274,57 +245,12 @@ void FormatSide(std::string& out, const char* name, const Geometry& window, cons
 
 }  // namespace
 
-bool GeometryWithinLimits(const Geometry& g) {
-  return g.left >= 1 && g.left <= g.right && g.right <= 80 && g.top >= 1 && g.top <= g.bottom &&
-         g.bottom <= kChatRows;
-}
-
-std::optional<ScreenLayout> DecodeScreenLayout(std::string_view bytes) {
-  if (bytes.size() != kScreenLayoutSize) return {};
-  ScreenLayout layout;
-  layout.sysopWindow = DecodeGeometry(bytes, kSysopGeometry);
-  layout.sysopColours = DecodeColours(bytes, kSysopColours);
-  layout.callerWindow = DecodeGeometry(bytes, kCallerGeometry);
-  layout.callerColours = DecodeColours(bytes, kCallerColours);
-  for (std::size_t i = 0; i < layout.clockFields.size(); ++i) {
-    std::size_t at = kClockFields + 3 * i;
-    uint8_t colour = ByteAt(bytes, at + 2);
-    layout.clockFields[i] = {ByteAt(bytes, at), ByteAt(bytes, at + 1), static_cast<uint8_t>(colour & 0x0F),
-                             static_cast<uint8_t>(colour >> 4)};
-  }
-  return layout;
-}
-
-std::string EncodeScreenLayout(const ScreenLayout& layout) {
-  std::string bytes(kScreenLayoutSize, '\0');
-  EncodeGeometry(bytes, kSysopGeometry, layout.sysopWindow);
-  EncodeColours(bytes, kSysopColours, layout.sysopColours);
-  EncodeGeometry(bytes, kCallerGeometry, layout.callerWindow);
-  EncodeColours(bytes, kCallerColours, layout.callerColours);
-  for (std::size_t i = 0; i < layout.clockFields.size(); ++i) {
-    const ClockField& field = layout.clockFields[i];
-    std::size_t at = kClockFields + 3 * i;
-    bytes[at] = static_cast<char>(field.column);
-    bytes[at + 1] = static_cast<char>(field.row);
-    bytes[at + 2] = static_cast<char>((field.foreground & 0x0F) | (field.background << 4));
-  }
-  return bytes;
-}
-
 ScreenTextResult ParseScreenSetText(std::string_view text) {
   SideDraft sysop(kSysopColour), caller(kCallerColour);
   std::array<ClockField, 6> clocks{};
   ScreenTextResult result;
-  int lineNumber = 0;
-  while (!text.empty()) {
-    ++lineNumber;
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    SkipBlanks(line);
-    if (line.empty() || line.front() == '#') continue;
-
+  for (const ContentLine& content : ContentLines(text)) {
+    const std::string_view line = content.text;
     std::size_t keyEnd = 0;
     while (keyEnd < line.size() && !IsBlank(line[keyEnd]) && line[keyEnd] != '=') ++keyEnd;
     const std::string key = LowerText(line.substr(0, keyEnd));
@@ -372,7 +298,7 @@ ScreenTextResult ParseScreenSetText(std::string_view text) {
       }
     }
     if (!ok) {
-      result.errorLine = lineNumber;
+      result.errorLine = content.line;
       result.error = error.message;
       return result;
     }

@@ -1,0 +1,4 @@
+#pragma once
+
+// The availability file, else the weekly map and Scroll Lock.
+[[nodiscard]] bool sysopAvailable();

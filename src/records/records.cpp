@@ -1,0 +1,10 @@
+#include "records/caller_info.h"
+#include "records/chat_config.h"
+#include "records/language_table.h"
+#include "records/session_info.h"
+
+SessionInfo sessionInfo;
+CallerInfo callerInfo;
+ChatConfig chatConfig;
+LanguageTable languageTable;
+Text<80> greetingLine;

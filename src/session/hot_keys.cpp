@@ -1,0 +1,67 @@
+#include "session/hot_keys.h"
+
+#include "chat/chat.h"
+#include "chat/chat_session.h"
+#include "console/input.h"
+#include "console/status_line.h"
+#include "external/sysop_actions.h"
+#include "session/wiring.h"
+
+namespace {
+
+// Where a key works: in the key reader, in the window chat, or in both.
+enum Where : uint8_t { kKeyReader = 1, kWindowChat = 2, kBoth = 3 };
+// What the window chat redraws after the action, and where its cursor goes.
+enum class Redraw : uint8_t { kNothing, kSysopCursor, kCallerCursor };
+
+void StartChat(ChatSession*, uint8_t) { RunChat(!LeftShiftDown(), ChatWiring()); }
+void HangUpKey(ChatSession*, uint8_t) { HangUp(); }
+void DosShellKey(ChatSession*, uint8_t) { DosShell(); }
+void SendFilesKey(ChatSession*, uint8_t) { SendFiles(); }
+void ReceiveFilesKey(ChatSession*, uint8_t) { ReceiveFiles(false); }
+void ViewFileKey(ChatSession*, uint8_t) { ViewFile(); }
+void ChangeSecurityKey(ChatSession*, uint8_t) { ChangeSecurity(); }
+void RemoveStatusAreaKey(ChatSession*, uint8_t) { RemoveStatusArea(); }
+void AutoZmodemKey(ChatSession*, uint8_t) { ToggleAutoZmodemReceive(); }
+void ToggleLayoutKey(ChatSession* chat, uint8_t) { ToggleLayout(*chat); }
+void ScreenSetKey(ChatSession* chat, uint8_t) { SelectScreenSet(*chat); }
+
+constexpr uint8_t kF1 = 0x3B;
+
+void StatusPageKey(ChatSession*, uint8_t scanCode) {
+  status.statusPage = static_cast<uint8_t>(scanCode - kF1 + 1);
+  DrawStatusLine();
+}
+
+struct HotKey {
+  uint8_t first, last;  // a range of scan codes
+  Where where;
+  void (*action)(ChatSession* chat, uint8_t scanCode);
+  Redraw after = Redraw::kNothing;
+};
+constexpr HotKey kHotKeys[] = {
+    {0x2E, 0x2E, kKeyReader, StartChat},                             // Alt-C
+    {0x23, 0x23, kBoth, HangUpKey},                                  // Alt-H
+    {0x24, 0x24, kBoth, DosShellKey, Redraw::kSysopCursor},          // Alt-J
+    {0x14, 0x14, kBoth, SendFilesKey, Redraw::kCallerCursor},        // Alt-T
+    {0x22, 0x22, kBoth, ReceiveFilesKey, Redraw::kCallerCursor},     // Alt-G
+    {0x2F, 0x2F, kBoth, ViewFileKey, Redraw::kCallerCursor},         // Alt-V
+    {0x1F, 0x1F, kBoth, ChangeSecurityKey},                          // Alt-S
+    {kF1, 0x43, kBoth, StatusPageKey},                               // F1 .. F9
+    {0x44, 0x44, kBoth, RemoveStatusAreaKey},                        // F10
+    {0x68, 0x68, kBoth, AutoZmodemKey},                              // Alt-F1
+    {0x71, 0x71, kWindowChat, ToggleLayoutKey},                      // Alt-F10
+    {0x54, 0x5D, kWindowChat, ScreenSetKey},                         // Shift-F1 .. Shift-F10
+};
+
+}  // namespace
+
+void ServeSysopKey(uint8_t scanCode, ChatSession* chat) {
+  const Where here = chat ? kWindowChat : kKeyReader;
+  for (const HotKey& key : kHotKeys) {
+    if (scanCode < key.first || scanCode > key.last || !(key.where & here)) continue;
+    key.action(chat, scanCode);
+    if (chat && key.after != Redraw::kNothing) RedrawChat(*chat, key.after == Redraw::kSysopCursor);
+    return;
+  }
+}

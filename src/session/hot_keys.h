@@ -1,0 +1,9 @@
+#pragma once
+// The one table of the sysop's hot-keys, served by the key reader and, while
+// the key reader's hot-keys are off, by the window chat.
+#include <cstdint>
+
+struct ChatSession;
+
+// A key outside the window chat (chat null) or inside it.
+void ServeSysopKey(uint8_t scanCode, ChatSession* chat);
