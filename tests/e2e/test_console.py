@@ -2,7 +2,6 @@
 status pages and hot-keys from the console socket, and the key decoder on
 real terminals (tmux, and xterm sequences on a pseudo-terminal)."""
 import os
-import shutil
 import subprocess
 import time
 import unittest
@@ -162,7 +161,6 @@ class RealTerminals(NodeCase):
         self.node.write("EXITINFO.BBS", caller_record())
         self.node.write("NOTE.ASC", b"Plain note for the caller\r\n")
 
-    @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
     def test_keys_inside_tmux(self):
         server = "kalvor-e2e-%d" % os.getpid()
 
