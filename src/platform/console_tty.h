@@ -25,6 +25,7 @@ class TtyConsole : public LocalConsole {
   uint8_t ReadKey() override;
   ShiftFlags Shift() override;
   int PollFd() const override;
+  ProgramTerminal ProgramTerminalKind() const override { return ProgramTerminal::kOwn; }
   void Suspend() override;
   void Resume() override;
   void Restore() override;

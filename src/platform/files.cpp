@@ -139,6 +139,22 @@ bool DirectoryExists(std::string_view dosPath) {
   return found && ::stat(found->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsExecutableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<std::string> CurrentDirectory() {
+  char buffer[4096];
+  if (!::getcwd(buffer, sizeof buffer)) return std::nullopt;
+  return std::string(buffer);
+}
+
+bool ChangeDirectory(std::string_view dosPath) {
+  auto found = FindExisting(dosPath);
+  return found && ::chdir(found->c_str()) == 0;
+}
+
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   // DOS rule: "*" matches any run, "?" one character; "NAME.*" also matches
   // a name without extension.

@@ -27,6 +27,11 @@ std::optional<std::string> FindExisting(std::string_view dosPath);
 std::string ResolvePath(std::string_view dosPath);
 bool FileExists(std::string_view dosPath);        // a file, not a directory
 bool DirectoryExists(std::string_view dosPath);
+// A regular file that may be executed.
+bool IsExecutableFile(const std::string& path);
+// The door's current directory, and entering another one (a DOS path).
+std::optional<std::string> CurrentDirectory();
+[[nodiscard]] bool ChangeDirectory(std::string_view dosPath);
 
 // Names (as stored) of the regular files in a directory that match a DOS
 // wildcard pattern, in name order.

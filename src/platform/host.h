@@ -5,6 +5,7 @@
 #include "platform/idle.h"
 #include "platform/link.h"
 #include "platform/local_console.h"
+#include "platform/processes.h"
 #include "platform/speaker.h"
 #include "platform/text_screen.h"
 
@@ -15,6 +16,7 @@ struct Host {
   Link* link = nullptr;          // null in a local session
   Speaker* speaker = nullptr;
   Idle* idle = nullptr;
+  Processes* processes = nullptr;
   // When set, EndProgram calls it first; unit-test fakes throw from it.
   void (*terminate)(int exitCode) = nullptr;
 };

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // The caller's line. Output is buffered; the back end flushes it at every
 // poll, before every wait, when 4 KiB are held and at exit. A write error,
@@ -15,4 +17,24 @@ class Link {
   virtual bool Carrier() = 0;
   virtual void DropDtr() = 0;
   virtual int PollFd() const = 0;       // descriptor to wait on, -1 for none
+
+  // For a program relayed to the caller (a transfer, the external editor).
+  // Transparent: the caller's bytes pass as they are (telnet binary mode is
+  // asked for when it is not on) and nothing waits on the line.
+  virtual void SetTransparent(bool on) {}
+  // Takes up to max bytes that have arrived, reading the line at most once;
+  // never blocks.
+  virtual std::size_t ReceiveSome(char* buffer, std::size_t max) {
+    std::size_t n = 0;
+    while (n < max && ByteWaiting()) buffer[n++] = static_cast<char>(Receive());
+    return n;
+  }
+  // Queues bytes for the caller without writing them; PushOutput writes
+  // what the line takes at once and keeps the rest.
+  virtual void Queue(std::string_view bytes) {
+    for (char c : bytes) Send(static_cast<uint8_t>(c));
+  }
+  virtual void PushOutput() { Flush(); }
+  virtual std::size_t PendingOutput() const { return 0; }
+  virtual int OutputFd() const { return -1; }  // to wait on while output is pending
 };

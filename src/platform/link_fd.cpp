@@ -1,12 +1,14 @@
 #include "platform/link_fd.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/link_terminal_mode.h"
@@ -138,7 +140,75 @@ void FdLink::ReadChunk() {
   }
   codec_.Decode(std::string_view(chunk, static_cast<std::size_t>(n)), input_);
   output_ += codec_.TakeReplies();
-  Flush();
+  if (transparent_) PushOutput();
+  else Flush();
+}
+
+// The descriptors are made non-blocking for the run (and given back as they
+// were), so a caller that stops reading throttles the program instead of
+// stopping the door.
+void FdLink::SetTransparent(bool on) {
+  if (!open_ || on == transparent_) return;
+  transparent_ = on;
+  if (on) {
+    savedInFlags_ = fcntl(in_, F_GETFL);
+    savedOutFlags_ = fcntl(out_, F_GETFL);
+    fcntl(in_, F_SETFL, savedInFlags_ | O_NONBLOCK);
+    fcntl(out_, F_SETFL, savedOutFlags_ | O_NONBLOCK);
+  } else {
+    Flush();
+    fcntl(in_, F_SETFL, savedInFlags_);
+    if (out_ != in_) fcntl(out_, F_SETFL, savedOutFlags_);
+  }
+  if (telnet_) output_ += codec_.SetTransparent(on);
+}
+
+std::size_t FdLink::ReceiveSome(char* buffer, std::size_t max) {
+  if (inputPos_ >= input_.size() && CheckLine()) {
+    pollfd readable{in_, POLLIN, 0};
+    if (poll(&readable, 1, 0) > 0) ReadChunk();
+  }
+  std::size_t n = std::min(max, input_.size() - inputPos_);
+  input_.copy(buffer, n, inputPos_);
+  inputPos_ += n;
+  if (inputPos_ == input_.size()) {
+    input_.clear();
+    inputPos_ = 0;
+  }
+  return n;
+}
+
+void FdLink::Queue(std::string_view bytes) {
+  if (!open_ || !carrier_) return;
+  if (!telnet_) {
+    output_ += bytes;
+    return;
+  }
+  for (char c : bytes) codec_.Encode(static_cast<uint8_t>(c), output_);
+}
+
+void FdLink::PushOutput() {
+  if (!CheckLine()) {
+    output_.clear();
+    return;
+  }
+  std::size_t written = 0;
+  while (written < output_.size()) {
+    const char* data = output_.data() + written;
+    std::size_t size = output_.size() - written;
+    ++writeCalls_;
+    ssize_t n = socket_ ? send(out_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT) : write(out_, data, size);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      if (HangupSignalled()) return LoseCarrier();
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      break;
+    } else {
+      return LoseCarrier();
+    }
+  }
+  output_.erase(0, written);
 }
 
 uint8_t FdLink::Receive() {

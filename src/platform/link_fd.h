@@ -27,6 +27,12 @@ class FdLink : public Link {
   bool Carrier() override;
   void DropDtr() override;
   int PollFd() const override { return in_; }
+  void SetTransparent(bool on) override;
+  std::size_t ReceiveSome(char* buffer, std::size_t max) override;
+  void Queue(std::string_view bytes) override;
+  void PushOutput() override;
+  std::size_t PendingOutput() const override { return output_.size(); }
+  int OutputFd() const override { return out_; }
 
   // write() calls made so far, for the benchmark of output batching.
   uint64_t WriteCalls() const { return writeCalls_; }
@@ -60,6 +66,8 @@ class FdLink : public Link {
   bool open_ = false;
   bool socket_ = false;
   bool carrier_ = false;
+  bool transparent_ = false;
+  int savedInFlags_ = 0, savedOutFlags_ = 0;  // the descriptors' flags before
   std::string output_;
   std::string input_;
   std::size_t inputPos_ = 0;

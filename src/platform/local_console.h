@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class TextScreen;
+class RelayPeer;
 
 struct ShiftFlags {
   bool rightShift = false;
@@ -19,6 +20,15 @@ class LocalConsole {
   virtual uint8_t ReadKey() = 0;                    // blocks until a key
   virtual ShiftFlags Shift() = 0;
   virtual int PollFd() const = 0;                   // -1 for none
+  // Where a program for the sysop (the shell) gets its terminal: this
+  // console's own terminal, handed over with Suspend and taken back with
+  // Resume; a pseudo-terminal relayed to the console's client in
+  // passthrough; or nowhere.
+  enum class ProgramTerminal { kNone, kOwn, kPassthrough };
+  virtual ProgramTerminal ProgramTerminalKind() const { return ProgramTerminal::kNone; }
+  // The client's end of a passthrough, null when no client is there.
+  virtual RelayPeer* BeginPassthrough() { return nullptr; }
+  virtual void EndPassthrough() {}
   virtual void Suspend() {}                         // hand the terminal to a child
   virtual void Resume() {}                          // take it back and redraw all
   virtual void Restore() {}                         // at every exit

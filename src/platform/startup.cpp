@@ -20,6 +20,7 @@
 #include "platform/link_terminal_mode.h"
 #include "platform/link_where.h"
 #include "platform/options.h"
+#include "platform/processes_posix.h"
 #include "platform/signals.h"
 #include "platform/speaker_backends.h"
 
@@ -33,6 +34,7 @@ struct HostParts {
   std::unique_ptr<Link> link;
   std::unique_ptr<Speaker> speaker;
   std::unique_ptr<Idle> idle;
+  std::unique_ptr<Processes> processes;
 };
 HostParts parts;
 
@@ -179,6 +181,7 @@ bool StartHost(const std::vector<std::string>& arguments, std::function<std::str
   if (!MakeSpeaker(options, terminal, error)) return Fail(error);
   MakeScreen(options, terminal);
   parts.idle = MakePollIdle();
+  parts.processes = MakePosixProcesses(terminal ? terminal->in : -1);
 
   Host host;
   host.clock = parts.clock.get();
@@ -187,6 +190,7 @@ bool StartHost(const std::vector<std::string>& arguments, std::function<std::str
   host.link = parts.link.get();
   host.speaker = parts.speaker.get();
   host.idle = parts.idle.get();
+  host.processes = parts.processes.get();
   host.terminate = nullptr;
   SetHost(host);
   std::atexit(RestoreAtExit);

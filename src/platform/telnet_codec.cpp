@@ -66,8 +66,28 @@ void TelnetCodec::Command(uint8_t verb, uint8_t option) {
   if (!wasRequested) Reply(enable ? yes : no, option);
 }
 
+std::string TelnetCodec::SetTransparent(bool on) {
+  transparent_ = on;
+  afterCr_ = false;
+  std::string out;
+  if (!on) return out;
+  auto request = [&](uint8_t verb, OptionState& side) {
+    if (side.enabled || side.requested) return;
+    side.requested = true;
+    out += {static_cast<char>(kIac), static_cast<char>(verb), static_cast<char>(kBinary)};
+  };
+  request(kWill, local_[kBinary]);
+  request(kDo, remote_[kBinary]);
+  return out;
+}
+
 void TelnetCodec::Decode(std::string_view input, std::string& data) {
+  bool binary = transparent_ && remote_[kBinary].enabled;
   auto emit = [&](uint8_t b) {
+    if (binary) {
+      data.push_back(static_cast<char>(b));
+      return;
+    }
     if (afterCr_ && (b == 0 || b == kLf)) {
       afterCr_ = false;
       return;

@@ -29,6 +29,11 @@ class TelnetCodec {
   // is: clients take it as such, and the door's bytes stay the door's bytes.
   void Encode(uint8_t b, std::string& out);
 
+  // A transparent run passes the caller's CR unchanged while the caller
+  // sends in binary mode; the request for binary mode where it is off is
+  // given back, to be sent.
+  std::string SetTransparent(bool on);
+
   bool LocalEnabled(uint8_t option) const { return local_[option].enabled; }
   bool RemoteEnabled(uint8_t option) const { return remote_[option].enabled; }
 
@@ -49,5 +54,6 @@ class TelnetCodec {
   State state_ = State::kData;
   uint8_t verb_ = 0;
   bool afterCr_ = false;      // the last data byte decoded was CR
+  bool transparent_ = false;
   std::string replies_;
 };

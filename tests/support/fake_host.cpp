@@ -69,6 +69,47 @@ void FakeIdle::Wait(int maxMilliseconds) {
 }
 
 namespace {
+
+class FakeProgram : public RunningProgram {
+ public:
+  explicit FakeProgram(uint16_t result) : result_(result) {}
+  int TerminalFd() const override { return -1; }
+  int ErrorFd() const override { return -1; }
+  void CloseError() override {}
+  int EndFd() const override { return -1; }
+  std::optional<uint16_t> Ended() override { return result_; }
+  void HangUp() override {}
+
+ private:
+  uint16_t result_;
+};
+
+}  // namespace
+
+std::optional<std::string> FakeProcesses::Variable(std::string_view name) const {
+  auto it = variables.find(std::string(name));
+  if (it == variables.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<std::string> FakeProcesses::Environment() const {
+  std::vector<std::string> all;
+  for (const auto& [name, value] : variables) all.push_back(name + "=" + value);
+  return all;
+}
+
+StartResult FakeProcesses::Start(const ProgramRun& run) {
+  runs.push_back(run);
+  if (onRun) onRun(run);
+  uint16_t result = 0;
+  if (!results.empty()) {
+    result = results.front();
+    results.pop_front();
+  }
+  return {std::make_unique<FakeProgram>(result), 0};
+}
+
+namespace {
 [[noreturn]] void ThrowExit(int code) { throw DoorExit{code}; }
 }  // namespace
 
@@ -80,6 +121,7 @@ void DoorTest::SetUp() {
   host.link = &link;
   host.speaker = &speaker;
   host.idle = &idle;
+  host.processes = &processes;
   host.terminate = &ThrowExit;
   SetHost(host);
   sessionInfo = SessionInfo{};
@@ -93,6 +135,7 @@ void DoorTest::SetUp() {
   status = StatusState{};
   status.statusRefreshDue = false;
   environmentCode = 0;
+  processes = FakeProcesses{};
   ResetLocalRender();
   ClearDriveMappings();
   LoadBuiltInTexts();

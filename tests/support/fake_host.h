@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,19 @@ class FakeIdle : public Idle {
   FakeClock& clock_;
 };
 
+// Programs that end at once with the next result of `results` (0 when none
+// is left), after `onRun` (when set) has seen the run.
+class FakeProcesses : public Processes {
+ public:
+  std::map<std::string, std::string> variables;
+  std::vector<ProgramRun> runs;
+  std::deque<uint16_t> results;
+  std::function<void(const ProgramRun&)> onRun;
+  std::optional<std::string> Variable(std::string_view name) const override;
+  std::vector<std::string> Environment() const override;
+  StartResult Start(const ProgramRun& run) override;
+};
+
 // Installs the fakes, resets every record of the door and the local screen.
 class DoorTest : public ::testing::Test {
  protected:
@@ -104,6 +118,7 @@ class DoorTest : public ::testing::Test {
   FakeLink link;
   FakeSpeaker speaker{clock};
   FakeIdle idle{clock};
+  FakeProcesses processes;
   std::string tempDir;                   // a fresh directory, the current one
   std::string oldDir;
 };

@@ -1,0 +1,168 @@
+#include <algorithm>
+#include <cctype>
+
+#include "external/program_launcher.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr std::size_t kMaxCommandLine = 255;
+constexpr std::size_t kMaxName = 79;
+constexpr std::size_t kMaxLeading = 128;
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::size_t NameStart(std::string_view path) {
+  std::size_t slash = path.find_last_of("/\\");
+  if (slash != std::string_view::npos) return slash + 1;
+  return path.size() >= 2 && path[1] == ':' ? 2 : 0;
+}
+
+bool HasDirectoryPart(std::string_view name) { return NameStart(name) > 0; }
+
+// The extension of the last part of the path, "." included.
+std::string Extension(std::string_view path) {
+  std::string_view name = path.substr(NameStart(path));
+  std::size_t dot = name.find_last_of('.');
+  return dot == std::string_view::npos ? "" : Upper(name.substr(dot));
+}
+
+// The directories searched for a name: its own directory part, or every
+// absolute directory of PATH. Neither the current directory nor any
+// directory relative to it is searched, since the current directory may be
+// a download directory that holds what a caller sent.
+std::vector<std::string> SearchPlaces(std::string_view name, const Processes& processes) {
+  if (HasDirectoryPart(name)) return {""};
+  std::vector<std::string> places;
+  std::string path = processes.Variable("PATH").value_or("");
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::string directory = path.substr(start, end - start);
+    if (!directory.empty() && directory.front() == '/') places.push_back(directory + "/");
+    start = end + 1;
+  }
+  return places;
+}
+
+std::optional<std::string> FindFile(const std::vector<std::string>& places, std::string_view name,
+                                    bool executable) {
+  for (const std::string& place : places) {
+    std::optional<std::string> found = FindExisting(place + std::string(name));
+    if (!found) continue;
+    if (executable ? IsExecutableFile(*found) : FileExists(*found)) return found;
+  }
+  return std::nullopt;
+}
+
+void CutTo(std::string& text, std::size_t size) {
+  if (text.size() > size) text.resize(size);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitParameters(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false, quoted = false;
+  for (char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (c == ' ' && !quoted) {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+CommandProcessor FindCommandProcessor(const Processes& processes) {
+  std::string value = processes.Variable("COMSPEC").value_or("");
+  if (value.empty()) value = processes.Variable("SHELL").value_or("");
+  value.erase(0, value.find_first_not_of(" \t"));
+  // The separators of a DOS command line, less the two path separators.
+  std::size_t cut = value.find_first_of(";,=+\"[]|<> \t");
+  CommandProcessor processor;
+  std::string path = value.substr(0, cut);
+  if (cut != std::string::npos) {
+    std::string leading = value.substr(cut);
+    leading.erase(0, leading.find_first_not_of(" \t"));
+    CutTo(leading, kMaxLeading);
+    processor.leading = SplitParameters(leading);
+  }
+  if (!path.empty()) {
+    std::vector<std::string> places = SearchPlaces(path, processes);
+    if (std::optional<std::string> found = FindFile(places, path, true)) {
+      processor.path = *found;
+      return processor;
+    }
+  }
+  processor.leading.clear();
+  if (IsExecutableFile("/bin/sh")) processor.path = "/bin/sh";
+  return processor;
+}
+
+std::string CommandProcessorLine(const Processes& processes) {
+  std::string value = processes.Variable("COMSPEC").value_or("");
+  if (value.empty()) value = processes.Variable("SHELL").value_or("");
+  return value.empty() ? "/bin/sh" : value;
+}
+
+PreparedRun PrepareCommandLine(std::string_view commandLine, const Processes& processes) {
+  commandLine = commandLine.substr(0, kMaxCommandLine);
+  std::size_t blank = commandLine.find(' ');
+  std::string name(commandLine.substr(0, blank));
+  std::string parameters(blank == std::string_view::npos ? "" : commandLine.substr(blank + 1));
+  CutTo(name, kMaxName);
+
+  std::vector<std::string> places = SearchPlaces(name, processes);
+  std::optional<std::string> found;
+  if (!Extension(name).empty()) {
+    found = FindFile(places, name, false);
+  } else {
+    for (const char* extension : {".EXE", ".COM"})
+      if (!found) found = FindFile(places, name + extension, false);
+    if (!found) found = FindFile(places, name, true);
+    if (!found) found = FindFile(places, name + ".BAT", false);
+  }
+  PreparedRun prepared;
+  if (!found) {
+    prepared.result = kResultNotFound;
+    prepared.missing = name;
+    return prepared;
+  }
+
+  ProgramRun run;
+  run.environment = processes.Environment();
+  if (Extension(*found) == ".BAT") {
+    CommandProcessor processor = FindCommandProcessor(processes);
+    if (processor.path.empty()) {
+      prepared.result = kResultNoProcessor;
+      return prepared;
+    }
+    run.path = processor.path;
+    run.arguments = {processor.path};
+    run.arguments.insert(run.arguments.end(), processor.leading.begin(), processor.leading.end());
+    std::string script = *found + " " + parameters;
+    CutTo(script, kMaxCommandLine);
+    run.arguments.push_back("-c");
+    run.arguments.push_back(script);
+  } else {
+    run.path = *found;
+    run.arguments = {*found};
+    for (std::string& word : SplitParameters(parameters)) run.arguments.push_back(std::move(word));
+  }
+  prepared.run = std::move(run);
+  return prepared;
+}

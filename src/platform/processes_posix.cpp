@@ -1,0 +1,263 @@
+#include "platform/processes_posix.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/program_end.h"
+
+extern char** environ;
+
+namespace {
+
+// How long a hung-up program may take to end before it is killed; well
+// inside the second in which a lost carrier must end the door.
+constexpr int kGraceMs = 300;
+
+class PosixProgram;
+std::vector<PosixProgram*>& LivePrograms() {
+  static std::vector<PosixProgram*> live;
+  return live;
+}
+void HangUpLivePrograms();
+
+uint16_t ResultOf(int status) {
+  if (WIFSIGNALED(status)) return static_cast<uint16_t>(kResultSignalled | (WTERMSIG(status) & 0xFF));
+  return static_cast<uint16_t>(WEXITSTATUS(status) & 0xFF);
+}
+
+// Blocks SIGTTOU around a change of the terminal's foreground group: the
+// door may be in the background of its own terminal at that moment.
+void SetForeground(int terminal, pid_t group) {
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  tcsetpgrp(terminal, group);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+class PosixProgram : public RunningProgram {
+ public:
+  PosixProgram(pid_t pid, int terminal, int error, int localTerminal)
+      : pid_(pid), terminal_(terminal), error_(error), localTerminal_(localTerminal) {
+    endFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    LivePrograms().push_back(this);
+    AtProgramEnd(HangUpLivePrograms);
+  }
+  ~PosixProgram() override {
+    if (!result_) HangUp();
+    for (int fd : {terminal_, error_, endFd_})
+      if (fd >= 0) close(fd);
+    auto& live = LivePrograms();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  }
+
+  int TerminalFd() const override { return terminal_; }
+  int ErrorFd() const override { return error_; }
+  void CloseError() override {
+    if (error_ >= 0) close(error_);
+    error_ = -1;
+  }
+  int EndFd() const override { return result_ ? -1 : endFd_; }
+
+  std::optional<uint16_t> Ended() override {
+    if (result_) return result_;
+    int status = 0;
+    pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) Finish(status);
+    else if (r < 0 && errno == ECHILD) Finish(0);
+    return result_;
+  }
+
+  void HangUp() override {
+    if (result_) return;
+    kill(-pid_, SIGHUP);
+    kill(-pid_, SIGCONT);  // a stopped program sees its hang-up too
+    for (int waited = 0; waited < kGraceMs && !Ended(); waited += 10) poll(nullptr, 0, 10);
+    // What the program started in its group goes as well.
+    kill(-pid_, SIGKILL);
+    if (!result_) {
+      int status = 0;
+      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+      Finish(status);
+    }
+  }
+
+ private:
+  void Finish(int status) {
+    result_ = ResultOf(status);
+    if (localTerminal_ >= 0) SetForeground(localTerminal_, getpgrp());
+  }
+
+  pid_t pid_;
+  int terminal_;
+  int error_;
+  int localTerminal_;
+  int endFd_ = -1;
+  std::optional<uint16_t> result_;
+};
+
+void HangUpLivePrograms() {
+  for (PosixProgram* program : std::vector<PosixProgram*>(LivePrograms())) program->HangUp();
+}
+
+// The child's side between fork and exec: only async-signal-safe calls.
+[[noreturn]] void ExecChild(const ProgramRun& run, char* const* argv, char* const* envp,
+                            int terminal, int errorOut, int report, bool pseudo) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int s : {SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTTOU, SIGTTIN, SIGTSTP, SIGCHLD})
+    signal(s, SIG_DFL);
+  if (pseudo) {
+    setsid();
+    ioctl(terminal, TIOCSCTTY, 0);
+    prctl(PR_SET_PDEATHSIG, SIGHUP);
+  } else {
+    setpgid(0, 0);
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(terminal, getpid());
+    signal(SIGTTOU, SIG_DFL);
+  }
+  dup2(terminal, STDIN_FILENO);
+  dup2(terminal, STDOUT_FILENO);
+  dup2(errorOut >= 0 ? errorOut : terminal, STDERR_FILENO);
+  // The caller's socket, the console and the door's files stay the door's
+  // (closed at the exec, so the report of a failed one still gets out).
+  constexpr unsigned kCloseRangeCloexec = 1u << 2;
+  if (syscall(SYS_close_range, 3u, ~0u, kCloseRangeCloexec) != 0)
+    for (int fd = 3; fd < 1024; ++fd)
+      if (fd != report) close(fd);
+  execve(run.path.c_str(), argv, envp);
+  int e = errno;
+  (void)!write(report, &e, sizeof e);
+  _exit(127);
+}
+
+class PosixProcesses : public Processes {
+ public:
+  explicit PosixProcesses(int localTerminal) : localTerminal_(localTerminal) {}
+
+  std::optional<std::string> Variable(std::string_view name) const override {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+  }
+
+  std::vector<std::string> Environment() const override {
+    std::vector<std::string> all;
+    for (char** entry = environ; entry && *entry; ++entry) all.emplace_back(*entry);
+    return all;
+  }
+
+  StartResult Start(const ProgramRun& run) override;
+
+ private:
+  int localTerminal_;
+};
+
+std::vector<char*> Pointers(const std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// The descriptors of one start, closed unless handed to the program.
+struct StartFds {
+  int master = -1, slave = -1, errorRead = -1, errorWrite = -1;
+  ~StartFds() {
+    for (int fd : {master, slave, errorRead, errorWrite})
+      if (fd >= 0) close(fd);
+  }
+  bool OpenPseudoTerminal() {
+    termios raw{};
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 1;
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 24;
+    if (openpty(&master, &slave, nullptr, &raw, &size) != 0) return false;
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    int errorPipe[2];
+    if (pipe2(errorPipe, O_CLOEXEC) != 0) return false;
+    errorRead = errorPipe[0];
+    errorWrite = errorPipe[1];
+    fcntl(errorRead, F_SETFL, fcntl(errorRead, F_GETFL) | O_NONBLOCK);
+    return true;
+  }
+  int Take(int& fd) {
+    int taken = fd;
+    fd = -1;
+    return taken;
+  }
+};
+
+StartResult PosixProcesses::Start(const ProgramRun& run) {
+  bool pseudo = run.terminal == ProgramRun::Terminal::kPseudo;
+  if (!pseudo && localTerminal_ < 0) return {nullptr, NotStartedResult(ENOTTY)};
+  StartFds fds;
+  if (pseudo && !fds.OpenPseudoTerminal()) return {nullptr, NotStartedResult(errno)};
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return {nullptr, NotStartedResult(errno)};
+  std::vector<char*> argv = Pointers(run.arguments);
+  std::vector<char*> envp = Pointers(run.environment);
+  pid_t pid = fork();
+  if (pid == 0)
+    ExecChild(run, argv.data(), envp.data(), pseudo ? fds.slave : localTerminal_, fds.errorWrite,
+              report[1], pseudo);
+  int forkError = errno;
+  close(report[1]);
+  if (pid < 0) {
+    close(report[0]);
+    return {nullptr, NotStartedResult(forkError)};
+  }
+  if (!pseudo) {
+    setpgid(pid, pid);
+    SetForeground(localTerminal_, pid);
+  }
+  close(fds.Take(fds.slave));
+  close(fds.Take(fds.errorWrite));
+  int execError = 0;
+  ssize_t n;
+  while ((n = read(report[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (n == sizeof execError) {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    if (!pseudo) SetForeground(localTerminal_, getpgrp());
+    return {nullptr, NotStartedResult(execError)};
+  }
+  return {std::make_unique<PosixProgram>(pid, fds.Take(fds.master), fds.Take(fds.errorRead),
+                                         pseudo ? -1 : localTerminal_),
+          0};
+}
+
+}  // namespace
+
+uint16_t NotStartedResult(int errnoValue) {
+  int dosError = 5;  // access denied, for whatever else refuses
+  if (errnoValue == ENOENT || errnoValue == ENOTDIR) dosError = 2;
+  else if (errnoValue == ENOEXEC || errnoValue == ELIBBAD) dosError = kDosBadFormat;
+  return static_cast<uint16_t>(kResultNotStarted + dosError);
+}
+
+std::unique_ptr<Processes> MakePosixProcesses(int localTerminal) {
+  return std::make_unique<PosixProcesses>(localTerminal);
+}
