@@ -33,6 +33,17 @@ void Write16(Bytes& bytes, std::size_t offset, uint16_t value) {
   bytes[offset + 1] = static_cast<Byte>(value >> 8);
 }
 
+template <class Bytes>
+uint32_t Read32(const Bytes& bytes, std::size_t offset) {
+  return ReadLittleEndian(bytes, offset, 4);
+}
+
+template <class Bytes>
+void Write32(Bytes& bytes, std::size_t offset, uint32_t value) {
+  Write16(bytes, offset, static_cast<uint16_t>(value & 0xFFFF));
+  Write16(bytes, offset + 2, static_cast<uint16_t>(value >> 16));
+}
+
 // The string at offset: its length byte, held to `width` and to the end of
 // the bytes, then the characters.
 template <class Bytes>

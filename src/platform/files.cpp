@@ -14,19 +14,6 @@ namespace {
 
 std::map<char, std::string> driveMap;
 
-int DosErrorFromErrno(int e) {
-  switch (e) {
-    case ENOENT: return kDosFileNotFound;
-    case ENOTDIR: return kDosPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return kDosAccessDenied;
-    case EEXIST: return kDosFileExists;
-    default: return kDosAccessDenied;
-  }
-}
-
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -53,6 +40,19 @@ std::string NameOf(const std::string& path) {
 }
 
 }  // namespace
+
+int DosErrorFromErrno(int e) {
+  switch (e) {
+    case ENOENT: return kDosFileNotFound;
+    case ENOTDIR: return kDosPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return kDosAccessDenied;
+    case EEXIST: return kDosFileExists;
+    default: return kDosAccessDenied;
+  }
+}
 
 void MapDrive(char letter, std::string_view directory) {
   driveMap[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] = std::string(directory);

@@ -16,6 +16,9 @@ constexpr int kDosPathNotFound = 3;
 constexpr int kDosAccessDenied = 5;
 constexpr int kDosFileExists = 80;
 
+// The DOS error code for an errno value.
+int DosErrorFromErrno(int error);
+
 void MapDrive(char letter, std::string_view directory);
 void ClearDriveMappings();
 

@@ -1,0 +1,249 @@
+#include "message/bases/jam_base.h"
+
+#include <array>
+#include <cstdio>
+
+#include "message/bases/jam_crc.h"
+#include "platform/byte_fields.h"
+#include "platform/files.h"
+#include "platform/host_names.h"
+#include "platform/record_file.h"
+
+namespace {
+
+constexpr std::string_view kSignature{"JAM\0", 4};
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr std::size_t kNameMax = 100, kPidMax = 40;
+
+namespace subfield {
+constexpr uint16_t kSender = 2, kReceiver = 3, kMsgId = 4, kSubject = 6, kPid = 7, kKludge = 2000,
+                   kTzUtc = 2004;
+}
+
+// Base header fields at their offsets.
+constexpr std::size_t kCreatedAt = 4, kModCounterAt = 8, kActiveAt = 12, kPasswordAt = 16, kBaseNumberAt = 20;
+// Message header fields.
+constexpr std::size_t kRevisionAt = 4, kSubfieldLengthAt = 8, kMsgIdCrcAt = 16, kReplyCrcAt = 20, kReplyToAt = 24,
+                      kDateWrittenAt = 36, kDateProcessedAt = 44, kNumberAt = 48, kAttributeAt = 52,
+                      kTextOffsetAt = 60, kTextLengthAt = 64, kMessagePasswordAt = 68;
+
+enum JamFile { kHeaders, kText, kIndex, kLastRead };
+constexpr std::array<std::string_view, 4> kExtensions = {".jhr", ".jdt", ".jdx", ".jlr"};
+
+std::string JamPath(const std::string& base, JamFile file) {
+  const std::string path = base + std::string(kExtensions[file]);
+  return FindExisting(path).value_or(path);
+}
+
+std::string ParentDirectory(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NewBaseHeader() {
+  std::string header(kJamBaseHeaderSize, '\0');
+  header.replace(0, 4, kSignature);
+  Write32(header, kCreatedAt, static_cast<uint32_t>(UnixSecondsNow()));
+  Write32(header, kPasswordAt, kNone);
+  Write32(header, kBaseNumberAt, 1);
+  return header;
+}
+
+void AppendSubfield(std::string& out, uint16_t id, std::string_view data) {
+  std::string head(8, '\0');
+  Write16(head, 0, id);
+  Write32(head, 4, static_cast<uint32_t>(data.size()));
+  out += head;
+  out += data;
+}
+
+std::string Hex8(uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", value);
+  return text;
+}
+
+std::string TzUtcText(const LocalStamp& stamp) {
+  const int32_t offset = UtcOffsetMinutes(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute);
+  const int32_t minutes = offset < 0 ? -offset : offset;
+  char text[16];
+  std::snprintf(text, sizeof text, "%s%02d%02d", offset < 0 ? "-" : "", minutes / 60, minutes % 60);
+  return text;
+}
+
+uint32_t Attribute(const MessageDraft& draft) {
+  using namespace jam_attribute;
+  return (draft.local ? kLocal : 0) | (draft.isPrivate ? kPrivate : 0) | (draft.crash ? kCrash : 0) |
+         (draft.localArea ? kTypeLocal : 0);
+}
+
+// The message header with its subfields.
+std::string MessageHeader(const MessageDraft& draft, uint32_t number, uint32_t textOffset) {
+  const uint32_t written = static_cast<uint32_t>(StampSeconds(draft.written));
+  const std::string msgId = "kalvor.local " + Hex8(written ^ (number * 2654435761u) ^ ProcessId());
+  std::string subfields;
+  AppendSubfield(subfields, subfield::kSender, CutTo(draft.sender, kNameMax));
+  AppendSubfield(subfields, subfield::kReceiver, CutTo(draft.recipient, kNameMax));
+  AppendSubfield(subfields, subfield::kSubject, CutTo(draft.subject, kNameMax));
+  AppendSubfield(subfields, subfield::kMsgId, msgId);
+  AppendSubfield(subfields, subfield::kPid, CutTo("kalvor.OVR 1", kPidMax));
+  AppendSubfield(subfields, subfield::kKludge, "CHRS: CP437 2");
+  AppendSubfield(subfields, subfield::kTzUtc, TzUtcText(draft.written));
+
+  std::string header(kJamMessageHeaderSize, '\0');
+  header.replace(0, 4, kSignature);
+  Write16(header, kRevisionAt, 1);
+  Write32(header, kSubfieldLengthAt, static_cast<uint32_t>(subfields.size()));
+  Write32(header, kMsgIdCrcAt, JamCrc(msgId));
+  Write32(header, kReplyCrcAt, kNone);
+  Write32(header, kReplyToAt, draft.replyTo);
+  Write32(header, kDateWrittenAt, written);
+  Write32(header, kDateProcessedAt, written);
+  Write32(header, kNumberAt, number);
+  Write32(header, kAttributeAt, Attribute(draft));
+  Write32(header, kTextOffsetAt, textOffset);
+  Write32(header, kTextLengthAt, static_cast<uint32_t>(draft.body.size()));
+  Write32(header, kMessagePasswordAt, kNone);
+  return header + subfields;
+}
+
+// The open files of a base, checked: a base header with its signature and an
+// index of whole records.
+struct OpenBase {
+  RecordFile headers, text, index;
+  std::string baseHeader;
+};
+
+[[nodiscard]] bool OpenFiles(const std::string& base, OpenBase& open, std::string& whyNot) {
+  if (open.headers.Open(JamPath(base, kHeaders), false) == kDosOk &&
+      open.text.Open(JamPath(base, kText), false) == kDosOk &&
+      open.index.Open(JamPath(base, kIndex), false) == kDosOk)
+    return true;
+  whyNot = "the JAM base " + base + " cannot be opened for writing";
+  return false;
+}
+
+[[nodiscard]] bool Check(const std::string& base, OpenBase& open, std::string& whyNot) {
+  if (!open.headers.ReadAt(0, kJamBaseHeaderSize, open.baseHeader) ||
+      std::string_view(open.baseHeader).substr(0, 4) != kSignature) {
+    whyNot = "the JAM base " + base + " has a broken header";
+    return false;
+  }
+  if (open.index.Size() % kJamIndexRecordSize != 0) {
+    whyNot = "the index of the JAM base " + base + " is cut short";
+    return false;
+  }
+  return true;
+}
+
+[[nodiscard]] bool CreateBase(const std::string& base, std::string& whyNot) {
+  RecordFile headers;
+  whyNot = "the JAM base " + base + " cannot be created";
+  if (headers.Open(JamPath(base, kHeaders), true) != kDosOk || !headers.LockFirstByte()) return false;
+  // Another node may have created it while this one waited for the lock.
+  if (headers.Size() == 0 && !headers.WriteAt(0, NewBaseHeader())) return false;
+  for (JamFile file : {kText, kIndex, kLastRead}) {
+    RecordFile other;
+    if (other.Open(JamPath(base, file), true) != kDosOk) return false;
+  }
+  whyNot.clear();
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<JamArea> JamArea::Open(const std::string& basePath, std::string& whyNot) {
+  if (!FindExisting(basePath + std::string(kExtensions[kHeaders]))) {
+    if (!DirectoryExists(ParentDirectory(basePath))) {
+      whyNot = "there is no directory for the JAM base " + basePath;
+      return nullptr;
+    }
+    if (!CreateBase(basePath, whyNot)) return nullptr;
+  }
+  OpenBase open;
+  if (!OpenFiles(basePath, open, whyNot) || !Check(basePath, open, whyNot)) return nullptr;
+  return std::unique_ptr<JamArea>(new JamArea(basePath));
+}
+
+bool JamArea::Store(const MessageDraft& draft, std::string& failure) {
+  OpenBase open;
+  if (!OpenFiles(basePath_, open, failure)) return false;
+  if (!open.headers.LockFirstByte()) {
+    failure = "the JAM base " + basePath_ + " cannot be locked";
+    return false;
+  }
+  // Everything is read under the lock: another node may have just added a
+  // message.
+  if (!Check(basePath_, open, failure)) return false;
+
+  const uint64_t textOffset = open.text.Size(), headerOffset = open.headers.Size(), indexOffset = open.index.Size();
+  if (textOffset + draft.body.size() > kNone || headerOffset >= kNone) {
+    failure = "the JAM base " + basePath_ + " is full";
+    return false;
+  }
+  const uint32_t number = Read32(open.baseHeader, kBaseNumberAt) + static_cast<uint32_t>(indexOffset / 8);
+  std::string indexRecord(kJamIndexRecordSize, '\0');
+  Write32(indexRecord, 0, JamCrc(draft.recipient.substr(0, kNameMax)));
+  Write32(indexRecord, 4, static_cast<uint32_t>(headerOffset));
+  std::string counters(8, '\0');
+  Write32(counters, 0, Read32(open.baseHeader, kModCounterAt) + 1);
+  Write32(counters, 4, Read32(open.baseHeader, kActiveAt) + 1);
+
+  const bool written = open.text.WriteAt(textOffset, draft.body) && open.text.Sync() &&
+                       open.headers.WriteAt(headerOffset, MessageHeader(draft, number, static_cast<uint32_t>(textOffset))) &&
+                       open.headers.Sync() && open.index.WriteAt(indexOffset, indexRecord) && open.index.Sync() &&
+                       open.headers.WriteAt(kModCounterAt, counters) && open.headers.Sync();
+  if (written) return true;
+  // Undo what was appended; the base header is written last, so it still
+  // counts the old messages.
+  (void)open.index.Truncate(indexOffset);
+  (void)open.headers.Truncate(headerOffset);
+  (void)open.text.Truncate(textOffset);
+  failure = "the message could not be written into the JAM base " + basePath_;
+  return false;
+}
+
+AreaListing ReadJamBase(const std::string& base) {
+  AreaListing listing;
+  const FileBytes headers = ReadFileBytes(JamPath(base, kHeaders), 1u << 31);
+  const FileBytes text = ReadFileBytes(JamPath(base, kText), 1u << 31);
+  const FileBytes index = ReadFileBytes(JamPath(base, kIndex), 1u << 31);
+  if (headers.error || text.error || index.error) {
+    listing.error = "the JAM base " + base + " cannot be read";
+    return listing;
+  }
+  const std::string_view jhr = headers.bytes, jdt = text.bytes;
+  if (jhr.size() < kJamBaseHeaderSize || jhr.substr(0, 4) != kSignature) {
+    listing.error = "the JAM base " + base + " has a broken header";
+    return listing;
+  }
+  if (index.bytes.size() % kJamIndexRecordSize != 0) listing.error = "the index of " + base + " is cut short";
+  const uint32_t baseNumber = Read32(jhr, kBaseNumberAt);
+  for (std::size_t at = 0; at + kJamIndexRecordSize <= index.bytes.size(); at += kJamIndexRecordSize) {
+    const uint32_t offset = Read32(index.bytes, at + 4);
+    if (offset == kNone) continue;
+    if (offset > jhr.size() || jhr.size() - offset < kJamMessageHeaderSize || jhr.substr(offset, 4) != kSignature) {
+      listing.error = "the index of " + base + " points outside its headers";
+      continue;
+    }
+    const std::string_view header = jhr.substr(offset, kJamMessageHeaderSize);
+    if (Read32(header, kAttributeAt) & jam_attribute::kDeleted) continue;
+    StoredMessage message;
+    message.number = baseNumber + static_cast<uint32_t>(at / kJamIndexRecordSize);
+    std::string_view subfields = jhr.substr(offset + kJamMessageHeaderSize, Read32(header, kSubfieldLengthAt));
+    while (subfields.size() >= 8) {
+      const uint16_t id = Read16(subfields, 0);
+      const std::string_view data = subfields.substr(8, Read32(subfields, 4));
+      if (id == subfield::kSender) message.sender = data;
+      if (id == subfield::kReceiver) message.recipient = data;
+      if (id == subfield::kSubject) message.subject = data;
+      subfields.remove_prefix(8 + data.size());
+    }
+    message.written = StampText(StampFromSeconds(Read32(header, kDateWrittenAt)));
+    const uint32_t textOffset = Read32(header, kTextOffsetAt), textLength = Read32(header, kTextLengthAt);
+    if (textOffset <= jdt.size()) message.body = jdt.substr(textOffset, textLength);
+    listing.messages.push_back(std::move(message));
+  }
+  return listing;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// JAM message bases: the four files <base>.jhr, .jdt, .jdx, .jlr, written
+// field by field, little-endian, with byte 0 of the .jhr locked while a
+// message is added so that several nodes can post at once.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "message/bases/message_draft.h"
+
+constexpr std::size_t kJamBaseHeaderSize = 1024;
+constexpr std::size_t kJamMessageHeaderSize = 76;
+constexpr std::size_t kJamIndexRecordSize = 8;
+
+namespace jam_attribute {
+constexpr uint32_t kLocal = 0x1, kPrivate = 0x4, kCrash = 0x100, kTypeLocal = 0x00800000,
+                   kDeleted = 0x80000000;
+}
+
+class JamArea : public DraftMessage {
+ public:
+  // The base at basePath (a host path without extension); a missing base is
+  // created when its directory exists. Null with the reason when the base
+  // cannot be written.
+  [[nodiscard]] static std::unique_ptr<JamArea> Open(const std::string& basePath, std::string& whyNot);
+
+ protected:
+  [[nodiscard]] bool Store(const MessageDraft& draft, std::string& failure) override;
+
+ private:
+  explicit JamArea(std::string basePath) : basePath_(std::move(basePath)) {}
+  std::string basePath_;
+};
+
+// Every message the index points at that is not deleted, in number order.
+AreaListing ReadJamBase(const std::string& basePath);

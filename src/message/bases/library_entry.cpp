@@ -1,0 +1,24 @@
+// The entry points of kalvor.OVR, the message base library the door loads.
+#include "message/bases/message_areas.h"
+#include "message/message_base.h"
+
+namespace {
+
+class ShippedLibrary final : public MessageBaseLibrary {
+ public:
+  MessageObject* openArea(std::string_view area, std::string& whyNot) override {
+    return OpenMessageArea(area, whyNot).release();
+  }
+  void closeArea(MessageObject* message) override { delete static_cast<DraftMessage*>(message); }
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) uint32_t kalvorMessageBaseVersion() {
+  return kMessageBaseInterfaceVersion;
+}
+
+extern "C" __attribute__((visibility("default"))) MessageBaseLibrary* kalvorMessageBaseLibrary() {
+  static ShippedLibrary library;
+  return &library;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The sysop's Maildir: each message one RFC 5322 file in UTF-8, written into
+// tmp/ and renamed into new/, where any mail reader finds it.
+#include <memory>
+#include <string>
+
+#include "message/bases/message_draft.h"
+
+class MaildirArea : public DraftMessage {
+ public:
+  // The directory must exist; tmp/, new/ and cur/ are made when missing.
+  [[nodiscard]] static std::unique_ptr<MaildirArea> Open(const std::string& directory, std::string& whyNot);
+
+ protected:
+  [[nodiscard]] bool Store(const MessageDraft& draft, std::string& failure) override;
+
+ private:
+  explicit MaildirArea(std::string directory) : directory_(std::move(directory)) {}
+  std::string directory_;
+  uint32_t stored_ = 0;
+};
+
+// The mail file of a draft; uniqueName goes into its Message-ID.
+std::string MailText(const MessageDraft& draft, std::string_view uniqueName, std::string_view machine);
+// The messages in new/ and cur/, oldest first, turned back into code page 437.
+AreaListing ReadMaildir(const std::string& directory);

@@ -1,0 +1,64 @@
+#include "message/bases/message_areas.h"
+
+#include <array>
+#include <cctype>
+
+#include "message/bases/jam_base.h"
+#include "message/bases/maildir.h"
+#include "message/bases/msg_directory.h"
+#include "platform/files.h"
+
+namespace {
+
+struct Prefix {
+  std::string_view text;
+  AreaForm form;
+};
+constexpr std::array<Prefix, 3> kPrefixes = {{
+    {"JAM:", AreaForm::kJam},
+    {"MSG:", AreaForm::kMsgDirectory},
+    {"MAILDIR:", AreaForm::kMaildir},
+}};
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+AreaName ParseArea(std::string_view area) {
+  for (const Prefix& prefix : kPrefixes)
+    if (StartsWithIgnoringCase(area, prefix.text))
+      return {prefix.form, ResolvePath(area.substr(prefix.text.size()))};
+  const std::string path = ResolvePath(area);
+  if (area.empty()) return {AreaForm::kUnknown, path};
+  if (FileExists(path + ".jhr")) return {AreaForm::kJam, path};
+  if (DirectoryExists(path)) return {AreaForm::kMsgDirectory, path};
+  return {AreaForm::kUnknown, path};
+}
+
+std::unique_ptr<DraftMessage> OpenMessageArea(std::string_view area, std::string& whyNot) {
+  const AreaName name = ParseArea(area);
+  switch (name.form) {
+    case AreaForm::kJam: return JamArea::Open(name.path, whyNot);
+    case AreaForm::kMsgDirectory: return MsgDirectoryArea::Open(name.path, whyNot);
+    case AreaForm::kMaildir: return MaildirArea::Open(name.path, whyNot);
+    case AreaForm::kUnknown: break;
+  }
+  whyNot = "no JAM base " + name.path + ".jhr and no message directory " + name.path;
+  return nullptr;
+}
+
+AreaListing ReadMessageArea(std::string_view area) {
+  const AreaName name = ParseArea(area);
+  switch (name.form) {
+    case AreaForm::kJam: return ReadJamBase(name.path);
+    case AreaForm::kMsgDirectory: return ReadMsgDirectory(name.path);
+    case AreaForm::kMaildir: return ReadMaildir(name.path);
+    case AreaForm::kUnknown: break;
+  }
+  return {"no JAM base " + name.path + ".jhr and no message directory " + name.path, {}};
+}

@@ -1,0 +1,125 @@
+#include "message/bases/msg_directory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "platform/byte_fields.h"
+#include "platform/file_moves.h"
+#include "platform/files.h"
+#include "platform/host_names.h"
+
+namespace {
+
+constexpr std::size_t kFromAt = 0, kToAt = 36, kSubjectAt = 72, kDateAt = 144, kReplyToAt = 184,
+                      kAttributeAt = 186;
+constexpr std::size_t kNameField = 36, kSubjectField = 72, kDateField = 20;
+// Numbers of the stored files; past this a name is taken for junk.
+constexpr uint32_t kHighestNumber = 999999999;
+constexpr int kNumberTries = 1000;
+
+// The number of a file named N.msg in any letter case.
+std::optional<uint32_t> MessageNumber(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot > 9 || name.size() - dot != 4) return std::nullopt;
+  uint32_t number = 0;
+  for (char c : name.substr(0, dot)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (number == 0 || number > kHighestNumber) return std::nullopt;
+  return number;
+}
+
+std::vector<std::pair<uint32_t, std::string>> NumberedFiles(const std::string& directory) {
+  std::vector<std::pair<uint32_t, std::string>> files;
+  for (const std::string& name : SearchDirectory(directory, "*.MSG"))
+    if (auto number = MessageNumber(name)) files.emplace_back(*number, name);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A NUL-padded field of width bytes holding at most width - 1 characters.
+void PutField(std::string& bytes, std::size_t offset, std::size_t width, std::string_view text) {
+  const std::string_view kept = CutTo(text, width - 1);
+  std::copy(kept.begin(), kept.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+std::string_view FieldAt(std::string_view bytes, std::size_t offset, std::size_t width) {
+  std::string_view field = bytes.substr(offset, width);
+  return field.substr(0, field.find('\0'));
+}
+
+std::string MessageFile(const MessageDraft& draft) {
+  std::string bytes(kMsgHeaderSize, '\0');
+  PutField(bytes, kFromAt, kNameField, draft.sender);
+  PutField(bytes, kToAt, kNameField, draft.recipient);
+  PutField(bytes, kSubjectAt, kSubjectField, draft.subject);
+  const LocalStamp& s = draft.written;
+  char date[32];
+  std::snprintf(date, sizeof date, "%02u %.3s %02u  %02u:%02u:00", s.day, MonthAbbreviation(s.month).data(),
+                s.year % 100, s.hour, s.minute);
+  PutField(bytes, kDateAt, kDateField, date);
+  Write16(bytes, kReplyToAt, static_cast<uint16_t>(draft.replyTo <= 0xFFFF ? draft.replyTo : 0));
+  using namespace msg_attribute;
+  Write16(bytes, kAttributeAt,
+          static_cast<uint16_t>((draft.isPrivate ? kPrivate : 0) | (draft.crash ? kCrash : 0) |
+                                (draft.local ? kLocal : 0)));
+  bytes += draft.body;
+  bytes += '\0';
+  return bytes;
+}
+
+}  // namespace
+
+std::unique_ptr<MsgDirectoryArea> MsgDirectoryArea::Open(const std::string& directory, std::string& whyNot) {
+  if (!DirectoryExists(directory)) {
+    whyNot = "there is no message directory " + directory;
+    return nullptr;
+  }
+  return std::unique_ptr<MsgDirectoryArea>(new MsgDirectoryArea(directory));
+}
+
+bool MsgDirectoryArea::Store(const MessageDraft& draft, std::string& failure) {
+  // The whole file is written under a name no reader takes for a message and
+  // then linked to its number: a taken number fails the link, never a write.
+  const std::string temp = directory_ + "/.kalvor-" + std::to_string(ProcessId()) + "-" +
+                           std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" + std::to_string(++stored_) +
+                           ".tmp";
+  if (WriteNewFile(temp, MessageFile(draft)) != kDosOk) {
+    failure = "the message directory " + directory_ + " cannot be written";
+    return false;
+  }
+  const auto files = NumberedFiles(directory_);
+  uint32_t number = files.empty() ? 1 : files.back().first + 1;
+  int result = kDosFileExists;
+  for (int tries = 0; tries < kNumberTries && result == kDosFileExists && number <= kHighestNumber; ++tries)
+    result = LinkFile(temp, directory_ + "/" + std::to_string(number++) + ".msg");
+  RemoveFile(temp);
+  if (result == kDosOk) return true;
+  failure = "no free message number in the message directory " + directory_;
+  return false;
+}
+
+AreaListing ReadMsgDirectory(const std::string& directory) {
+  AreaListing listing;
+  if (!DirectoryExists(directory)) {
+    listing.error = "there is no message directory " + directory;
+    return listing;
+  }
+  for (const auto& [number, name] : NumberedFiles(directory)) {
+    const FileBytes file = ReadFileBytes(directory + "/" + name);
+    if (file.error != kDosOk || file.bytes.size() < kMsgHeaderSize) continue;
+    const std::string_view bytes = file.bytes;
+    StoredMessage message;
+    message.number = number;
+    message.sender = FieldAt(bytes, kFromAt, kNameField);
+    message.recipient = FieldAt(bytes, kToAt, kNameField);
+    message.subject = FieldAt(bytes, kSubjectAt, kSubjectField);
+    message.written = FieldAt(bytes, kDateAt, kDateField);
+    const std::string_view text = bytes.substr(kMsgHeaderSize);
+    message.body = text.substr(0, text.find('\0'));
+    listing.messages.push_back(std::move(message));
+  }
+  return listing;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Fido *.MSG directories: one file N.msg per message, a 190-byte header and
+// the NUL-ended text, the next number one above the highest present.
+#include <memory>
+#include <string>
+
+#include "message/bases/message_draft.h"
+
+constexpr std::size_t kMsgHeaderSize = 190;
+
+namespace msg_attribute {
+constexpr uint16_t kPrivate = 0x1, kCrash = 0x2, kLocal = 0x100;
+}
+
+class MsgDirectoryArea : public DraftMessage {
+ public:
+  [[nodiscard]] static std::unique_ptr<MsgDirectoryArea> Open(const std::string& directory, std::string& whyNot);
+
+ protected:
+  [[nodiscard]] bool Store(const MessageDraft& draft, std::string& failure) override;
+
+ private:
+  explicit MsgDirectoryArea(std::string directory) : directory_(std::move(directory)) {}
+  std::string directory_;
+  uint32_t stored_ = 0;
+};
+
+// The messages of the directory in number order; names that are no message
+// number are passed over.
+AreaListing ReadMsgDirectory(const std::string& directory);
