@@ -1,91 +1,86 @@
-// libFuzzer target: any bytes through LocalRender keep the cursor inside the
-// text window. Not part of the normal build; build the door's code with
-// coverage and link this file against it with clang:
+// libFuzzer target: any bytes through the local renderer keep the cursor
+// inside the text window. Build and run, from any directory:
 //
-//   CXX=clang++ cmake -S . -B build-fuzz \
-//     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
-//   cmake --build build-fuzz --target kalvor_core
-//   clang++ -std=c++20 -g -fsanitize=fuzzer,address,undefined -Isrc \
-//     fuzz/local_render_fuzz.cpp build-fuzz/libkalvor_core.a -lutil -ldl \
-//     -o build-fuzz/local_render_fuzz
+//   CXX=clang++ cmake -S . -B build-fuzz -DKALVOR_FUZZ=ON
+//   cmake --build build-fuzz --target local_render_fuzz
 //   build-fuzz/local_render_fuzz -max_total_time=60
 //
+// Without a corpus directory on the command line it starts from the render
+// cases of tests/fixtures/render, written as seeds into build-fuzz/corpus/.
 // The first four bytes choose the window; the rest is split into two texts,
 // so sequences are cut between calls as they are between display blocks.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "console/door_console.h"
 #include "console/local_render.h"
-#include "platform/host.h"
+#include "support/recording_render_sink.h"
+#include "support/render_cases.h"
 
 namespace {
-class StillClock : public Clock {
- public:
-  uint32_t BiosTicks() override { return static_cast<uint32_t>(ms_ * kTicksPerDay / 86400000ull % kTicksPerDay); }
-  DosDateTime Now() override { return {}; }
-  void SleepMilliseconds(unsigned ms) override { ms_ += ms; }
+constexpr int kColumns = 80, kRows = 25;
 
- private:
-  uint64_t ms_ = 0;
-};
+// A case as a fuzzer input: its window, then its texts one after the other.
+std::string SeedOf(const RenderCase& c) {
+  std::string seed;
+  for (int edge : c.window) seed += static_cast<char>(edge - 1);
+  for (const RenderStep& step : c.steps)
+    if (step.kind == RenderStep::kInput) seed += step.text;
+  return seed;
+}
 
-// Enter is always waiting, so Ctrl-A never blocks.
-class EnterKeyboard : public LocalConsole {
- public:
-  void Show(const TextScreen&) override {}
-  bool KeyAvailable() override { return true; }
-  uint8_t ReadKey() override { return '\r'; }
-  ShiftFlags Shift() override { return {}; }
-  int PollFd() const override { return -1; }
-};
+std::string WriteSeeds() {
+  const std::filesystem::path corpus = KALVOR_FUZZ_CORPUS;
+  std::filesystem::create_directories(corpus);
+  int number = 0;
+  for (const RenderCase& c : ReadRenderCases(std::string(KALVOR_FIXTURES) + "/render")) {
+    std::ofstream out(corpus / ("case-" + std::to_string(++number)), std::ios::binary);
+    out << SeedOf(c);
+  }
+  return corpus.string();
+}
 
-class Silence : public Speaker {
- public:
-  void Tone(unsigned) override {}
-  void Off() override {}
-};
+bool HasInputArgument(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] != '-') return true;
+  return false;
+}
 
-class NoWait : public Idle {
- public:
-  void Wait(int) override {}
-};
-
-StillClock theClock;
-TextScreen theScreen{80, 25};
-EnterKeyboard theKeyboard;
-Silence theSpeaker;
-NoWait theIdle;
-
-void CheckCursor() {
-  const TextScreen& s = theScreen;
-  if (s.CursorX() < 1 || s.CursorX() > s.WindowWidth() || s.CursorY() < 1 || s.CursorY() > s.WindowHeight())
+void CheckCursor(const TextScreen& s) {
+  if (s.CursorX() < 1 || s.CursorX() > s.WindowWidth() || s.CursorY() < 1 || s.CursorY() > s.WindowHeight()) {
+    std::fprintf(stderr, "cursor %d,%d outside the window %dx%d\n", s.CursorX(), s.CursorY(), s.WindowWidth(),
+                 s.WindowHeight());
     std::abort();
+  }
 }
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  if (HasInputArgument(*argc, *argv)) return 0;
+  static std::string corpus = WriteSeeds();
+  static std::vector<char*> arguments(*argv, *argv + *argc);
+  arguments.push_back(corpus.data());
+  arguments.push_back(nullptr);
+  *argc = static_cast<int>(arguments.size() - 1);
+  *argv = arguments.data();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool started = [] {
-    Host host;
-    host.clock = &theClock;
-    host.screen = &theScreen;
-    host.console = &theKeyboard;
-    host.speaker = &theSpeaker;
-    host.idle = &theIdle;
-    SetHost(host);
-    return true;
-  }();
-  (void)started;
   if (size < 4) return 0;
-  theScreen.Resize(80, 25);
-  theScreen.SetWindow(1 + data[0] % 80, 1 + data[1] % 25, 1 + data[2] % 80, 1 + data[3] % 25);
-  ResetLocalRender();
+  TextScreen screen(kColumns, kRows);
+  screen.SetWindow(1 + data[0] % kColumns, 1 + data[1] % kRows, 1 + data[2] % kColumns, 1 + data[3] % kRows);
+  RecordingRenderSink sink(screen);
+  LocalRenderer renderer;
   std::string_view text(reinterpret_cast<const char*>(data) + 4, size - 4);
-  console.remoteOnly = true;
-  LocalRender(text.substr(0, text.size() / 2));
-  CheckCursor();
-  LocalRender(text.substr(text.size() / 2));
-  CheckCursor();
+  renderer.Render(text.substr(0, text.size() / 2), sink);
+  CheckCursor(screen);
+  renderer.Render(text.substr(text.size() / 2), sink);
+  CheckCursor(screen);
   return 0;
 }

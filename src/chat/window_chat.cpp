@@ -4,7 +4,7 @@
 #include "chat/chat_presentations.h"
 #include "console/door_console.h"
 #include "console/input.h"
-#include "console/local_render.h"
+#include "console/console_render.h"
 #include "machine/multitasker.h"
 #include "platform/host.h"
 #include "records/chat_config.h"
@@ -32,7 +32,7 @@ void Start(ChatSession& chat) {
 
 // The sysop "says" the greeting first, typed as if from the keyboard.
 void TypeGreeting(ChatSession& chat) {
-  std::string greeting = ExpandMacros(greetingLine);
+  std::string greeting = ExpandMacros(greetingLine, SessionMacros());
   MoveCursor(chat.sysopWindow.left, chat.sysopWindow.top);
   for (char c : greeting) TypeChar(chat.sysopWindow, static_cast<uint8_t>(c), false);
 }

@@ -6,7 +6,7 @@
 #include "console/door_console.h"
 #include "console/formatters.h"
 #include "console/input.h"
-#include "console/local_render.h"
+#include "console/console_render.h"
 #include "machine/multitasker.h"
 #include "platform/files.h"
 #include "records/caller_info.h"

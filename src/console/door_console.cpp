@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/input.h"
-#include "console/local_render.h"
+#include "console/console_render.h"
 #include "console/remote_link.h"
 #include "console/show_text.h"
 #include "machine/multitasker.h"

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/local_render.h"
 #include "platform/text.h"
 #include "platform/text_screen.h"
 
@@ -20,6 +21,7 @@ struct ConsoleState {
   Text<80> morePromptText;
   char moreYesKey = 0;
   char moreNoKey = 0;
+  LocalRenderer renderer;   // the local screen's interpreter of what the caller gets
 };
 
 extern ConsoleState console;

@@ -1,43 +1,14 @@
 #include "console/local_render.h"
 
 #include <algorithm>
-#include <array>
 
-#include "console/display_file.h"
-#include "console/door_console.h"
-#include "console/input.h"
-#include "console/render_tables.h"
-#include "platform/host.h"
-#include "platform/text.h"
-#include "records/caller_info.h"
-#include "records/session_info.h"
-
-// The local screen follows the caller's ANSI terminal: every byte of a text
-// is passed on to the caller (the callers set remoteOnly) and interpreted
-// here for the sysop's screen. The state lives on between calls, so a
-// sequence cut at the end of one text goes on in the next.
 namespace {
 constexpr uint8_t kEscape = 0x1B;
 constexpr uint8_t kCtrlS = 0x13;
 constexpr uint8_t kCtrlZ = 0x1A;
-constexpr std::size_t kMaxParameters = 10;
+constexpr int kLastTabStart = 70;
+constexpr unsigned kToneHertz = 500;
 
-struct RenderMachine {
-  uint8_t state = kTextState;
-  uint8_t suspended = kTextState;   // the code state an ESC interrupted
-  uint8_t saved = kTextState;       // the suspended state taken along by "s"
-  uint16_t count = 1;               // number of the parameter being read
-  std::array<uint16_t, kMaxParameters> parameters{};
-  uint8_t quote = 0;
-  Text<255> quoted;                 // collected, never used
-  int savedColumn = 0, savedRow = 0;
-  bool reverse = false;
-};
-RenderMachine machine;
-
-TextScreen& Screen() { return LocalScreen(); }
-
-uint16_t& CurrentParameter() { return machine.parameters[machine.count - 1]; }
 uint16_t AtLeastOne(uint16_t p) { return p == 0 ? 1 : p; }
 
 // Characters that never reach the caller as they are: the code introducers
@@ -46,76 +17,195 @@ bool HeldBack(uint8_t c) {
   return c == 0x01 || c == 0x06 || c == 0x0B || c == kCtrlS || c == '@' || c == kEscape;
 }
 
-void SendAndDraw(std::string_view text) {
-  PutText(text);
-  Screen().Write(text);
-}
+std::string_view OneChar(const uint8_t& c) { return {reinterpret_cast<const char*>(&c), 1}; }
 
-void Draw(uint8_t c) {
-  if (c <= 0x20)
-    ControlCode(c);
-  else
-    Screen().Write(c);
+void SendAndDraw(std::string_view text, RenderSink& sink) {
+  sink.Send(text);
+  sink.Draw(text);
 }
 
 uint8_t SwapHalves(uint8_t attr) { return static_cast<uint8_t>(attr << 4 | attr >> 4); }
 
-void ApplySgr(uint16_t parameter) {
+bool InsideWindow(const RenderView& view, int column, int row) {
+  return column >= 1 && column <= view.width && row >= 1 && row <= view.height;
+}
+
+void MoveTo(int column, int row, RenderSink& sink) {
+  if (InsideWindow(sink.View(), column, row)) sink.MoveCursor(column, row);
+}
+
+void MoveBy(int columns, int rows, RenderSink& sink) {
+  const RenderView view = sink.View();
+  sink.MoveCursor(std::clamp(view.column + columns, 1, view.width), std::clamp(view.row + rows, 1, view.height));
+}
+
+void Tab(RenderSink& sink) {
+  const RenderView view = sink.View();
+  if (view.column > kLastTabStart) return;
+  int column = view.column;
+  do {
+    ++column;
+  } while ((column - 1) % 8 != 0);
+  sink.MoveCursor(std::min(column, view.width), view.row);
+}
+
+void LocalTone(RenderSink& sink) {
+  sink.Tone(0);
+  sink.Tone(kToneHertz);
+  sink.Delay(1);
+  sink.Tone(0);
+}
+}  // namespace
+
+void LocalRenderer::Render(std::string_view text, RenderSink& sink) {
+  for (char ch : text) {
+    uint8_t c = static_cast<uint8_t>(ch);
+    if (c != kCtrlZ) Feed(c, sink);
+  }
+}
+
+void LocalRenderer::ControlCode(uint8_t c, RenderSink& sink) {
+  ControlEntry entry = FindControl(c);
+  switch (entry.action) {
+    case ControlAction::kWaitForEnter: sink.WaitForEnter(); break;
+    case ControlAction::kEnterState: state_ = entry.state; break;
+    case ControlAction::kTone: LocalTone(sink); break;
+    case ControlAction::kBackspace:
+      if (sink.View().column >= 2) sink.Draw("\x08 \x08");
+      break;
+    case ControlAction::kTab: Tab(sink); break;
+    case ControlAction::kDraw: sink.Draw(OneChar(c)); break;
+  }
+}
+
+// One character from the pass-through step on (a character that ends an "@"
+// or "@@" run comes back here as a new one).
+void LocalRenderer::Feed(uint8_t c, RenderSink& sink) {
+  if (!HeldBack(c) && !IsCodeState(state_)) {
+    sink.Send(OneChar(c));
+    if (c == '\r') sink.LineSent();
+  }
+  if (c == kEscape) {
+    sink.Send(OneChar(c));
+    if (IsCodeState(state_)) {
+      suspended_ = state_;
+      saved_ = kTextState;
+    }
+    state_ = kEscapeState;
+    return;
+  }
+  const RenderTransition& t = FindTransition(state_, c);
+  state_ = t.next;
+  Act(t.action, c, sink);
+}
+
+void LocalRenderer::DrawChar(uint8_t c, RenderSink& sink) {
+  if (c <= 0x20)
+    ControlCode(c, sink);
+  else
+    sink.Draw(OneChar(c));
+}
+
+void LocalRenderer::Act(RenderAction action, uint8_t c, RenderSink& sink) {
+  switch (action) {
+    case RenderAction::kNothing: break;
+    case RenderAction::kDraw: DrawChar(c, sink); break;
+    case RenderAction::kStartSequence:
+      quoted_.clear();
+      count_ = 1;
+      parameters_.fill(0);
+      break;
+    case RenderAction::kNextParameter:
+      if (count_ < kMaxParameters) ++count_;
+      break;
+    case RenderAction::kFirstDigit: CurrentParameter() = static_cast<uint16_t>(c - '0'); break;
+    case RenderAction::kMoreDigit:
+      CurrentParameter() = static_cast<uint16_t>(CurrentParameter() * 10 + (c - '0'));
+      break;
+    case RenderAction::kOpenQuote:
+      quote_ = c;
+      quoted_ += static_cast<char>(c);
+      break;
+    case RenderAction::kCollectQuoted:
+      quoted_ += static_cast<char>(c);
+      if (c == quote_) state_ = kAfterValueState;
+      break;
+    case RenderAction::kFinal: RunFinal(c, sink); break;
+    case RenderAction::kMacro: {
+      const char code[] = {static_cast<char>(kCtrlS), static_cast<char>(c)};
+      SendAndDraw(ExpandMacros(std::string_view(code, 2), sink.Macros()), sink);
+      break;
+    }
+    case RenderAction::kLoneAt:
+      SendAndDraw("@", sink);
+      Feed(c, sink);
+      break;
+    case RenderAction::kCodeLetter:
+      if (std::optional<CodeLetter> letter = FindCodeLetter(c)) {
+        if (letter->control)
+          ControlCode(letter->control, sink);
+        else
+          SendAndDraw(OneChar(letter->echo), sink);
+        state_ = letter->next;
+      } else {
+        state_ = kTextState;
+        SendAndDraw("@@", sink);
+        Feed(c, sink);
+      }
+      break;
+  }
+}
+
+void LocalRenderer::ApplySgr(uint16_t parameter, RenderSink& sink) {
   std::optional<SgrChange> change = FindSgr(parameter);
   if (!change) return;
-  uint8_t attr = Screen().Attribute();
-  if (machine.reverse) attr = SwapHalves(attr);
+  uint8_t attr = sink.View().attribute;
+  if (reverse_) attr = SwapHalves(attr);
   switch (change->effect) {
-    case SgrEffect::kReset: machine.reverse = false; attr = 0x07; break;
+    case SgrEffect::kReset: reverse_ = false; attr = 0x07; break;
     case SgrEffect::kBrightOn: attr |= 0x08; break;
     case SgrEffect::kBrightOff: attr &= ~0x08; break;
     case SgrEffect::kBlinkOn: attr |= 0x80; break;
     case SgrEffect::kBlinkOff: attr &= ~0x80; break;
-    case SgrEffect::kReverseOn: machine.reverse = true; break;
-    case SgrEffect::kReverseOff: machine.reverse = false; break;
+    case SgrEffect::kReverseOn: reverse_ = true; break;
+    case SgrEffect::kReverseOff: reverse_ = false; break;
     case SgrEffect::kForeground: attr = static_cast<uint8_t>((attr & 0xF8) | change->colour); break;
     case SgrEffect::kBackground: attr = static_cast<uint8_t>((attr & 0x8F) | change->colour << 4); break;
   }
-  if (machine.reverse) attr = SwapHalves(attr);
-  Screen().SetAttribute(attr);
+  if (reverse_) attr = SwapHalves(attr);
+  sink.SetAttribute(attr);
 }
 
-void MoveBy(int columns, int rows) {
-  TextScreen& s = Screen();
-  s.GotoXY(std::clamp(s.CursorX() + columns, 1, s.WindowWidth()),
-           std::clamp(s.CursorY() + rows, 1, s.WindowHeight()));
-}
-
-void RunFinal(uint8_t c) {
+void LocalRenderer::RunFinal(uint8_t c, RenderSink& sink) {
   std::optional<FinalAction> action = FindFinal(c);
-  if (!action) return Draw(c);
-  TextScreen& s = Screen();
-  const uint16_t p1 = machine.parameters[0], p2 = machine.parameters[1];
+  if (!action) return DrawChar(c, sink);
+  const RenderView view = sink.View();
+  const uint16_t p1 = parameters_[0], p2 = parameters_[1];
   // Line counts beyond the window act as the whole window.
-  const int lines = std::min<int>(p1, s.WindowHeight());
+  const int lines = std::min<int>(p1, view.height);
   switch (*action) {
-    case FinalAction::kCursorUp: MoveBy(0, -AtLeastOne(p1)); break;
-    case FinalAction::kCursorDown: MoveBy(0, AtLeastOne(p1)); break;
-    case FinalAction::kCursorRight: MoveBy(AtLeastOne(p1), 0); break;
-    case FinalAction::kCursorLeft: MoveBy(-AtLeastOne(p1), 0); break;
-    case FinalAction::kCursorPlace: s.GotoXY(AtLeastOne(p2), AtLeastOne(p1)); break;
-    case FinalAction::kClearWindow: if (p1 == 2) s.ClearWindow(); break;
-    case FinalAction::kClearLine: if (p1 == 0) s.ClearToLineEnd(); break;
-    case FinalAction::kInsertLines: for (int i = 0; i < lines; ++i) s.InsertLine(); break;
-    case FinalAction::kDeleteLines: for (int i = 0; i < lines; ++i) s.DeleteLine(); break;
+    case FinalAction::kCursorUp: MoveBy(0, -AtLeastOne(p1), sink); break;
+    case FinalAction::kCursorDown: MoveBy(0, AtLeastOne(p1), sink); break;
+    case FinalAction::kCursorRight: MoveBy(AtLeastOne(p1), 0, sink); break;
+    case FinalAction::kCursorLeft: MoveBy(-AtLeastOne(p1), 0, sink); break;
+    case FinalAction::kCursorPlace: MoveTo(AtLeastOne(p2), AtLeastOne(p1), sink); break;
+    case FinalAction::kClearWindow: if (p1 == 2) sink.ClearWindow(); break;
+    case FinalAction::kClearLine: if (p1 == 0) sink.ClearToLineEnd(); break;
+    case FinalAction::kInsertLines: if (lines > 0) sink.InsertLines(lines); break;
+    case FinalAction::kDeleteLines: if (lines > 0) sink.DeleteLines(lines); break;
     case FinalAction::kAttributes:
-      for (std::size_t i = 0; i < machine.count; ++i) ApplySgr(machine.parameters[i]);
+      for (std::size_t i = 0; i < count_; ++i) ApplySgr(parameters_[i], sink);
       break;
     case FinalAction::kSaveCursor:
-      machine.savedColumn = s.CursorX();
-      machine.savedRow = s.CursorY();
-      machine.saved = machine.suspended;
-      machine.suspended = kTextState;
+      savedColumn_ = view.column;
+      savedRow_ = view.row;
+      saved_ = suspended_;
+      suspended_ = kTextState;
       break;
     case FinalAction::kRestoreCursor:
-      s.GotoXY(machine.savedColumn, machine.savedRow);
-      machine.state = machine.saved;
-      machine.saved = kTextState;
+      MoveTo(savedColumn_, savedRow_, sink);
+      state_ = saved_;
+      saved_ = kTextState;
       break;
     // The sysop's screen is a terminal that keeps its size, so the PC text
     // mode switches have nothing to change.
@@ -125,132 +215,17 @@ void RunFinal(uint8_t c) {
   }
 }
 
-void Feed(uint8_t c);
-
-void Act(RenderAction action, uint8_t c) {
-  switch (action) {
-    case RenderAction::kNothing: break;
-    case RenderAction::kDraw: Draw(c); break;
-    case RenderAction::kStartSequence:
-      machine.quoted.clear();
-      machine.count = 1;
-      machine.parameters.fill(0);
-      break;
-    case RenderAction::kNextParameter:
-      if (machine.count < kMaxParameters) ++machine.count;
-      break;
-    case RenderAction::kFirstDigit: CurrentParameter() = static_cast<uint16_t>(c - '0'); break;
-    case RenderAction::kMoreDigit:
-      CurrentParameter() = static_cast<uint16_t>(CurrentParameter() * 10 + (c - '0'));
-      break;
-    case RenderAction::kOpenQuote:
-      machine.quote = c;
-      machine.quoted += static_cast<char>(c);
-      break;
-    case RenderAction::kCollectQuoted:
-      machine.quoted += static_cast<char>(c);
-      if (c == machine.quote) machine.state = kAfterValueState;
-      break;
-    case RenderAction::kFinal: RunFinal(c); break;
-    case RenderAction::kMacro: {
-      const char code[] = {static_cast<char>(kCtrlS), static_cast<char>(c)};
-      SendAndDraw(ExpandMacros(std::string_view(code, 2)));
-      break;
-    }
-    case RenderAction::kLoneAt:
-      SendAndDraw("@");
-      Feed(c);
-      break;
-    case RenderAction::kCodeLetter:
-      if (std::optional<CodeLetter> letter = FindCodeLetter(c)) {
-        if (letter->control)
-          ControlCode(letter->control);
-        else
-          SendAndDraw(std::string_view(reinterpret_cast<const char*>(&letter->echo), 1));
-        machine.state = letter->next;
-      } else {
-        machine.state = kTextState;
-        SendAndDraw("@@");
-        Feed(c);
-      }
-      break;
-  }
-}
-
-// One character from the pass-through step on (a character that ends an "@"
-// or "@@" run comes back here as a new one).
-void Feed(uint8_t c) {
-  if (!HeldBack(c) && !IsCodeState(machine.state)) {
-    PutChar(c);
-    if (c == '\r' && console.paging) CountLine();
-  }
-  if (c == kEscape) {
-    PutChar(c);
-    if (IsCodeState(machine.state)) {
-      machine.suspended = machine.state;
-      machine.saved = kTextState;
-    }
-    machine.state = kEscapeState;
-    return;
-  }
-  const RenderTransition& t = FindTransition(machine.state, c);
-  machine.state = t.next;
-  Act(t.action, c);
-}
-
-void Tab() {
-  TextScreen& s = Screen();
-  if (s.CursorX() > 70) return;
-  int column = s.CursorX();
-  do {
-    ++column;
-  } while ((column - 1) % 8 != 0);
-  s.GotoXY(std::min(column, s.WindowWidth()), s.CursorY());
-}
-
-void Tone() {
-  Speaker* speaker = TheHost().speaker;
-  if (speaker) {
-    speaker->Off();
-    speaker->Tone(500);
-  }
-  WaitSeconds(1);
-  if (speaker) speaker->Off();
-}
-}  // namespace
-
-void LocalRender(std::string_view text) {
-  for (char ch : text) {
-    uint8_t c = static_cast<uint8_t>(ch);
-    if (c != kCtrlZ) Feed(c);
-  }
-}
-
-void ControlCode(uint8_t c) {
-  ControlEntry entry = FindControl(c);
-  switch (entry.action) {
-    case ControlAction::kWaitForEnter: WaitForKeyIn("\r"); break;
-    case ControlAction::kEnterState: machine.state = entry.state; break;
-    case ControlAction::kTone: Tone(); break;
-    case ControlAction::kBackspace:
-      if (Screen().CursorX() >= 2) Screen().Write("\x08 \x08");
-      break;
-    case ControlAction::kTab: Tab(); break;
-    case ControlAction::kDraw: Screen().Write(c); break;
-  }
-}
-
-std::string ExpandMacros(std::string_view text) {
-  const std::string firstName(callerInfo.userName.view().substr(0, callerInfo.userName.view().find(' ')));
+std::string ExpandMacros(std::string_view text, const MacroValues& values) {
+  const std::string_view firstName = values.userName.substr(0, values.userName.find(' '));
   const struct {
     char code;
     std::string_view value;
   } macros[] = {
-      {'2', callerInfo.userName.view()},
-      {'1', sessionInfo.sysopName.view()},
+      {'2', values.userName},
+      {'1', values.sysopName},
       {'3', firstName},
-      {'V', sessionInfo.versionText.view()},
-      {'C', sessionInfo.bannerLine.view()},
+      {'V', values.versionText},
+      {'C', values.bannerLine},
   };
   Text<255> result = text;
   // Each pass replaces one code. A value that holds its own code (a name in
@@ -272,5 +247,3 @@ std::string ExpandMacros(std::string_view text) {
   }
   return result.str();
 }
-
-void ResetLocalRender() { machine = RenderMachine{}; }

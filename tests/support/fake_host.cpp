@@ -7,7 +7,6 @@
 
 #include "console/door_console.h"
 #include "console/input.h"
-#include "console/local_render.h"
 #include "console/show_text.h"
 #include "console/status_line.h"
 #include "machine/multitasker.h"
@@ -136,7 +135,6 @@ void DoorTest::SetUp() {
   status.statusRefreshDue = false;
   environmentCode = 0;
   processes = FakeProcesses{};
-  ResetLocalRender();
   ClearDriveMappings();
   LoadBuiltInTexts();
   InstallHotKeys();

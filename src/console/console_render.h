@@ -1,0 +1,25 @@
+#pragma once
+// The door console's side of the local renderer: what it sends goes to the
+// caller, what it draws goes to the local screen, and the waits and tones
+// are the door's own.
+#include <string_view>
+
+#include "console/screen_render_sink.h"
+
+class ConsoleRenderSink : public ScreenRenderSink {
+ public:
+  using ScreenRenderSink::ScreenRenderSink;
+  MacroValues Macros() const override;
+  void Send(std::string_view bytes) override;
+  void LineSent() override;
+  void WaitForEnter() override;
+  void Tone(unsigned hertz) override;
+  void Delay(unsigned seconds) override;
+};
+
+// The values of the session's records.
+[[nodiscard]] MacroValues SessionMacros();
+
+// Passes a text on to the caller and draws it locally with the door
+// console's renderer. The callers raise remoteOnly around it.
+void LocalRender(std::string_view text);
