@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock_real.h"
 #include "platform/host.h"
 #include "platform/idle_poll.h"
 #include "platform/link_backends.h"
@@ -54,7 +55,7 @@ struct DoorLine {
     std::string error;
     link = MakeLink("fd:" + std::to_string(pair.door), error);
     link->Open();
-    idle = MakePollIdle();
+    idle = MakePollIdle(DoorTime(0, 1));
     Host host;
     host.link = link.get();
     host.idle = idle.get();

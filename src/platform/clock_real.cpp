@@ -9,15 +9,17 @@
 
 namespace {
 
-int64_t RealMilliseconds() {
+constexpr unsigned kHighestRate = 1000;
+
+int64_t Nanoseconds(clockid_t clock) {
   timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  clock_gettime(clock, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 class RealClock : public Clock {
  public:
-  explicit RealClock(int64_t offsetMilliseconds) : offset_(offsetMilliseconds) {}
+  explicit RealClock(const DoorTime& time) : time_(time) {}
 
   uint32_t BiosTicks() override {
     int milliseconds = 0;
@@ -34,14 +36,15 @@ class RealClock : public Clock {
   // Output is the caller's to flush first. A termination signal cuts the
   // sleep short so the door ends at once.
   void SleepMilliseconds(unsigned ms) override {
-    timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+    const int64_t ns = time_.RealNanoseconds(ms);
+    timespec left{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
     while (nanosleep(&left, &left) != 0 && errno == EINTR && !TerminationRequested()) {
     }
   }
 
  private:
   std::tm Local(int& milliseconds) const {
-    int64_t now = RealMilliseconds() + offset_;
+    int64_t now = time_.Milliseconds();
     time_t seconds = static_cast<time_t>(now / 1000);
     milliseconds = static_cast<int>(now % 1000);
     std::tm t{};
@@ -49,7 +52,7 @@ class RealClock : public Clock {
     return t;
   }
 
-  int64_t offset_;
+  DoorTime time_;
 };
 
 bool ReadNumber(std::string_view text, std::size_t at, std::size_t digits, int& value) {
@@ -108,14 +111,45 @@ DosDateTime DosDateTimeOf(const std::tm& local, int milliseconds) {
   return d;
 }
 
-std::unique_ptr<Clock> MakeRealClock(std::string& error) {
+std::optional<unsigned> ParseClockRate(std::string_view text) {
+  if (text.empty() || text.size() > 4 || text[0] == '0') return std::nullopt;
+  int rate = 0;
+  if (!ReadNumber(text, 0, text.size(), rate) || rate > static_cast<int>(kHighestRate))
+    return std::nullopt;
+  return static_cast<unsigned>(rate);
+}
+
+DoorTime::DoorTime(int64_t startMilliseconds, unsigned rate)
+    : steadyStartNanoseconds_(Nanoseconds(CLOCK_MONOTONIC)), startMilliseconds_(startMilliseconds), rate_(rate) {}
+
+int64_t DoorTime::Milliseconds() const {
+  return startMilliseconds_ + (Nanoseconds(CLOCK_MONOTONIC) - steadyStartNanoseconds_) * rate_ / 1000000;
+}
+
+int64_t DoorTime::RealNanoseconds(unsigned milliseconds) const {
+  return static_cast<int64_t>(milliseconds) * 1000000 / rate_;
+}
+
+std::optional<DoorTime> DoorTimeFromEnvironment(std::string& error) {
+  unsigned rate = 1;
+  const char* rateText = std::getenv("KALVOR_CLOCK_RATE");
+  if (rateText && *rateText) {
+    std::optional<unsigned> parsed = ParseClockRate(rateText);
+    if (!parsed) {
+      error = std::string("KALVOR_CLOCK_RATE='") + rateText + "' is not a whole number from 1 to 1000";
+      return std::nullopt;
+    }
+    rate = *parsed;
+  }
   const char* start = std::getenv("KALVOR_CLOCK_START");
-  if (!start || !*start) return std::make_unique<RealClock>(0);
+  if (!start || !*start) return DoorTime(Nanoseconds(CLOCK_REALTIME) / 1000000, rate);
   std::optional<std::tm> t = ParseClockStart(start);
   time_t seconds = t ? mktime(&*t) : static_cast<time_t>(-1);
   if (seconds == static_cast<time_t>(-1)) {
     error = std::string("KALVOR_CLOCK_START='") + start + "' is not YYYY-MM-DD HH:MM:SS";
-    return nullptr;
+    return std::nullopt;
   }
-  return std::make_unique<RealClock>(static_cast<int64_t>(seconds) * 1000 - RealMilliseconds());
+  return DoorTime(static_cast<int64_t>(seconds) * 1000, rate);
 }
+
+std::unique_ptr<Clock> MakeRealClock(const DoorTime& time) { return std::make_unique<RealClock>(time); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -7,13 +8,38 @@
 
 #include "platform/clock.h"
 
-// The local time of the machine. With KALVOR_CLOCK_START="YYYY-MM-DD
-// HH:MM:SS" the clock starts at that local time and runs on at real speed.
-// Null and an error text when the variable cannot be read.
-std::unique_ptr<Clock> MakeRealClock(std::string& error);
+// The door's time: the machine's local time, or from KALVOR_CLOCK_START=
+// "YYYY-MM-DD HH:MM:SS" on. KALVOR_CLOCK_RATE=N (1 to 1000, default 1) runs
+// it N times as fast; the host's sleeps and idle waits last 1/N of their
+// time, so everything the door times takes 1/N of the real time.
+class DoorTime {
+ public:
+  // The door's milliseconds since the epoch are start now and run on rate
+  // times as fast as the machine's steady clock, so a wait is never cut
+  // short or stretched when the machine's clock is set.
+  DoorTime(int64_t startMilliseconds, unsigned rate);
+  // Milliseconds since the epoch.
+  [[nodiscard]] int64_t Milliseconds() const;
+  // The real nanoseconds that the given door milliseconds last.
+  [[nodiscard]] int64_t RealNanoseconds(unsigned milliseconds) const;
+  [[nodiscard]] unsigned Rate() const { return rate_; }
+
+ private:
+  int64_t steadyStartNanoseconds_;
+  int64_t startMilliseconds_;
+  unsigned rate_;
+};
+
+// The door's time as the environment sets it; nullopt and an error text when
+// a variable cannot be read.
+std::optional<DoorTime> DoorTimeFromEnvironment(std::string& error);
+// The Clock that shows the door's time in local time.
+std::unique_ptr<Clock> MakeRealClock(const DoorTime& time);
 
 // "YYYY-MM-DD HH:MM:SS" as a broken-down local time (not normalised).
 std::optional<std::tm> ParseClockStart(std::string_view text);
+// A KALVOR_CLOCK_RATE: a whole number from 1 to 1000.
+std::optional<unsigned> ParseClockRate(std::string_view text);
 // The BIOS tick count of a time of day: 1,573,040 ticks in 86,400 seconds.
 uint32_t TicksOfDay(int hour, int minute, int second, int milliseconds);
 DosDateTime DosDateTimeOf(const std::tm& local, int milliseconds);

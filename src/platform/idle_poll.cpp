@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include "platform/clock_real.h"
 #include "platform/host.h"
 #include "platform/signals.h"
 
@@ -9,7 +10,11 @@ namespace {
 
 class PollIdle : public Idle {
  public:
+  explicit PollIdle(const DoorTime& time) : time_(time) {}
   void Wait(int maxMilliseconds) override;
+
+ private:
+  DoorTime time_;
 };
 
 void PollIdle::Wait(int maxMilliseconds) {
@@ -35,9 +40,11 @@ void PollIdle::Wait(int maxMilliseconds) {
     count = kept;
   }
   for (nfds_t i = 0; i < count; ++i) fds[i].revents = 0;
-  poll(count ? fds : nullptr, count, maxMilliseconds > 0 ? maxMilliseconds : 0);
+  const int64_t ns = time_.RealNanoseconds(maxMilliseconds > 0 ? static_cast<unsigned>(maxMilliseconds) : 0);
+  const timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  ppoll(count ? fds : nullptr, count, &timeout, nullptr);
 }
 
 }  // namespace
 
-std::unique_ptr<Idle> MakePollIdle() { return std::make_unique<PollIdle>(); }
+std::unique_ptr<Idle> MakePollIdle(const DoorTime& time) { return std::make_unique<PollIdle>(time); }

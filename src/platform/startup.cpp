@@ -113,7 +113,7 @@ int LocalTerminalForSound(const std::optional<Terminal>& terminal) {
 }
 
 bool MakeSpeaker(const HostOptions& options, const std::optional<Terminal>& terminal,
-                 std::string& error) {
+                 const DoorTime& time, std::string& error) {
   std::string choice = options.speaker;
   if (choice.empty()) {
     if (terminal) choice = IsVirtualConsole(terminal->out) ? "vt" : "bell";
@@ -122,7 +122,7 @@ bool MakeSpeaker(const HostOptions& options, const std::optional<Terminal>& term
   if (choice == "vt") parts.speaker = MakeVtSpeaker(LocalTerminalForSound(terminal));
   else if (choice == "bell") parts.speaker = MakeBellSpeaker(LocalTerminalForSound(terminal));
   else if (choice == "none") parts.speaker = MakeNoSpeaker();
-  else parts.speaker = MakeLogSpeaker(choice.substr(std::string("log:").size()), error);
+  else parts.speaker = MakeLogSpeaker(choice.substr(std::string("log:").size()), time, error);
   return parts.speaker != nullptr;
 }
 
@@ -171,16 +171,17 @@ bool StartHost(const std::vector<std::string>& arguments, std::function<std::str
   InstallSignalHandlers();
   for (const auto& [letter, directory] : options.drives) MapDrive(letter, directory);
 
-  parts.clock = MakeRealClock(error);
-  if (!parts.clock) return Fail(error);
+  std::optional<DoorTime> time = DoorTimeFromEnvironment(error);
+  if (!time) return Fail(error);
+  parts.clock = MakeRealClock(*time);
   parts.link = options.link.empty() ? MakeDefaultLink(std::move(defaultLine)) : MakeLink(options.link, error);
   if (!parts.link) return Fail(error);
 
   std::optional<Terminal> terminal = ConsoleTerminal(LinkTerminals(options.link));
   if (!MakeConsole(options, terminal, error)) return Fail(error);
-  if (!MakeSpeaker(options, terminal, error)) return Fail(error);
+  if (!MakeSpeaker(options, terminal, *time, error)) return Fail(error);
   MakeScreen(options, terminal);
-  parts.idle = MakePollIdle();
+  parts.idle = MakePollIdle(*time);
   parts.processes = MakePosixProcesses(terminal ? terminal->in : -1);
 
   Host host;

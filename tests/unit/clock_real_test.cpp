@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -80,12 +81,17 @@ TEST(ClockRealTest, DosDateTimeHasHundredthsAndDayOfWeek) {
   EXPECT_EQ(d.hundredths, 98);
 }
 
+std::unique_ptr<Clock> ClockFromEnvironment(std::string& error) {
+  std::optional<DoorTime> time = DoorTimeFromEnvironment(error);
+  return time ? MakeRealClock(*time) : nullptr;
+}
+
 // The test start time sets where the clock begins; it runs at real speed
 // from there and passes midnight as a day change.
 TEST(ClockRealTest, StartTimeFromTheEnvironment) {
   setenv("KALVOR_CLOCK_START", "1999-12-31 23:59:59", 1);
   std::string error;
-  std::unique_ptr<Clock> clock = MakeRealClock(error);
+  std::unique_ptr<Clock> clock = ClockFromEnvironment(error);
   ASSERT_TRUE(clock) << error;
   DosDateTime now = clock->Now();
   uint32_t ticks = clock->BiosTicks();
@@ -105,10 +111,47 @@ TEST(ClockRealTest, StartTimeFromTheEnvironment) {
   }
 
   setenv("KALVOR_CLOCK_START", "tomorrow", 1);
-  EXPECT_EQ(MakeRealClock(error), nullptr);
+  EXPECT_EQ(ClockFromEnvironment(error), nullptr);
   EXPECT_NE(error.find("tomorrow"), std::string::npos);
   unsetenv("KALVOR_CLOCK_START");
-  EXPECT_TRUE(MakeRealClock(error));
+  EXPECT_TRUE(ClockFromEnvironment(error));
+}
+
+TEST(ClockRealTest, ReadsTheRate) {
+  const std::vector<std::pair<const char*, unsigned>> cases = {
+      {"1", 1}, {"10", 10}, {"1000", 1000}, {"0", 0}, {"1001", 0}, {"01", 0},
+      {"-5", 0}, {"+5", 0}, {"2.5", 0}, {"10x", 0}, {" 10", 0}, {"", 0}, {"99999", 0},
+  };
+  for (const auto& [text, rate] : cases) {
+    std::optional<unsigned> read = ParseClockRate(text);
+    EXPECT_EQ(read.value_or(0), rate) << text;
+  }
+}
+
+// At a rate of 100 the clock runs a hundred times as fast and a sleep lasts
+// a hundredth: two seconds of the door's time take 20 real milliseconds.
+TEST(ClockRealTest, TheRateRunsTheClockAndItsSleepsFaster) {
+  setenv("KALVOR_CLOCK_START", "1999-12-31 23:59:59", 1);
+  setenv("KALVOR_CLOCK_RATE", "100", 1);
+  std::string error;
+  std::unique_ptr<Clock> clock = ClockFromEnvironment(error);
+  ASSERT_TRUE(clock) << error;
+  auto began = std::chrono::steady_clock::now();
+  clock->SleepMilliseconds(2000);
+  auto lasted = std::chrono::steady_clock::now() - began;
+  EXPECT_LT(lasted, std::chrono::milliseconds(1000));
+  DosDateTime now = clock->Now();
+  EXPECT_EQ(now.year, 2000);
+  EXPECT_EQ(now.hour, 0);
+  EXPECT_EQ(now.minute, 0);
+  EXPECT_GE(now.second, 1);
+  EXPECT_GE(clock->BiosTicks(), 18u);
+
+  setenv("KALVOR_CLOCK_RATE", "fast", 1);
+  EXPECT_EQ(ClockFromEnvironment(error), nullptr);
+  EXPECT_NE(error.find("KALVOR_CLOCK_RATE='fast'"), std::string::npos);
+  unsetenv("KALVOR_CLOCK_RATE");
+  unsetenv("KALVOR_CLOCK_START");
 }
 
 }  // namespace

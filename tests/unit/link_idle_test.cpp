@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/clock_real.h"
 #include "platform/host.h"
 #include "platform/idle_poll.h"
 #include "platform/link_backends.h"
@@ -23,7 +24,7 @@ class IdleTest : public ::testing::Test {
     std::string error;
     link_ = MakeLink("fd:" + std::to_string(fds_[0]), error);
     ASSERT_TRUE(link_->Open());
-    idle_ = MakePollIdle();
+    idle_ = MakePollIdle(DoorTime(0, 1));
     Host host;
     host.link = link_.get();
     host.idle = idle_.get();
@@ -72,6 +73,17 @@ TEST_F(IdleTest, WakesWhenTheCallerSends) {
 TEST_F(IdleTest, UnreadInputDoesNotCutTheWaitShort) {
   ASSERT_EQ(write(fds_[1], "k", 1), 1);
   EXPECT_GE(WaitMilliseconds(30), 25);
+}
+
+// On a door clock that runs ten times as fast, a wait lasts a tenth.
+TEST_F(IdleTest, AWaitLastsItsTimeOfTheDoorsClock) {
+  idle_ = MakePollIdle(DoorTime(0, 10));
+  Host host = TheHost();
+  host.idle = idle_.get();
+  SetHost(host);
+  long waited = WaitMilliseconds(400);
+  EXPECT_GE(waited, 39);
+  EXPECT_LT(waited, 300);
 }
 
 }  // namespace

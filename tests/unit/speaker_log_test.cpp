@@ -2,10 +2,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
+#include "platform/clock_real.h"
 #include "platform/speaker_backends.h"
 
 namespace {
@@ -33,7 +36,7 @@ TEST(SpeakerLogTest, OneLinePerToneChangeWrittenAtOnce) {
   int fd = mkstemp(pattern);
   close(fd);
   std::string error;
-  auto speaker = MakeLogSpeaker(pattern, error);
+  auto speaker = MakeLogSpeaker(pattern, DoorTime(0, 1), error);
   ASSERT_TRUE(speaker) << error;
   speaker->Off();  // silent already: nothing
   speaker->Tone(440);
@@ -57,8 +60,25 @@ TEST(SpeakerLogTest, OneLinePerToneChangeWrittenAtOnce) {
   EXPECT_LT(lines.front().first, 1000u);  // milliseconds since the speaker was made
   unlink(pattern);
 
-  EXPECT_EQ(MakeLogSpeaker("/nonexistent/dir/tones.log", error), nullptr);
+  EXPECT_EQ(MakeLogSpeaker("/nonexistent/dir/tones.log", DoorTime(0, 1), error), nullptr);
   EXPECT_NE(error.find("/nonexistent/dir/tones.log"), std::string::npos);
+}
+
+// The times are the door's: on a clock ten times as fast, 30 real
+// milliseconds are at least 300.
+TEST(SpeakerLogTest, TimesAreOfTheDoorsClock) {
+  char pattern[] = "/tmp/kalvor-speaker-XXXXXX";
+  close(mkstemp(pattern));
+  std::string error;
+  auto speaker = MakeLogSpeaker(pattern, DoorTime(0, 10), error);
+  ASSERT_TRUE(speaker) << error;
+  speaker->Tone(440);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  speaker->Off();
+  auto lines = ReadLog(pattern);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_GE(lines[1].first - lines[0].first, 300u);
+  unlink(pattern);
 }
 
 TEST(SpeakerLogTest, BellRingsAtEachToneStart) {
