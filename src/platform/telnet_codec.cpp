@@ -113,6 +113,7 @@ void TelnetCodec::Decode(std::string_view input, std::string& data) {
           // SB opens a subnegotiation; every other command (NOP, DM, BRK,
           // IP, AO, AYT, EC, EL, GA, a stray SE) is dropped.
           state_ = b == kSb ? State::kSub : State::kData;
+          subLength_ = 0;
         }
         break;
       case State::kVerb:
@@ -123,9 +124,11 @@ void TelnetCodec::Decode(std::string_view input, std::string& data) {
         // Nothing we offer takes a subnegotiation: its bytes are skipped,
         // not stored, so a long one costs no memory.
         if (b == kIac) state_ = State::kSubIac;
+        else if (++subLength_ > kMaxSubnegotiation) state_ = State::kData;
         break;
       case State::kSubIac:
         state_ = b == kSe ? State::kData : State::kSub;
+        if (++subLength_ > kMaxSubnegotiation) state_ = State::kData;
         break;
     }
   }

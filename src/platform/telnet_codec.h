@@ -15,6 +15,10 @@ class TelnetCodec {
   // Replies kept between two TakeReplies(); a peer flooding requests loses
   // the answers beyond this instead of growing the buffer.
   static constexpr std::size_t kMaxReplies = 1024;
+  // A subnegotiation longer than this is given up: its bytes so far are
+  // dropped and what follows counts as data again, so a peer that never
+  // sends IAC SE cannot swallow the rest of the session.
+  static constexpr std::size_t kMaxSubnegotiation = 1024;
 
   // The opening offer: WILL ECHO, WILL SGA, DO SGA, WILL BINARY, DO BINARY.
   std::string Offer();
@@ -53,6 +57,7 @@ class TelnetCodec {
   OptionState remote_[256];  // what the caller does (DO/DONT)
   State state_ = State::kData;
   uint8_t verb_ = 0;
+  std::size_t subLength_ = 0;  // bytes of the open subnegotiation
   bool afterCr_ = false;      // the last data byte decoded was CR
   bool transparent_ = false;
   std::string replies_;

@@ -148,6 +148,19 @@ TEST(TelnetCodecTest, RepliesToAFloodStayBounded) {
   EXPECT_EQ(replies.size() % 3, 0u);
 }
 
+// A subnegotiation up to the bound is skipped whole; one that never ends is
+// given up at the bound, and the caller's later bytes come through.
+TEST(TelnetCodecTest, SubnegotiationIsBounded) {
+  const std::string longest(TelnetCodec::kMaxSubnegotiation - 1, 'x');
+  std::string replies;
+  EXPECT_EQ(DecodeWhole(S({IAC, SB}) + longest + S({IAC, SE}) + "ok", replies), "ok");
+
+  const std::string endless = S({IAC, SB}) + std::string(1 << 20, 'x');
+  std::string data = DecodeWhole(endless + "hello", replies);
+  EXPECT_EQ(data.size(), endless.size() - 2 - TelnetCodec::kMaxSubnegotiation - 1 + 5);
+  EXPECT_EQ(data.substr(data.size() - 5), "hello");
+}
+
 TEST(TelnetCodecTest, EncodeDoublesIacOnly) {
   TelnetCodec codec;
   std::string out;
