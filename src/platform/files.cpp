@@ -231,10 +231,16 @@ int FileReader::Open(std::string_view dosPath) {
   Close();
   auto found = FindExisting(dosPath);
   if (!found) return kDosFileNotFound;
+  // O_NONBLOCK: a FIFO without a writer would hold open() forever. What is
+  // not a regular file never gives a proper end (a FIFO, /dev/zero).
+  int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return DosErrorFromErrno(errno);
   struct stat st;
-  if (::stat(found->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosAccessDenied;
-  fd_ = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return DosErrorFromErrno(errno);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kDosAccessDenied;
+  }
+  fd_ = fd;
   return kDosOk;
 }
 
@@ -244,6 +250,7 @@ void FileReader::Close() {
   buffer_.clear();
   pos_ = 0;
   ctrlZ_ = false;
+  textBytes_ = 0;
 }
 
 std::size_t FileReader::Read(void* out, std::size_t count) {
@@ -270,6 +277,7 @@ bool FileReader::Seek(uint64_t offset) {
   buffer_.clear();
   pos_ = 0;
   ctrlZ_ = false;
+  textBytes_ = 0;
   return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 }
 
@@ -293,7 +301,7 @@ bool FileReader::Fill() {
 }
 
 bool FileReader::AtEnd() {
-  if (!Fill()) return true;
+  if (textBytes_ >= kMaxTextBytes || !Fill()) return true;
   return buffer_[pos_] == 0x1A;
 }
 
@@ -303,16 +311,20 @@ bool FileReader::ReadLine(std::string& line, std::size_t maxLength) {
     ctrlZ_ = ctrlZ_ || (pos_ < buffer_.size() && buffer_[pos_] == 0x1A);
     return false;
   }
-  while (Fill()) {
+  while (textBytes_ < kMaxTextBytes && Fill()) {
     char c = buffer_[pos_];
     if (c == 0x1A) {
       ctrlZ_ = true;
       break;
     }
     ++pos_;
+    ++textBytes_;
     if (c == '\n') break;
     if (c == '\r') {
-      if (Fill() && buffer_[pos_] == '\n') ++pos_;
+      if (Fill() && buffer_[pos_] == '\n') {
+        ++pos_;
+        ++textBytes_;
+      }
       break;
     }
     if (line.size() < maxLength) line.push_back(c);

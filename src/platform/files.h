@@ -45,8 +45,9 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // companion files HLO, SNG and OVR.
 std::string CompanionFile(std::string_view programPath, std::string_view extension);
 
-// Whole-file and line access. Text lines end at CR LF or LF; Ctrl-Z ends the
-// file.
+// Whole-file and line access. Only regular files are read: anything else (a
+// directory, a FIFO, a device) is refused as access denied, and opening never
+// waits. Text lines end at CR LF or LF; Ctrl-Z ends the file.
 struct FileBytes {
   int error = kDosOk;
   std::string bytes;
@@ -66,7 +67,12 @@ class FileReader {
   std::size_t Read(void* buffer, std::size_t count);  // 0 at the end
   bool Seek(uint64_t offset);
   uint64_t Size() const;
-  // Reads one text line without its end; false at the end of the file.
+  // Text read through ReadLine is bounded: past this many bytes the file
+  // counts as ended (Seek starts the count again).
+  static constexpr uint64_t kMaxTextBytes = 16u << 20;
+
+  // Reads one text line without its end, keeping at most maxLength bytes of
+  // it (the rest of the line is skipped); false at the end of the file.
   bool ReadLine(std::string& line, std::size_t maxLength = 255);
   bool AtEnd();
 
@@ -76,6 +82,7 @@ class FileReader {
   bool ctrlZ_ = false;
   std::string buffer_;
   std::size_t pos_ = 0;
+  uint64_t textBytes_ = 0;  // consumed by ReadLine since the open or seek
 };
 
 // Writes through a temporary file in the same directory and a rename, so a

@@ -1,0 +1,77 @@
+#include "platform/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "support/fake_host.h"
+
+namespace {
+
+class FilesTest : public DoorTest {
+ protected:
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(tempDir + "/" + name, std::ios::binary) << bytes;
+  }
+};
+
+// Whatever stands in place of a file, opening answers at once, and only a
+// regular file is read.
+TEST_F(FilesTest, OnlyRegularFilesOpen) {
+  Write("PLAIN.TXT", "line\r\n");
+  ASSERT_EQ(mkfifo((tempDir + "/PIPE.TXT").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((tempDir + "/DIR.TXT").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("/dev/zero", (tempDir + "/ZERO.TXT").c_str()), 0);
+  const struct {
+    const char* name;
+    int error;
+  } cases[] = {
+      {"plain.txt", kDosOk},
+      {"PIPE.TXT", kDosAccessDenied},
+      {"DIR.TXT", kDosAccessDenied},
+      {"ZERO.TXT", kDosAccessDenied},
+      {"MISSING.TXT", kDosFileNotFound},
+  };
+  for (const auto& c : cases) {
+    FileReader reader;
+    EXPECT_EQ(reader.Open(c.name), c.error) << c.name;
+    EXPECT_EQ(reader.IsOpen(), c.error == kDosOk) << c.name;
+    EXPECT_EQ(ReadFileBytes(c.name).error, c.error) << c.name;
+  }
+}
+
+TEST_F(FilesTest, OverlongLineKeepsItsStartAndSkipsTheRest) {
+  Write("LONG.TXT", std::string(100000, 'x') + "\r\nnext\nlast");
+  FileReader reader;
+  ASSERT_EQ(reader.Open("LONG.TXT"), kDosOk);
+  std::string line;
+  ASSERT_TRUE(reader.ReadLine(line, 10));
+  EXPECT_EQ(line, std::string(10, 'x'));
+  ASSERT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ(line, "next");
+  ASSERT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ(line, "last");
+  EXPECT_FALSE(reader.ReadLine(line));
+}
+
+// A text file far larger than any the door expects ends at the bound; a
+// seek reads it again from the start.
+TEST_F(FilesTest, TextReadingEndsAtTheBound) {
+  const std::string path = tempDir + "/HUGE.TXT";
+  Write("HUGE.TXT", "a\r\n");
+  ASSERT_EQ(truncate(path.c_str(), FileReader::kMaxTextBytes + (1 << 20)), 0);
+  FileReader reader;
+  ASSERT_EQ(reader.Open("HUGE.TXT"), kDosOk);
+  std::string line;
+  ASSERT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ(line, "a");
+  int lines = 0;
+  while (reader.ReadLine(line)) ++lines;
+  EXPECT_EQ(lines, 1);
+  ASSERT_TRUE(reader.Seek(0));
+  ASSERT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ(line, "a");
+}
+
+}  // namespace
