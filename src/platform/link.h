@@ -4,8 +4,10 @@
 #include <string_view>
 
 // The caller's line. Output is buffered; the back end flushes it at every
-// poll, before every wait, when 4 KiB are held and at exit. A write error,
-// EOF, hang-up or DCD low makes Carrier() false from then on.
+// poll, before every wait, when 4 KiB are held and at exit, as far as the
+// line takes it without waiting. A write error, EOF, hang-up, DCD low or a
+// line that takes nothing for the stall limit makes Carrier() false from
+// then on.
 class Link {
  public:
   virtual ~Link() = default;
@@ -37,4 +39,7 @@ class Link {
   virtual void PushOutput() { Flush(); }
   virtual std::size_t PendingOutput() const { return 0; }
   virtual int OutputFd() const { return -1; }  // to wait on while output is pending
+  // Seconds the line may take nothing before the carrier counts as lost; 0
+  // for no limit.
+  virtual void SetStallLimit(unsigned seconds) {}
 };

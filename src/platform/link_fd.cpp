@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/host.h"
 #include "platform/link_terminal_mode.h"
 #include "platform/signals.h"
 
@@ -24,6 +25,8 @@ bool IsSocket(int fd) {
 }  // namespace
 
 FdLink::~FdLink() {
+  output_.Drain();
+  output_.Detach();
   RestoreTerminalMode(in_);
   if (out_ != in_) RestoreTerminalMode(out_);
   if (!owned_) return;
@@ -48,8 +51,9 @@ bool FdLink::Open() {
   // A terminal as the line would echo and cook the caller's keys.
   MakeRawTerminal(in_, line.keepPortSettings);
   if (out_ != in_) MakeRawTerminal(out_, line.keepPortSettings);
+  output_.Attach(out_, socket_);
   if (telnet_) {
-    output_ = codec_.Offer();
+    output_.Bytes() = codec_.Offer();
     Flush();
   }
   return carrier_;
@@ -57,7 +61,7 @@ bool FdLink::Open() {
 
 void FdLink::LoseCarrier() {
   carrier_ = false;
-  output_.clear();
+  output_.Clear();
 }
 
 // The carrier test made at every flush and poll.
@@ -71,45 +75,22 @@ bool FdLink::Carrier() { return CheckLine(); }
 
 void FdLink::Send(uint8_t b) {
   if (!open_ || !carrier_) return;
-  if (telnet_) codec_.Encode(b, output_);
-  else output_.push_back(static_cast<char>(b));
-  if (output_.size() >= kBufferSize) Flush();
+  std::size_t before = output_.Pending();
+  if (telnet_) codec_.Encode(b, output_.Bytes());
+  else output_.Bytes().push_back(static_cast<char>(b));
+  // Written at each new 4 KiB, as far as the line takes it; a line that
+  // takes nothing holds the door here once the output's bound is reached.
+  if (output_.Pending() / kBufferSize != before / kBufferSize) Flush();
+  if (carrier_ && output_.Full() && !output_.WaitForRoom(TheHost().console ? TheHost().console->PollFd() : -1))
+    LoseCarrier();
 }
 
 void FdLink::Flush() {
   if (!CheckLine()) {
-    output_.clear();
+    output_.Clear();
     return;
   }
-  if (output_.empty()) return;
-  Write(output_.data(), output_.size());
-  output_.clear();
-}
-
-// Writes everything or loses the carrier. A descriptor handed over
-// non-blocking is waited on; a termination signal gives the rest up, so the
-// door can end even when the caller stopped reading.
-void FdLink::Write(const char* data, std::size_t size) {
-  while (size > 0) {
-    ++writeCalls_;
-    ssize_t n = socket_ ? send(out_, data, size, MSG_NOSIGNAL) : write(out_, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) {
-      if (HangupSignalled()) return LoseCarrier();
-      if (TerminationRequested()) return;
-      continue;
-    }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd writable{out_, POLLOUT, 0};
-      poll(&writable, 1, -1);
-      continue;
-    }
-    return LoseCarrier();  // EPIPE, ECONNRESET, EIO: the caller is gone
-  }
+  if (!output_.Write()) LoseCarrier();
 }
 
 bool FdLink::ByteWaiting() {
@@ -139,28 +120,24 @@ void FdLink::ReadChunk() {
     return;
   }
   codec_.Decode(std::string_view(chunk, static_cast<std::size_t>(n)), input_);
-  output_ += codec_.TakeReplies();
-  if (transparent_) PushOutput();
-  else Flush();
+  output_.Bytes() += codec_.TakeReplies();
+  Flush();
 }
 
-// The descriptors are made non-blocking for the run (and given back as they
-// were), so a caller that stops reading throttles the program instead of
-// stopping the door.
+// The input is made non-blocking for the run (and given back as it was);
+// the output never blocks anyway, so a caller that stops reading throttles
+// the program instead of stopping the door.
 void FdLink::SetTransparent(bool on) {
   if (!open_ || on == transparent_) return;
   transparent_ = on;
   if (on) {
     savedInFlags_ = fcntl(in_, F_GETFL);
-    savedOutFlags_ = fcntl(out_, F_GETFL);
     fcntl(in_, F_SETFL, savedInFlags_ | O_NONBLOCK);
-    fcntl(out_, F_SETFL, savedOutFlags_ | O_NONBLOCK);
   } else {
     Flush();
     fcntl(in_, F_SETFL, savedInFlags_);
-    if (out_ != in_) fcntl(out_, F_SETFL, savedOutFlags_);
   }
-  if (telnet_) output_ += codec_.SetTransparent(on);
+  if (telnet_) output_.Bytes() += codec_.SetTransparent(on);
 }
 
 std::size_t FdLink::ReceiveSome(char* buffer, std::size_t max) {
@@ -181,34 +158,10 @@ std::size_t FdLink::ReceiveSome(char* buffer, std::size_t max) {
 void FdLink::Queue(std::string_view bytes) {
   if (!open_ || !carrier_) return;
   if (!telnet_) {
-    output_ += bytes;
+    output_.Bytes() += bytes;
     return;
   }
-  for (char c : bytes) codec_.Encode(static_cast<uint8_t>(c), output_);
-}
-
-void FdLink::PushOutput() {
-  if (!CheckLine()) {
-    output_.clear();
-    return;
-  }
-  std::size_t written = 0;
-  while (written < output_.size()) {
-    const char* data = output_.data() + written;
-    std::size_t size = output_.size() - written;
-    ++writeCalls_;
-    ssize_t n = socket_ ? send(out_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT) : write(out_, data, size);
-    if (n > 0) {
-      written += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      if (HangupSignalled()) return LoseCarrier();
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      break;
-    } else {
-      return LoseCarrier();
-    }
-  }
-  output_.erase(0, written);
+  for (char c : bytes) codec_.Encode(static_cast<uint8_t>(c), output_.Bytes());
 }
 
 uint8_t FdLink::Receive() {

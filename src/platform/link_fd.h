@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/link.h"
+#include "platform/link_output.h"
 #include "platform/telnet_codec.h"
 
 class FdLink : public Link {
@@ -30,12 +31,12 @@ class FdLink : public Link {
   void SetTransparent(bool on) override;
   std::size_t ReceiveSome(char* buffer, std::size_t max) override;
   void Queue(std::string_view bytes) override;
-  void PushOutput() override;
-  std::size_t PendingOutput() const override { return output_.size(); }
+  std::size_t PendingOutput() const override { return output_.Pending(); }
   int OutputFd() const override { return out_; }
+  void SetStallLimit(unsigned seconds) override { output_.SetStallLimit(seconds); }
 
   // write() calls made so far, for the benchmark of output batching.
-  uint64_t WriteCalls() const { return writeCalls_; }
+  uint64_t WriteCalls() const { return output_.WriteCalls(); }
 
  protected:
   struct Line {
@@ -55,7 +56,6 @@ class FdLink : public Link {
  private:
   void LoseCarrier();
   bool CheckLine();
-  void Write(const char* data, std::size_t size);
   void ReadChunk();
 
   bool telnet_;
@@ -67,9 +67,8 @@ class FdLink : public Link {
   bool socket_ = false;
   bool carrier_ = false;
   bool transparent_ = false;
-  int savedInFlags_ = 0, savedOutFlags_ = 0;  // the descriptors' flags before
-  std::string output_;
+  int savedInFlags_ = 0;  // the input's flags before a transparent run
+  LinkOutput output_;
   std::string input_;
   std::size_t inputPos_ = 0;
-  uint64_t writeCalls_ = 0;
 };

@@ -37,7 +37,7 @@ class ListenLink : public FdLink {
  private:
   static int AcceptOne(int listener, std::string& error) {
     for (;;) {
-      int caller = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      int caller = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (caller >= 0) return caller;
       if (errno != EINTR && errno != ECONNABORTED) {
         error = std::string("accept failed: ") + std::strerror(errno);

@@ -40,6 +40,19 @@ bool ParseDrive(std::string_view text, HostOptions& options) {
   return true;
 }
 
+// Whole seconds, up to a day.
+bool ParseSeconds(std::string_view text, unsigned& seconds) {
+  if (text.empty() || text.size() > 5) return false;
+  unsigned value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value > 86400) return false;
+  seconds = value;
+  return true;
+}
+
 bool OneOf(std::string_view value, std::initializer_list<std::string_view> words,
            std::string_view withPath) {
   for (std::string_view w : words)
@@ -85,6 +98,8 @@ bool ParseHostOptions(const std::vector<std::string>& arguments, HostOptions& op
       options.door32 = std::string(value);
     } else if (name == "--drive") {
       ok = ok && ParseDrive(value, options);
+    } else if (name == "--stall") {
+      ok = ok && ParseSeconds(value, options.stallSeconds);
     } else {
       error = "unknown option " + argument + " (see --help)";
       return false;
@@ -122,6 +137,9 @@ std::string HostUsage() {
          "                 local screen size (default the terminal's, at least 80x25)\n"
          "  --door32=PATH  the drop file, read in the DOOR32.SYS layout\n"
          "  --drive=X:DIR  maps DOS drive X: in configured paths (repeatable)\n"
+         "  --stall=SECONDS\n"
+         "                 a caller's line that takes no output this long counts as\n"
+         "                 a lost carrier (default 120, 0 for never)\n"
          "  --help         this text\n"
          "  --version      the version\n";
 }

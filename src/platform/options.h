@@ -12,6 +12,7 @@ struct HostOptions {
   int screenColumns = 0;  // 0: the terminal's size
   int screenRows = 0;
   std::string door32;   // --door32=PATH, read by the session with the switches
+  unsigned stallSeconds = 120;  // --stall: a line that takes nothing this long is lost
   std::vector<std::pair<char, std::string>> drives;  // --drive=X:DIR, upper-case letter
   bool help = false;
   bool version = false;

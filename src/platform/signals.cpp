@@ -1,10 +1,8 @@
 #include "platform/signals.h"
 
 #include <signal.h>
-#include <unistd.h>
 
 #include "platform/host.h"
-#include "platform/link_terminal_mode.h"
 
 namespace {
 
@@ -12,16 +10,7 @@ volatile sig_atomic_t hangup = 0;
 volatile sig_atomic_t termination = 0;
 
 void OnHangup(int) { hangup = 1; }
-
-// A second termination signal means the door is stuck where it never polls:
-// the line's terminal settings go back (async-signal-safe) and it ends.
-void OnTermination(int) {
-  if (termination) {
-    RestoreTerminalModes();
-    _exit(0);
-  }
-  termination = 1;
-}
+void OnTermination(int) { termination = 1; }
 
 void Handle(int signalNumber, void (*handler)(int)) {
   struct sigaction action {};

@@ -176,6 +176,7 @@ bool StartHost(const std::vector<std::string>& arguments, std::function<std::str
   parts.clock = MakeRealClock(*time);
   parts.link = options.link.empty() ? MakeDefaultLink(std::move(defaultLine)) : MakeLink(options.link, error);
   if (!parts.link) return Fail(error);
+  parts.link->SetStallLimit(options.stallSeconds);
 
   std::optional<Terminal> terminal = ConsoleTerminal(LinkTerminals(options.link));
   if (!MakeConsole(options, terminal, error)) return Fail(error);

@@ -164,7 +164,10 @@ TEST_F(SocketLinkTest, NonBlockingDescriptorLosesNothing) {
       received += static_cast<std::size_t>(n);
   });
   for (std::size_t i = 0; i < total; ++i) link_->Send(static_cast<uint8_t>(i));
-  link_->Flush();
+  for (int tries = 0; tries < 2000 && link_->PendingOutput() > 0; ++tries) {
+    link_->Flush();
+    usleep(1000);
+  }
   reader.join();
   EXPECT_EQ(received, total);
   EXPECT_TRUE(link_->Carrier());

@@ -1,0 +1,136 @@
+#include "platform/link_output.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/signals.h"
+
+namespace {
+
+void (*outputWaitService)() = nullptr;
+
+// How often a wait for room looks at the signals and the stall clock.
+constexpr int kWaitTickMs = 50;
+// The end's last flush: the whole time, and the time without progress.
+constexpr uint64_t kDrainMs = 1000;
+constexpr uint64_t kDrainIdleMs = 250;
+
+uint64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+
+}  // namespace
+
+void SetOutputWaitService(void (*serve)()) { outputWaitService = serve; }
+
+LinkOutput::~LinkOutput() { Detach(); }
+
+void LinkOutput::Attach(int fd, bool socket) {
+  Detach();
+  fd_ = fd;
+  socket_ = socket;
+  // A socket is written with MSG_DONTWAIT; anything else (a terminal, a
+  // pipe) needs the flag on the descriptor, given back at the end.
+  if (!socket_) {
+    int flags = fcntl(fd_, F_GETFL);
+    if (flags >= 0 && !(flags & O_NONBLOCK) && fcntl(fd_, F_SETFL, flags | O_NONBLOCK) == 0)
+      savedFlags_ = flags;
+  }
+}
+
+void LinkOutput::Detach() {
+  if (fd_ >= 0 && savedFlags_ >= 0) fcntl(fd_, F_SETFL, savedFlags_);
+  savedFlags_ = -1;
+  fd_ = -1;
+}
+
+void LinkOutput::Clear() {
+  bytes_.clear();
+  head_ = 0;
+}
+
+bool LinkOutput::Stalled() const {
+  return stallMs_ > 0 && Pending() > 0 && NowMs() - lastProgressMs_ >= stallMs_;
+}
+
+LinkOutput::Taken LinkOutput::WriteOnce() {
+  ++writeCalls_;
+  const char* data = bytes_.data() + head_;
+  ssize_t n = socket_ ? send(fd_, data, Pending(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                      : write(fd_, data, Pending());
+  if (n > 0) {
+    head_ += static_cast<std::size_t>(n);
+    lastProgressMs_ = NowMs();
+    if (head_ == bytes_.size()) Clear();
+    else if (head_ >= bytes_.size() / 2) {
+      bytes_.erase(0, head_);
+      head_ = 0;
+    }
+    return Taken::kSome;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return Taken::kNone;
+  return Taken::kGone;  // EPIPE, ECONNRESET, EIO: the caller is gone
+}
+
+bool LinkOutput::Write() {
+  if (fd_ < 0) return false;
+  // The stall clock runs from the moment output starts to wait.
+  if (head_ == 0 && lastProgressMs_ == 0) lastProgressMs_ = NowMs();
+  while (Pending() > 0) {
+    Taken taken = WriteOnce();
+    if (taken == Taken::kGone) return false;
+    if (taken == Taken::kNone) return !Stalled();
+  }
+  lastProgressMs_ = 0;
+  return true;
+}
+
+bool LinkOutput::WaitForRoom(int consoleFd) {
+  if (waiting_) return true;  // a service's own output: it only queues
+  waiting_ = true;
+  bool skipConsole = false;
+  bool gone = false;
+  while (!gone && Full()) {
+    EndIfTerminationRequested();
+    if (HangupSignalled()) {
+      gone = true;
+      break;
+    }
+    pollfd fds[2] = {{fd_, POLLOUT, 0}, {consoleFd, POLLIN, 0}};
+    // The console wakes the wait only when a service reads it; one it left
+    // readable sits the next round out instead of spinning.
+    nfds_t count = (outputWaitService && consoleFd >= 0 && !skipConsole) ? 2 : 1;
+    poll(fds, count, kWaitTickMs);
+    if (!Write()) gone = true;
+    if (outputWaitService) outputWaitService();
+    if (count == 2 && (fds[1].revents & POLLIN)) {
+      pollfd again{consoleFd, POLLIN, 0};
+      skipConsole = poll(&again, 1, 0) > 0;
+    } else {
+      skipConsole = false;
+    }
+  }
+  waiting_ = false;
+  return !gone;
+}
+
+void LinkOutput::Drain() {
+  const uint64_t start = NowMs();
+  uint64_t progress = start;
+  while (fd_ >= 0 && Pending() > 0) {
+    uint64_t now = NowMs();
+    if (now - start >= kDrainMs || now - progress >= kDrainIdleMs) break;
+    pollfd writable{fd_, POLLOUT, 0};
+    poll(&writable, 1, static_cast<int>(kDrainIdleMs - (now - progress)));
+    std::size_t before = Pending();
+    if (WriteOnce() == Taken::kGone) break;
+    if (Pending() < before) progress = NowMs();
+  }
+  Clear();
+}
