@@ -139,6 +139,13 @@ bool DirectoryExists(std::string_view dosPath) {
   return found && ::stat(found->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsWritableDirectory(std::string_view dosPath) {
+  auto found = FindExisting(dosPath);
+  struct stat st;
+  return found && ::stat(found->c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         ::access(found->c_str(), W_OK | X_OK) == 0;
+}
+
 bool IsExecutableFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;

@@ -30,6 +30,8 @@ std::optional<std::string> FindExisting(std::string_view dosPath);
 std::string ResolvePath(std::string_view dosPath);
 bool FileExists(std::string_view dosPath);        // a file, not a directory
 bool DirectoryExists(std::string_view dosPath);
+// A directory (a DOS path) that new files may be written into.
+bool IsWritableDirectory(std::string_view dosPath);
 // A regular file that may be executed.
 bool IsExecutableFile(const std::string& path);
 // The door's current directory, and entering another one (a DOS path).

@@ -128,3 +128,9 @@ void TextScreen::DeleteLine() {
   BlankRow(bottom_);
   Touch();
 }
+
+void TextScreen::RestoreFrom(const TextScreen& saved) {
+  uint64_t version = std::max(version_, saved.version_) + 1;
+  *this = saved;
+  version_ = version;
+}

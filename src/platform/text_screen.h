@@ -53,6 +53,9 @@ class TextScreen {
   void Write(uint8_t c);
   void Write(std::string_view text);
 
+  // Puts back a copy taken earlier; renderers see it as a change.
+  void RestoreFrom(const TextScreen& saved);
+
   void ClearWindow();
   void ClearToLineEnd();
   void InsertLine();

@@ -54,7 +54,7 @@ TEST_F(HotKeysTest, FunctionKeysChooseTheStatusPage) {
 }
 
 TEST_F(HotKeysTest, KeysWithoutAnActionGiveTheLoopNoKey) {
-  for (uint8_t scan : {0x48, 0x50, 0x24, 0x14, 0x22, 0x54, 0x01}) {
+  for (uint8_t scan : {0x48, 0x50, 0x54, 0x01}) {
     EXPECT_EQ(Press(scan), 255) << int(scan);
     EXPECT_EQ(status.statusPage, 1);
   }
@@ -73,6 +73,25 @@ TEST_F(HotKeysTest, AltHHangsUpAndAltSChangesTheLevel) {
   keyboard.TypeExtended(0x23);
   ASSERT_TRUE(KeyWaiting());
   EXPECT_THROW(GetKey(), DoorExit);   // a local session ends at once
+}
+
+TEST_F(HotKeysTest, AltTAndAltGStartTheTransfers) {
+  struct Case {
+    uint8_t scan;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {0x14, "The SysOp is going to send you a file"},
+      {0x22, "The SysOp is waiting for you to send a file"},
+  };
+  for (const Case& c : cases) {
+    keyboard.TypeExtended(c.scan);
+    keyboard.Type("\r");
+    ASSERT_TRUE(KeyWaiting());
+    EXPECT_EQ(GetKey(), 255);
+    EXPECT_NE(screen.RowText(1).find(c.notice), std::string::npos) << int(c.scan);
+    LocalScreen().ClearWindow();
+  }
 }
 
 TEST_F(HotKeysTest, AltVAsksForAFileToShow) {

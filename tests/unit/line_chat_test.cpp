@@ -119,7 +119,8 @@ TEST_F(LineChatTest, ZmodemTriggerInTheLineChat) {
     link.Type("\x18" "B00");
   });
   Then([this] {
-    EXPECT_EQ(TakeSent(), "B0\x0C\x0C");  // the screen is cleared after the receive
+    // The notice, and the screen cleared after the receive.
+    EXPECT_EQ(TakeSent(), "B0The SysOp is waiting for you to send a file...\r\n\x0C\x0C");
     EXPECT_EQ(activeChat->triggerWindow, "    ");
     EXPECT_EQ(activeChat->lineBuffer, "B0");
     keyboard.Type("\x1B");

@@ -1,0 +1,84 @@
+// The sysop's file transfers through the configured protocol programs, which
+// talk to the caller on a pseudo-terminal relayed to the line.
+#include "external/file_transfers.h"
+
+#include <optional>
+#include <string>
+
+#include "console/activity_log.h"
+#include "console/bottom_prompt.h"
+#include "console/door_console.h"
+#include "console/input.h"
+#include "console/remote_link.h"
+#include "console/status_line.h"
+#include "external/program_launcher.h"
+#include "external/sysop_actions.h"
+#include "platform/files.h"
+#include "records/chat_config.h"
+#include "records/session_info.h"
+
+namespace {
+
+constexpr uint16_t kSendingText = 8;
+constexpr uint16_t kWaitingForUploadText = 9;
+constexpr uint8_t kMaxDirectoryLength = 67;
+
+void WholeScreenWindow() { LocalScreen().SetWindow(1, 1, console.screenColumns, console.screenRows); }
+
+void RunProtocol(const std::string& commandLine) {
+  (void)RunCommandLine(commandLine);
+  (void)OpenLink();
+}
+
+// The receive program runs in the download directory. One that cannot be
+// entered, or written into, skips the run; so does a way back that is gone
+// afterwards, where the door then stays.
+void ReceiveInto(std::string_view directory) {
+  std::string commandLine = ExpandTemplate(chatConfig.receiveCommand, directory);
+  if (directory.empty()) return RunProtocol(commandLine);
+  std::optional<std::string> before = CurrentDirectory();
+  if (!IsWritableDirectory(directory) || !before || !ChangeDirectory(directory)) {
+    ReportError("Cannot receive into " + std::string(directory));
+    return;
+  }
+  RunProtocol(commandLine);
+  if (!ChangeDirectory(*before)) ReportError("Cannot return to " + *before);
+}
+
+}  // namespace
+
+void SendFiles() {
+  NoticeLine(kSendingText);
+  const BottomPrompt before = OpenBottomPrompt("File(s) to send : ");
+  Text<255> files;
+  EditLocalLine(files, 255);
+  if (!files.empty() && sessionInfo.remote && !chatConfig.sendCommand.empty()) {
+    WholeScreenWindow();
+    std::string commandLine = ExpandTemplate(chatConfig.sendCommand, files);
+    DrawStatusLine();
+    RunProtocol(commandLine);
+  }
+  CloseBottomPrompt(before, BottomRowAfter::kCleared);
+}
+
+void ReceiveFiles(bool automatic) {
+  NoticeLine(kWaitingForUploadText);
+  Text<255> directory = chatConfig.receiveDir;
+  std::optional<BottomPrompt> before;
+  if (!automatic) {
+    before = OpenBottomPrompt("Directory : ");
+    EditLocalLine(directory, kMaxDirectoryLength);
+  }
+  if (sessionInfo.remote && !chatConfig.receiveCommand.empty()) {
+    WholeScreenWindow();
+    ReceiveInto(directory);
+  }
+  if (before) {
+    CloseBottomPrompt(*before, BottomRowAfter::kCleared);
+    return;
+  }
+  // The automatic receive has no prompt to close; the status rows are still
+  // kept out of the window.
+  LocalScreen().SetWindow(1, 1, console.screenColumns, console.screenRows - 2);
+  DrawStatusLine();
+}
