@@ -3,6 +3,7 @@
 #include "chat/chat.h"
 #include "console/hot_keys.h"
 #include "console/input.h"
+#include "external/program_launcher.h"
 #include "external/sysop_actions.h"
 #include "message/message_editor.h"
 #include "paging/page.h"
@@ -12,6 +13,16 @@ namespace {
 void ServeChatKey(ChatSession& chat, uint8_t scanCode) { ServeSysopKey(scanCode, &chat); }
 void ServeReaderKey(uint8_t scanCode) { ServeSysopKey(scanCode, nullptr); }
 void ChatFromPage() { RunChat(!LeftShiftDown(), ChatWiring()); }
+
+uint16_t RunEditor(std::string_view commandLine) { return RunCommandLine(commandLine, ProgramPlace::kCallerLine); }
+
+// The message library is the session's: loaded at the first message, kept
+// until the door ends.
+void LeaveMessage(std::string_view from, std::string_view to, std::string_view subject, std::string_view area) {
+  static MessageLibrary library;
+  static constexpr MessageActions actions{RunEditor};
+  messageToSysop(from, to, subject, area, library, actions);
+}
 }  // namespace
 
 const ChatActions& ChatWiring() {
@@ -20,7 +31,7 @@ const ChatActions& ChatWiring() {
 }
 
 const PageActions& PageWiring() {
-  static constexpr PageActions actions{ChatFromPage, messageToSysop};
+  static constexpr PageActions actions{ChatFromPage, LeaveMessage};
   return actions;
 }
 

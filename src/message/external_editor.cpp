@@ -1,0 +1,60 @@
+#include "message/external_editor.h"
+
+#include <cctype>
+
+#include "console/activity_log.h"
+#include "console/show_text.h"
+#include "message/message_posting.h"
+#include "platform/files.h"
+#include "records/chat_config.h"
+#include "records/session_info.h"
+
+namespace {
+
+namespace text {
+constexpr uint16_t kStarting = 12, kStoring = 13, kAborted = 14;
+}
+
+// Replaces each "%<letter>" (either case) by the value, as long as any are left.
+std::string ReplaceMarker(std::string command, char letter, const std::string& value) {
+  for (std::size_t at = 0; (at = command.find('%', at)) != std::string::npos;) {
+    if (at + 1 < command.size() && std::toupper(static_cast<unsigned char>(command[at + 1])) == letter) {
+      command.replace(at, 2, value);
+      at += value.size();
+    } else {
+      ++at;
+    }
+  }
+  return command;
+}
+
+}  // namespace
+
+std::string EditorCommandLine(std::string_view command, uint16_t portNumber, uint16_t baudRate) {
+  return ReplaceMarker(ReplaceMarker(std::string(command), 'P', std::to_string(portNumber)), 'B',
+                       std::to_string(baudRate));
+}
+
+void RunExternalEditor(MessageBaseLibrary& library, std::string_view from, std::string_view to,
+                       std::string_view subject, std::string_view area, const MessageActions& actions) {
+  const std::string info = std::string(from) + "\r\n" + std::string(to) + "\r\n" + std::string(subject) +
+                           "\r\n0\r\n" + sessionInfo.programTitle.str() + "\r\nYES\r\n";
+  if (ReplaceFile(kMessageInfoFile, info) != kDosOk) {
+    ReportError("Unable to write message info!");
+    return;
+  }
+  (void)DeleteFile(kMessageTextFile);
+  chatConfig.editorCommand =
+      EditorCommandLine(chatConfig.editorCommand, static_cast<uint16_t>(sessionInfo.comPortIndex + 1),
+                        sessionInfo.baudRate);
+  showText(text::kStarting, false);
+  if (!actions.runEditor || actions.runEditor(chatConfig.editorCommand) != 0) {
+    showText(text::kAborted, false);
+    return;
+  }
+  showText(text::kStoring, false);
+  LeftMessage message = NewMessage(from, to, subject, area);
+  AddEditorFile(message, kMessageTextFile);
+  (void)DeleteFile(kMessageTextFile);
+  PostMessage(library, message);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The door's line editor: up to 80 lines of 70 columns with word wrap, and a
+// menu to continue, edit, insert, list, delete, save or abort.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
+constexpr int kMessageLines = 80;
+constexpr std::size_t kMessageColumns = 70;
+
+// Edits one line in place: it ends at Enter or as soon as it holds width
+// characters; only printable characters 32 to 126 are taken.
+void editLineInput(std::string& line, std::size_t width);
+
+// The lines 1 to n when the caller saves, nothing when the message is
+// aborted.
+std::optional<std::vector<std::string>> RunLineEditor();

@@ -1,0 +1,56 @@
+#include "message/message_library.h"
+
+#include <string>
+
+#include "console/activity_log.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr uint8_t kDetailLevel = 2;
+
+// The library's entry point once its interface version is the door's.
+MessageBaseLibrary* EnterLibrary(const SharedLibrary& shared, std::string& why) {
+  const auto version = reinterpret_cast<MessageBaseVersionEntry>(shared.Symbol(kMessageBaseVersionSymbol));
+  const auto entry = reinterpret_cast<MessageBaseLibraryEntry>(shared.Symbol(kMessageBaseLibrarySymbol));
+  if (!version || !entry) {
+    why = "the message library has no entry point";
+    return nullptr;
+  }
+  if (version() != kMessageBaseInterfaceVersion) {
+    why = "the message library has interface version " + std::to_string(version()) + ", the door " +
+          std::to_string(kMessageBaseInterfaceVersion);
+    return nullptr;
+  }
+  MessageBaseLibrary* library = entry();
+  if (!library) why = "the message library gave no interface";
+  return library;
+}
+
+}  // namespace
+
+MessageBaseLibrary* MessageLibrary::Load(std::string_view programPath) {
+  if (library_) return library_;
+  const std::string companion = CompanionFile(programPath, "OVR");
+  const std::string path = FindExisting(companion).value_or(companion);
+  auto shared = std::make_unique<SharedLibrary>();
+  std::string why;
+  switch (shared->Load(path)) {
+    case SharedLibrary::Result::kNotFound:
+      ReportError("Overlay file not found.");
+      return nullptr;
+    case SharedLibrary::Result::kNotLoadable:
+      why = shared->failure();
+      break;
+    case SharedLibrary::Result::kLoaded:
+      library_ = EnterLibrary(*shared, why);
+      break;
+  }
+  if (!library_) {
+    ReportError("Overlay error.");
+    LogEvent(kDetailLevel, why);
+    return nullptr;
+  }
+  shared_ = std::move(shared);
+  return library_;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The message base library: kalvor.OVR beside the program (the companion
+// file with the extension OVR, in any letter case), loaded at the first
+// message and kept until the door ends.
+#include <memory>
+#include <string_view>
+
+#include "message/message_base.h"
+#include "platform/shared_library.h"
+
+class MessageLibrary {
+ public:
+  // The library, loaded now when it is not yet; null after the report
+  // "Overlay file not found." or "Overlay error.", and the next message
+  // tries again.
+  [[nodiscard]] MessageBaseLibrary* Load(std::string_view programPath);
+
+ private:
+  std::unique_ptr<SharedLibrary> shared_;
+  MessageBaseLibrary* library_ = nullptr;
+};

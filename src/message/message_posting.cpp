@@ -1,0 +1,121 @@
+#include "message/message_posting.h"
+
+#include "console/activity_log.h"
+#include "console/formatters.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "records/session_info.h"
+
+namespace {
+
+constexpr uint8_t kPostedLevel = 5;
+constexpr uint8_t kDetailLevel = 2;
+constexpr std::size_t kPieceLength = 255;
+constexpr char kCtrlZ = '\x1A';
+
+// The lines of a text file as the external editor writes them: CR LF, LF or
+// CR end a line, a last line end starts no new line, Ctrl-Z ends the file.
+std::vector<std::string_view> FileLines(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find(kCtrlZ));
+  std::vector<std::string_view> lines;
+  do {
+    const std::size_t end = bytes.find_first_of("\r\n");
+    lines.push_back(bytes.substr(0, end));
+    if (end == std::string_view::npos) break;
+    bytes.remove_prefix(end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1));
+  } while (!bytes.empty());
+  return lines;
+}
+
+// The message as text, for the dead-letter file.
+std::string DeadLetter(const LeftMessage& message, std::string_view why) {
+  std::string text = "===== " + message.date + " " + message.time + "\r\n";
+  text += "From    : " + message.from + "\r\n";
+  text += "To      : " + message.to + "\r\n";
+  text += "Subject : " + message.subject + "\r\n";
+  text += "Area    : " + message.area + " (" + std::string(why) + ")\r\n\r\n";
+  for (const BodyPiece& piece : message.body) {
+    text += piece.text;
+    if (piece.endsLine) text += "\r\n";
+  }
+  return text + "\r\n";
+}
+
+void KeepAsDeadLetter(const LeftMessage& message, std::string_view why) {
+  LogEvent(kDetailLevel, why);
+  if (AppendBytes(sessionInfo.homeDir.str() + std::string(kDeadLetterFile), DeadLetter(message, why)) != kDosOk)
+    ReportError("Unable to write " + std::string(kDeadLetterFile));
+}
+
+}  // namespace
+
+LeftMessage NewMessage(std::string_view from, std::string_view to, std::string_view subject,
+                       std::string_view area) {
+  const DosDateTime now = TheHost().clock->Now();
+  LeftMessage message;
+  message.from = from;
+  message.to = to;
+  message.subject = subject;
+  message.area = area;
+  message.date = TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigitYear(now.year);
+  message.time = TwoDigits(now.hour) + ":" + TwoDigits(now.minute);
+  return message;
+}
+
+void AddEditorLines(LeftMessage& message, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const std::size_t soft = line.find(softReturn);
+    if (soft != std::string::npos) {
+      message.body.push_back({line.substr(0, soft), false});
+      continue;
+    }
+    const std::size_t last = line.find_last_not_of(' ');
+    message.body.push_back({last == std::string::npos ? "" : line.substr(0, last + 1), true});
+  }
+  message.body.push_back({"", true});
+}
+
+void AddEditorFile(LeftMessage& message, std::string_view path) {
+  const FileBytes file = ReadFileBytes(path);
+  if (file.error != kDosOk) return;
+  for (std::string_view line : FileLines(file.bytes)) {
+    do {
+      message.body.push_back({std::string(line.substr(0, kPieceLength)), false});
+      line.remove_prefix(std::min(line.size(), kPieceLength));
+    } while (!line.empty());
+    message.body.push_back({"", true});
+  }
+}
+
+void PostMessage(MessageBaseLibrary& library, const LeftMessage& message) {
+  std::string why;
+  MessageObject* object = library.openArea(message.area, why);
+  if (!object) {
+    ReportError("Unable to open message area : " + message.area);
+    KeepAsDeadLetter(message, why);
+    return;
+  }
+  object->presetFlag(false);
+  object->startMessage();
+  object->setSender(message.from);
+  object->setRecipient(message.to);
+  object->setSubject(message.subject);
+  object->setDate(message.date);
+  object->setTime(message.time);
+  object->headerFlagA(true);
+  object->headerNumber(0);
+  object->headerFlagB(true);
+  object->headerFlagC(true);
+  for (const BodyPiece& piece : message.body) {
+    if (piece.endsLine) object->appendLine(piece.text);
+    else object->appendText(piece.text);
+  }
+  object->appendLine("--- " + sessionInfo.programTitle.str());
+  if (object->storeMessage()) {
+    LogEvent(kPostedLevel, "Posted a message to the system operator");
+  } else {
+    ReportError("Unable to store the message in message area : " + message.area);
+    KeepAsDeadLetter(message, object->failureText());
+  }
+  library.closeArea(object);
+}

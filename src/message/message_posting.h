@@ -1,0 +1,41 @@
+#pragma once
+// A caller's message on its way into the message area: the header the door
+// sets, the body, and the posting through the message base library. A
+// message the area does not take is kept in the dead-letter file.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "message/message_base.h"
+
+// Ends a line of the line editor that runs on into the next.
+constexpr char softReturn = '\x8D';
+
+// The dead-letter file in the program directory.
+constexpr std::string_view kDeadLetterFile = "KVDEAD.TXT";
+
+struct BodyPiece {
+  std::string text;
+  bool endsLine = true;  // appendLine, else appendText
+};
+
+struct LeftMessage {
+  std::string from, to, subject, area;
+  std::string date, time;  // MM-DD-YY, HH:MM
+  std::vector<BodyPiece> body;
+};
+
+// The header of a message written now, by the door's clock.
+LeftMessage NewMessage(std::string_view from, std::string_view to, std::string_view subject,
+                       std::string_view area);
+// The editor's lines: a line with the soft return runs on into the next,
+// any other loses its trailing blanks; then the blank line.
+void AddEditorLines(LeftMessage& message, const std::vector<std::string>& lines);
+// The external editor's file, in pieces of up to 255 characters; nothing
+// when it cannot be opened.
+void AddEditorFile(LeftMessage& message, std::string_view path);
+
+// Opens the area, sets the header and the body, the tear line, stores and
+// closes; logs the posting. An area that cannot be opened or store the
+// message is reported and the message goes to the dead-letter file.
+void PostMessage(MessageBaseLibrary& library, const LeftMessage& message);

@@ -1,0 +1,325 @@
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "message/external_editor.h"
+#include "message/line_editor.h"
+#include "message/message_posting.h"
+#include "platform/files.h"
+#include "records/chat_config.h"
+#include "records/session_info.h"
+#include "support/fake_host.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+const std::string soft(1, softReturn);
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+class MessageEditorTest : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    GoRemote();
+    // A test that leaves the editor waiting for keys it never gets fails.
+    idle.onWait = [this] {
+      idleWaits = link.incoming.empty() ? idleWaits + 1 : 0;
+      if (idleWaits > 1000) throw std::runtime_error("the editor waits for more keys");
+    };
+  }
+  std::optional<Lines> Edit(const std::string& typed) {
+    idleWaits = 0;
+    link.Type(typed);
+    return RunLineEditor();
+  }
+  int idleWaits = 0;
+};
+
+TEST_F(MessageEditorTest, EnteringWrapsWordsAndMarksRunOnLines) {
+  const std::string x64(64, 'x'), y70(70, 'y'), w69(69, 'w');
+  const struct {
+    const char* what;
+    std::string typed;
+    Lines lines;
+  } cases[] = {
+      {"first line empty", "\rS", {}},
+      {"trailing blanks kept for posting", "Hello   \r\rS", {"Hello   "}},
+      {"last word from column 66 moves", x64 + " abcdefg\r\rS", {x64 + " " + soft, "abcdefg"}},
+      {"no blank: no wrap", y70 + "z\r\rS", {y70 + soft, "z"}},
+      {"70th column blank: no wrap", w69 + " v\r\rS", {w69 + " " + soft, "v"}},
+      {"keys outside 32-126 dropped", "a\x01" "b\xC4" "c\x1B" "d\r\rS", {"abcd"}},
+      {"backspace", "abx\b\bc\bd\r\rS", {"ad"}},
+      {"continue", "a\r\rCb\r\rS", {"a", "b"}},
+      {"delete 3 to 5", "1\r2\r3\r4\r5\r6\r7\r8\r9\r10\r\rD3\r5\rS", {"1", "2", "6", "7", "8", "9", "10"}},
+      {"delete 4 alone", "1\r2\r3\r4\r5\r\rD4\r\rS", {"1", "2", "3", "5"}},
+      {"delete to the end", "1\r2\r3\r\rD2\r3\rS", {"1"}},
+      {"delete with a bad end", "1\r2\r3\r\rD2\r1\rS", {"1", "2", "3"}},
+      {"edit of a wrapped line", x64 + " abcdefg\r\rE1\r\b\bend\rS", {std::string(63, 'x') + "end", "abcdefg"}},
+      {"edit ending in a blank runs on", "ab\rcd\r\rE 1\r\bx \rS", {"ax " + soft, "cd"}},
+      {"edit takes keys from 32 up", "ab\r\rE1\r\x84\rS", {"ab\x84"}},
+      {"insert before line 2", "a\rb\r\rI2\rnew\rtwo\r\rS", {"a", "new", "two", "b"}},
+      {"insert wraps", "a\r\rI1\r" + x64 + " abcdefg\r\rS", {x64 + " " + soft, "abcdefg", "a"}},
+      {"abort answered no", "hi\r\rANS", {"hi"}},
+      {"list", "a\rb" + std::string(68, 'c') + "d\r\rLS", {"a", "b" + std::string(68, 'c') + "d" + soft}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto lines = Edit(c.typed);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, c.lines);
+    EXPECT_TRUE(link.incoming.empty());
+  }
+}
+
+TEST_F(MessageEditorTest, AbortConfirmedDropsTheMessage) {
+  EXPECT_FALSE(Edit("hi\r\rAY"));
+  EXPECT_EQ(Count(link.sent, "Abort message, are you sure ? (y/N)"), 1);
+  EXPECT_EQ(Count(link.sent, "Message aborted."), 1);
+}
+
+TEST_F(MessageEditorTest, EightyLinesAreTheMost) {
+  std::string typed;
+  for (int i = 1; i <= 80; ++i) typed += std::to_string(i) + "\r";
+  auto lines = Edit(typed + "CS");  // the menu comes after line 80; Continue does nothing
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(lines->size(), 80u);
+  EXPECT_EQ(lines->back(), "80");
+
+  typed.clear();
+  for (int i = 1; i <= 79; ++i) typed += std::to_string(i) + "\r";
+  lines = Edit(typed + "\rI1\rnew\rS");  // one line fits, then inserting ends
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->size(), 80u);
+  EXPECT_EQ(lines->front(), "new");
+  EXPECT_EQ((*lines)[1], "1");
+}
+
+TEST_F(MessageEditorTest, InvalidLineNumbersAreToldOnlyWhenSomethingWasTyped) {
+  const struct {
+    std::string command;
+    int told;
+  } cases[] = {
+      {"E\r", 0}, {"E2\r", 1}, {"E0\r", 1}, {"Ex\r", 1}, {"E1x\r", 1}, {"I\r", 0}, {"I5\r", 1},
+      {"D\r", 0}, {"D9\r", 1}, {"D1\rx\r", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    link.sent.clear();
+    ASSERT_TRUE(Edit("a\r\r" + c.command + "S"));
+    EXPECT_EQ(Count(link.sent, "Invalid line number."), c.told);
+  }
+}
+
+TEST_F(MessageEditorTest, PromptsLineUpInTwoColumns) {
+  ASSERT_TRUE(Edit("1\r2\r3\r4\r5\r6\r7\r8\r9\r10\r\rS"));
+  EXPECT_EQ(Count(link.sent, "  9 > "), 1);
+  EXPECT_EQ(Count(link.sent, " 10 > "), 1);
+}
+
+// A message object that writes down what the door calls.
+class RecordingMessage final : public MessageObject {
+ public:
+  std::vector<std::string> calls;
+  bool stores = true;
+  void setSender(std::string_view t) override { Call("setSender", t); }
+  void setRecipient(std::string_view t) override { Call("setRecipient", t); }
+  void setSubject(std::string_view t) override { Call("setSubject", t); }
+  void headerNumber(uint32_t n) override { Call("headerNumber", std::to_string(n)); }
+  void setDate(std::string_view t) override { Call("setDate", t); }
+  void setTime(std::string_view t) override { Call("setTime", t); }
+  void headerFlagC(bool b) override { Call("headerFlagC", b ? "1" : "0"); }
+  void headerFlagB(bool b) override { Call("headerFlagB", b ? "1" : "0"); }
+  void appendText(std::string_view t) override { Call("appendText", t); }
+  void appendLine(std::string_view t) override { Call("appendLine", t); }
+  bool storeMessage() override {
+    Call("storeMessage", "");
+    return stores;
+  }
+  void startMessage() override { Call("startMessage", ""); }
+  void presetFlag(bool b) override { Call("presetFlag", b ? "1" : "0"); }
+  void headerFlagA(bool b) override { Call("headerFlagA", b ? "1" : "0"); }
+  std::string failureText() const override { return "disk full"; }
+
+ private:
+  void Call(const char* name, std::string_view argument) { calls.push_back(name + (":" + std::string(argument))); }
+};
+
+class RecordingLibrary final : public MessageBaseLibrary {
+ public:
+  RecordingMessage message;
+  bool opens = true;
+  std::vector<std::string> opened;
+  int closed = 0;
+  MessageObject* openArea(std::string_view area, std::string& whyNot) override {
+    opened.emplace_back(area);
+    whyNot = "no such base";
+    return opens ? &message : nullptr;
+  }
+  void closeArea(MessageObject* m) override { closed += m == &message; }
+};
+
+class PostingTest : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    sessionInfo.programTitle = "KALVOR v1";
+    chatConfig.logPath = "DOOR.LOG";
+    chatConfig.logStyle = 4;
+    clock.Set(9, 5, 30);  // 1997-01-07
+  }
+  LeftMessage Message() { return NewMessage("Mary Jones", "John Smith", "need help", "JAM:/bbs/sysop"); }
+  std::vector<std::string> BodyCalls() const {
+    std::vector<std::string> body;
+    for (const std::string& call : library.message.calls)
+      if (call.rfind("append", 0) == 0) body.push_back(call);
+    return body;
+  }
+  std::string Logged() { return ReadFileBytes("DOOR.LOG").bytes; }
+  RecordingLibrary library;
+};
+
+TEST_F(PostingTest, TheDoorCallsTheLibraryInItsOrder) {
+  LeftMessage message = Message();
+  AddEditorLines(message, {"one" + soft, "two " + soft, "three   ", "  "});
+  PostMessage(library, message);
+  EXPECT_EQ(library.opened, std::vector<std::string>{"JAM:/bbs/sysop"});
+  EXPECT_EQ(library.message.calls,
+            (std::vector<std::string>{"presetFlag:0", "startMessage:", "setSender:Mary Jones",
+                                      "setRecipient:John Smith", "setSubject:need help", "setDate:01-07-97",
+                                      "setTime:09:05", "headerFlagA:1", "headerNumber:0", "headerFlagB:1",
+                                      "headerFlagC:1", "appendText:one", "appendText:two ", "appendLine:three",
+                                      "appendLine:", "appendLine:", "appendLine:--- KALVOR v1", "storeMessage:"}));
+  EXPECT_EQ(library.closed, 1);
+  EXPECT_EQ(Count(Logged(), "Posted a message to the system operator"), 1);
+  EXPECT_FALSE(FileExists(std::string(kDeadLetterFile)));
+}
+
+TEST_F(PostingTest, AMessageTheAreaDoesNotTakeGoesToTheDeadLetterFile) {
+  const struct {
+    bool opens, stores;
+    const char* report;
+    const char* why;
+  } cases[] = {
+      {false, true, "Unable to open message area : JAM:/bbs/sysop", "no such base"},
+      {true, false, "Unable to store the message in message area : JAM:/bbs/sysop", "disk full"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    DeleteFile(std::string(kDeadLetterFile));
+    DeleteFile("DOOR.LOG");
+    library = RecordingLibrary{};
+    library.opens = c.opens;
+    library.message.stores = c.stores;
+    LeftMessage message = Message();
+    AddEditorLines(message, {"runs " + soft, "on", "second"});
+    PostMessage(library, message);
+    EXPECT_EQ(Count(Logged(), c.report), 1);
+    EXPECT_EQ(Count(Logged(), c.why), 1);
+    EXPECT_EQ(Count(Logged(), "Posted a message"), 0);
+    EXPECT_EQ(library.closed, c.opens ? 1 : 0);
+    EXPECT_EQ(ReadFileBytes(sessionInfo.homeDir.str() + std::string(kDeadLetterFile)).bytes,
+              "===== 01-07-97 09:05\r\nFrom    : Mary Jones\r\nTo      : John Smith\r\nSubject : need help\r\n"
+              "Area    : JAM:/bbs/sysop (" + std::string(c.why) + ")\r\n\r\nruns on\r\nsecond\r\n\r\n\r\n");
+  }
+}
+
+TEST_F(PostingTest, TheEditorFileIsPostedInPiecesOfAtMost255) {
+  const std::string a300(300, 'a');
+  const struct {
+    const char* what;
+    std::optional<std::string> file;
+    std::vector<std::string> body;
+  } cases[] = {
+      {"no file", std::nullopt, {}},
+      {"empty file", "", {"appendText:", "appendLine:"}},
+      {"300 characters", a300 + "\r\n",
+       {"appendText:" + std::string(255, 'a'), "appendText:" + std::string(45, 'a'), "appendLine:"}},
+      {"line ends", "one\r\ntwo\nthree\rfour", {"appendText:one", "appendLine:", "appendText:two", "appendLine:",
+                                                  "appendText:three", "appendLine:", "appendText:four", "appendLine:"}},
+      {"blank line and Ctrl-Z", "x\r\n\r\ny\x1Ajunk", {"appendText:x", "appendLine:", "appendText:", "appendLine:",
+                                                        "appendText:y", "appendLine:"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFile("MSGTMP");
+    if (c.file) {
+      ASSERT_EQ(ReplaceFile("MSGTMP", *c.file), kDosOk);
+    }
+    library = RecordingLibrary{};
+    LeftMessage message = Message();
+    AddEditorFile(message, "MSGTMP.");
+    PostMessage(library, message);
+    std::vector<std::string> body = c.body;
+    body.push_back("appendLine:--- KALVOR v1");
+    EXPECT_EQ(BodyCalls(), body);
+  }
+}
+
+// The external editor as the door's launcher would run it.
+uint16_t editorResult = 0;
+std::string editorFile, editorCommandRun;
+bool editorFileThere = false;
+uint16_t FakeEditor(std::string_view commandLine) {
+  editorCommandRun = commandLine;
+  editorFileThere = FileExists("MSGTMP.");
+  if (!editorFile.empty()) {
+    EXPECT_EQ(ReplaceFile("MSGTMP", editorFile), kDosOk);
+  }
+  return editorResult;
+}
+
+TEST_F(PostingTest, TheExternalEditorRoad) {
+  GoRemote();
+  sessionInfo.comPortIndex = 1;
+  sessionInfo.baudRate = 300;
+  const struct {
+    const char* what;
+    uint16_t result;
+    std::string file;
+    std::vector<std::string> body;  // empty: nothing posted
+    const char* told;
+  } cases[] = {
+      {"edited", 0, "Hello\r\n", {"appendText:Hello", "appendLine:", "appendLine:--- KALVOR v1"}, "Storing message"},
+      {"no file left", 0, "", {"appendLine:--- KALVOR v1"}, "Storing message"},
+      {"exit code 1", 1, "Hello\r\n", {}, "Message aborted."},
+      {"not run", kResultNotStarted + 2, "", {}, "Message aborted."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(ReplaceFile("MSGTMP", "left from before"), kDosOk);
+    chatConfig.editorCommand = "EDIT.EXE %p %B %P";
+    library = RecordingLibrary{};
+    link.sent.clear();
+    editorResult = c.result;
+    editorFile = c.file;
+    RunExternalEditor(library, "Mary Jones", "John Smith", "need help", "JAM:/bbs/sysop", MessageActions{FakeEditor});
+    EXPECT_EQ(editorCommandRun, "EDIT.EXE 2 300 2");
+    EXPECT_EQ(chatConfig.editorCommand, "EDIT.EXE 2 300 2");
+    EXPECT_FALSE(editorFileThere);
+    EXPECT_EQ(ReadFileBytes("MSGINF").bytes, "Mary Jones\r\nJohn Smith\r\nneed help\r\n0\r\nKALVOR v1\r\nYES\r\n");
+    EXPECT_EQ(Count(link.sent, "Starting full-screen editor..."), 1);
+    EXPECT_EQ(Count(link.sent, c.told), 1);
+    EXPECT_EQ(BodyCalls(), c.body);
+    EXPECT_EQ(FileExists("MSGTMP"), c.body.empty() && !c.file.empty());
+  }
+}
+
+TEST(EditorCommandLineTest, PortAndSpeedReplaceEveryMarker) {
+  const struct {
+    const char* command;
+    const char* line;
+  } cases[] = {
+      {"EDIT.EXE %p %B %P", "EDIT.EXE 2 300 2"},
+      {"ed %b%%P", "ed 300%2"},
+      {"ed %", "ed %"},
+      {"ed %X %PP", "ed %X 2P"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EditorCommandLine(c.command, 2, 300), c.line) << c.command;
+}
+
+}  // namespace
