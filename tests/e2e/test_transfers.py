@@ -23,7 +23,7 @@ class TransferCase(NodeCase):
         for d in (self.download, self.outbox, self.caller_dir):
             os.mkdir(d)
         self.node.make_with_tool("kalvorcfg", "text2cfg", "KALVOR.CFG",
-                                 "logPath = DOOR.LOG\nsendCommand = sz %F\n"
+                                 "logPath = DOOR.LOG\nlogStyle = 4\nsendCommand = sz %F\n"
                                  "receiveCommand = rz -R -p\nreceiveDir = download\n")
 
     def start(self, telnet=True, graphics=1, switches=()):
@@ -33,7 +33,7 @@ class TransferCase(NodeCase):
         self.door = Door(self.node, switches=switches, listen=False, extra=(link,))
         self.sysop = self.door.sysop()
         self.caller = self.door.connect() if telnet else self.door._keep(RawCaller(self.door.port()))
-        self.caller.wait_for(HINT if graphics else "JANE")
+        self.caller.wait_for(HINT if graphics else "Hi John!")
         return self.caller, self.sysop
 
     def put(self, directory, files):
@@ -45,6 +45,12 @@ class TransferCase(NodeCase):
         for name, data in files.items():
             with open(os.path.join(directory, name), "rb") as f:
                 self.assertTrue(f.read() == data, "%s differs" % name)
+
+    def log(self):
+        try:
+            return self.node.read("DOOR.LOG")
+        except FileNotFoundError:
+            return b""
 
     def sysop_sends(self, names):
         self.sysop.ext(ALT_T)
@@ -81,6 +87,115 @@ class BothWays(TransferCase):
                 for d in (self.download, self.caller_dir):
                     for name in os.listdir(d):
                         os.remove(os.path.join(d, name))
+
+
+
+class AutomaticReceive(TransferCase):
+    def test_an_upload_in_either_chat_is_received_only_with_alt_f1_on(self):
+        upload = {"up.bin": nasty_bytes(200000, seed=3)}
+        self.put(self.caller_dir, upload)
+        for graphics in (1, 0):
+            for automatic in (True, False):
+                with self.subTest(window_chat=bool(graphics), automatic=automatic):
+                    caller, sysop = self.start(graphics=graphics)
+                    if automatic:
+                        sysop.ext(ALT_F1)
+                        sysop.wait_for("ON")
+                    code = transfer(caller, ["sz", "-q", "up.bin"], self.caller_dir,
+                                    give_up=None if automatic else 2.5)
+                    if automatic:
+                        self.assertEqual(code, 0)
+                        self.assert_arrived(self.download, upload)
+                        if graphics:
+                            sysop.wait_for(HINT)  # the chat screen is drawn again
+                            caller.wait_for(HINT)
+                        caller.send("back")
+                        sysop.wait_for("back")
+                        os.remove(os.path.join(self.download, "up.bin"))
+                    else:
+                        self.assertIsNone(code)
+                        self.assertEqual(os.listdir(self.download), [])
+                        self.assertTrue(self.door.running())
+                    self.end()
+                    self.door.stop()
+
+
+class Restricted(TransferCase):
+    def test_a_caller_cannot_write_outside_the_download_directory_or_overwrite(self):
+        caller, sysop = self.start()
+        self.put(self.download, {"kept.txt": b"the sysop's"})
+        self.put(self.caller_dir, {"kept.txt": b"the caller's", "evil.txt": b"the caller's"})
+        self.put(self.node.dir, {"evil.txt": b"outside"})  # ../evil.txt seen from download
+        sub = os.path.join(self.caller_dir, "sub")
+        os.mkdir(sub)
+        self.sysop_receives()
+        # -f sends the names as given, "../" and all; rz refuses them and
+        # ends, and the sender gives up in the end.
+        transfer(caller, ["sz", "-q", "-f", "../kept.txt", "../evil.txt"], sub, give_up=5)
+        self.assertEqual(self.node.read("download/kept.txt"), b"the sysop's")
+        self.assertEqual(self.node.read("evil.txt"), b"outside")
+        for name in os.listdir(self.download):
+            self.assertIn(name, ("kept.txt", "evil.txt"))
+        sysop.wait_for(HINT)
+        self.end()
+
+
+class BadDownloadDirectory(TransferCase):
+    def test_a_missing_download_directory_skips_the_receive_and_the_door_goes_on(self):
+        self.node.make_with_tool("kalvorcfg", "text2cfg", "KALVOR.CFG",
+                                 "logPath = DOOR.LOG\nlogStyle = 4\nreceiveCommand = rz -R -p\n"
+                                 "receiveDir = nowhere\n")
+        caller, sysop = self.start()
+        sysop.ext(ALT_G)
+        sysop.wait_for("Directory : nowhere")
+        sysop.key(ENTER)
+        wait_until(lambda: b"Cannot receive into nowhere" in self.log(), what="the log line")
+        caller.send("still here")
+        sysop.wait_for("still here")
+        self.end()
+
+
+class LostCarrier(TransferCase):
+    def test_a_caller_lost_mid_transfer_ends_door_and_protocol_within_a_second(self):
+        self.put(self.outbox, {"big.bin": FILES["big.bin"]})
+        self.put(self.caller_dir, {"up.bin": FILES["big.bin"]})
+        for direction in ("download", "upload"):
+            for how in ("close", "reset"):
+                with self.subTest(direction=direction, how=how):
+                    caller, sysop = self.start()
+                    if direction == "download":
+                        self.sysop_sends(["big.bin"])
+                        args = ["rz", "-q", "-y"]
+                    else:
+                        self.sysop_receives()
+                        args = ["sz", "-q", "up.bin"]
+
+                    def progress(received, sent):
+                        return how if max(received, sent) > (1 << 20) else None
+                    self.assertIsNone(transfer(caller, args, self.caller_dir, progress=progress))
+                    dropped = time.monotonic()
+                    self.assertEqual(self.door.wait_exit(timeout=3), 0)
+                    self.assertLess(time.monotonic() - dropped, 1.0)
+                    self.assertEqual(protocol_programs_in(self.node.dir), [])
+                    self.assertFalse(os.path.exists(self.node.path("KALVOR.USE")))
+                    self.door.stop()
+                    for name in os.listdir(self.download):
+                        os.remove(os.path.join(self.download, name))
+
+
+def protocol_programs_in(directory):
+    """sz and rz processes (zombies too) working in the directory or below."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                name = f.read().split()[1]
+            cwd = os.readlink("/proc/%s/cwd" % pid)
+        except OSError:
+            continue
+        if name in ("(sz)", "(rz)") and cwd.startswith(directory):
+            found.append(int(pid))
+    return found
 
 
 if __name__ == "__main__":

@@ -72,10 +72,12 @@ class RawCaller(Caller):
         self.sock.sendall(data.encode("cp437") if isinstance(data, str) else data)
 
 
-def transfer(caller, args, cwd, telnet=True, timeout=60.0, progress=None):
+def transfer(caller, args, cwd, telnet=True, timeout=60.0, progress=None, give_up=None):
     """Runs args (sz or rz) in cwd over the caller's connection until it ends;
-    gives its exit code. progress(bytes_from_door) may return "close" or
-    "reset" to drop the line as a caller hanging up does; then None."""
+    gives its exit code. progress(bytes_from_door, bytes_to_door) may return
+    "close" or "reset" to drop the line as a caller hanging up does; then
+    None. After
+    give_up seconds the program is stopped, the line kept, and None given."""
     proc = subprocess.Popen(args, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL)
     sock = caller.sock
@@ -84,11 +86,14 @@ def transfer(caller, args, cwd, telnet=True, timeout=60.0, progress=None):
     os.set_blocking(proc.stdout.fileno(), False)
     decoder = FastTelnet(caller.telnet) if telnet else None
     to_door, to_program = bytearray(), bytearray()
-    received = 0
-    deadline = time.monotonic() + timeout
+    received = sent = 0
+    started = time.monotonic()
+    deadline = started + timeout
     program_out = proc.stdout.fileno()
     try:
         while True:
+            if give_up is not None and time.monotonic() > started + give_up:
+                return None
             if time.monotonic() > deadline:
                 raise HarnessError("%s did not end in %.0f s" % (args[0], timeout))
             readers = [sock] if len(to_program) < 4 * CHUNK else []
@@ -114,13 +119,6 @@ def transfer(caller, args, cwd, telnet=True, timeout=60.0, progress=None):
                         data, answer = decoder.feed(data)
                         to_door += answer
                     to_program += data
-                    if progress:
-                        drop = progress(received)
-                        if drop:
-                            hang_up(caller, drop)
-                            proc.kill()
-                            proc.wait()
-                            return None
             if program_out in r:
                 data = os.read(program_out, CHUNK)
                 if not data:
@@ -129,10 +127,15 @@ def transfer(caller, args, cwd, telnet=True, timeout=60.0, progress=None):
                     to_door += data.replace(b"\xff", b"\xff\xff") if telnet else data
             if to_door and sock in w:
                 try:
-                    sent = sock.send(to_door)
-                    del to_door[:sent]
+                    taken = sock.send(to_door)
+                    del to_door[:taken]
+                    sent += taken
                 except BlockingIOError:
                     pass
+            drop = progress(received, sent) if progress else None
+            if drop:
+                hang_up(caller, drop)
+                return None
             if to_program and proc.stdin in w:
                 try:
                     written = os.write(proc.stdin.fileno(), to_program)
