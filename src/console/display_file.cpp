@@ -84,8 +84,10 @@ bool ShowDisplayFile(std::string_view name, std::string_view stopKeys, std::stri
 uint8_t WaitForKeyIn(std::string_view keys) {
   uint8_t key = 255;
   do {
-    if (KeyWaiting()) key = UpperKey(GetKey());
-    ReleaseTimeSlice();
+    if (KeyWaiting())
+      key = UpperKey(GetKey());
+    else
+      ReleaseTimeSlice();
   } while (!InSet(keys, key));
   return key;
 }

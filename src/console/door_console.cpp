@@ -224,8 +224,10 @@ void MorePrompt() {
 
   char key = static_cast<char>(255);
   do {
-    if (KeyWaiting()) key = UpperLetter(static_cast<char>(GetKey()));
-    ReleaseTimeSlice();
+    if (KeyWaiting())
+      key = UpperLetter(static_cast<char>(GetKey()));
+    else
+      ReleaseTimeSlice();
   } while (key != '\r' && key != console.moreYesKey && key != console.moreNoKey);
   console.pagerStopped = key == console.moreNoKey;
   console.lineCount = 0;

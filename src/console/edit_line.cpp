@@ -12,15 +12,12 @@ constexpr uint8_t kBackspace = 0x08;
 constexpr uint8_t kEnter = 0x0D;
 constexpr uint8_t kServedHotKey = 255;
 constexpr std::string_view kRubOut = "\x08 \x08";
-// How long EditLocalLine sleeps between two looks at the keyboard.
-constexpr int kLocalKeyWaitMs = 10;
-
-// Waits for a local key without looking at the caller's side: the Idle is
-// only a sleep here (it shows the screen first), the link is neither read
-// nor watched.
+// Waits for a local key without looking at the caller's side: the Idle
+// only sleeps here (it shows the screen first); the link is neither read
+// nor watched, and bytes the caller sends meanwhile do not wake it twice.
 uint8_t NextLocalKey() {
   Host& host = TheHost();
-  while (!host.console->KeyAvailable()) host.idle->Wait(kLocalKeyWaitMs);
+  while (!host.console->KeyAvailable()) host.idle->Wait(Idle::kNoDeadline);
   return host.console->ReadKey();
 }
 }  // namespace

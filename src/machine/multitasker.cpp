@@ -30,12 +30,12 @@ namespace {
 
 // On this host the operating system schedules: every environment's way of
 // giving the slice back becomes a short wait in Idle on the line and the
-// keyboard.
-void WaitInIdle() {
-  if (Idle* idle = TheHost().idle) idle->Wait(5);
+// keyboard, until the next deadline.
+void WaitInIdle(int maxMilliseconds) {
+  if (Idle* idle = TheHost().idle) idle->Wait(maxMilliseconds);
 }
 
-using SliceRelease = void (*)();
+using SliceRelease = void (*)(int);
 constexpr std::array<SliceRelease, 11> kReleaseByCode = {
     WaitInIdle,  // 0 plain DOS: DOS idle interrupt
     WaitInIdle,  // 1 DESQview: pause
@@ -52,6 +52,6 @@ constexpr std::array<SliceRelease, 11> kReleaseByCode = {
 
 }  // namespace
 
-void ReleaseTimeSlice() {
-  kReleaseByCode[environmentCode < kReleaseByCode.size() ? environmentCode : 0]();
+void ReleaseTimeSlice(int maxMilliseconds) {
+  kReleaseByCode[environmentCode < kReleaseByCode.size() ? environmentCode : 0](maxMilliseconds);
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/idle.h"
+
 // Answers of the environment probes; on Linux every probe answers no.
 struct MultitaskerProbes {
   virtual ~MultitaskerProbes() = default;
@@ -19,4 +21,6 @@ extern uint8_t environmentCode;
 
 uint8_t DetectMultitasker(MultitaskerProbes& probes);
 void DetectMultitasker();
-void ReleaseTimeSlice();
+// Gives the time slice back until input comes or a deadline passes: the
+// loop's own (milliseconds of the door's clock) or one of the host's.
+void ReleaseTimeSlice(int maxMilliseconds = Idle::kNoDeadline);

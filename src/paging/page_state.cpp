@@ -51,6 +51,18 @@ void UpdateCountdown(PageState& page) {
   page.countdownShown = true;
 }
 
+int MillisecondsToTick(uint32_t tick) {
+  return static_cast<int>(MillisecondsUntilTick(TheHost().clock->Now(), tick));
+}
+
+int MillisecondsToPageEvent(const PageState& page) {
+  int deadline = PageTimeUp(page) ? Idle::kNoDeadline : MillisecondsToTick(page.start + page.length);
+  if (!textShownFromFile)
+    deadline = NearerDeadline(
+        deadline, page.countdownShown ? MillisecondsToTick(page.lastShown + kTicksBetweenUpdates) : 0);
+  return deadline;
+}
+
 bool ToneAllowed(const PageState& page) {
   return page.soundOn && (!ScrollLockOn() || callerInfo.alwaysSound) && !callerInfo.noSound;
 }

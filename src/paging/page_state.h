@@ -25,6 +25,12 @@ uint32_t PageTicksLeft(const PageState& page);
 // Seconds left and the spinner, at most every 6 ticks; nothing when the
 // paging text was a display file.
 void UpdateCountdown(PageState& page);
+// Milliseconds of the clock until the countdown's next step, or until the
+// page's time is up when that comes first; Idle::kNoDeadline when neither
+// is ahead (no countdown is shown and the time is up).
+int MillisecondsToPageEvent(const PageState& page);
+// Milliseconds of the clock until the BIOS tick count reaches `tick`.
+int MillisecondsToTick(uint32_t tick);
 // soundOn, Scroll Lock (unless alwaysSound) and noSound allow a tone now.
 bool ToneAllowed(const PageState& page);
 

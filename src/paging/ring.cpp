@@ -30,21 +30,23 @@ void DrawPromptLines() {
   LocalWrite("\xFE Seconds remaining : ");
 }
 
-// Sleeps instead of spinning on the tick count, with the countdown going on.
-void WaitTicks(uint32_t ticks, PageState& page) {
+// Sleeps until the ticks have passed, with the countdown going on; a key
+// that comes meanwhile ends the wait at once. True when the time passed.
+bool WaitTicks(uint32_t ticks, PageState& page) {
   const uint32_t from = page.now;
   for (;;) {
-    ReleaseTimeSlice();
+    ReleaseTimeSlice(NearerDeadline(MillisecondsToTick(from + ticks), MillisecondsToPageEvent(page)));
     ReadPageTime(page);
-    if (TicksFrom(from, page.now) >= ticks) return;
+    if (TicksFrom(from, page.now) >= ticks) return true;
     UpdateCountdown(page);
+    if (KeyWaiting()) return false;
   }
 }
 
 void PlayBeeps(PageState& page) {
   for (unsigned hertz : kBeepHertz) {
     SpeakerTone(ToneAllowed(page) ? hertz : 0);
-    WaitTicks(kBeepTicks, page);
+    if (!WaitTicks(kBeepTicks, page)) return;
   }
 }
 
@@ -57,7 +59,8 @@ bool RingWithBeeps(PageState& page, bool otherNodePaging) {
     if (page.soundOn && !otherNodePaging && !callerInfo.noSound) {
       PlayBeeps(page);
     } else {
-      ReleaseTimeSlice();
+      ReleaseTimeSlice(MillisecondsToPageEvent(page));
+      ReadPageTime(page);
       SpeakerTone(0);
     }
     keyWaiting = KeyWaiting();
@@ -113,6 +116,6 @@ void RingSysop(PageState& page, bool otherNodePaging, const PageActions& actions
       done = Answer(key, input.localKey, page, actions);
       if (!done) keyWaiting = KeyWaiting();
     }
-    if (tuneOpen && !done) RestartTuneAtEnd(tune);
+    if (tuneOpen && !done) RestartTuneAtEnd(tune, page);
   }
 }

@@ -11,6 +11,10 @@ struct PageState;
 struct Tune {
   FileReader file;
   std::string line;   // the line carried out next
+  // Whether a line of this round, and of the one before, took time. The
+  // first round is the first line alone, when the file ends after it.
+  bool roundTookTime = false;
+  bool lastRoundTookTime = true;
 };
 
 // Picks KALVOR1.SNG to KALVOR9.SNG or the program's own SNG file at random
@@ -21,6 +25,7 @@ bool OpenTune(Tune& tune);
 bool PlayTuneLines(Tune& tune, PageState& page);
 // At the end of the file: back to its first line. The line read last is
 // still carried out first, so the lines play in file order.
-void RestartTuneAtEnd(Tune& tune);
-// Waits with the countdown running, measured on the DOS clock across midnight.
+void RestartTuneAtEnd(Tune& tune, PageState& page);
+// Waits with the countdown running, measured on the DOS clock across
+// midnight; a key that comes meanwhile ends the wait at once.
 void WaitHundredths(uint16_t hundredths, PageState& page);

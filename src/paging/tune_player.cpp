@@ -8,16 +8,9 @@
 #include "platform/host.h"
 
 namespace {
-constexpr uint32_t kHundredthsPerDay = 8640000;
-// Above this many hundredths left a wait gives up the time slice; the last
-// stretch sleeps one hundredth at a time so the wait ends on time.
-constexpr uint32_t kSliceReleaseAbove = 30;
 constexpr unsigned kSilentUpTo = 18;   // hertz; the PC timer's divisor would not fit
 
-uint32_t HundredthsOfDay() {
-  const DosDateTime t = TheHost().clock->Now();
-  return t.hour * 360000u + t.minute * 6000u + t.second * 100u + t.hundredths;
-}
+uint32_t MillisecondsNow() { return MillisecondsOfDay(TheHost().clock->Now()); }
 
 // A tune number: 16 bits without a sign; what is not such a number is 0.
 uint16_t TuneNumber(std::string_view text) {
@@ -29,41 +22,43 @@ uint16_t TuneNumber(std::string_view text) {
 // the text after it (all of it without a blank). The PC timer got the
 // divisor 1193181 div f; the speaker back ends take hertz (the vt one makes
 // that same divisor from it), so f is passed as it is.
-void PlayTone(std::string_view rest, PageState& page) {
+// True when the tone takes time.
+bool PlayTone(std::string_view rest, PageState& page) {
   const std::size_t blank = rest.find(' ');
   const uint16_t hertz = blank == std::string_view::npos ? 0 : TuneNumber(rest.substr(0, blank));
   const uint16_t hundredths = TuneNumber(blank == std::string_view::npos ? rest : rest.substr(blank + 1));
   if (ToneAllowed(page) && hertz > kSilentUpTo) SpeakerTone(hertz);
   WaitHundredths(hundredths, page);
   SpeakerTone(0);
+  return hundredths > 0;
 }
 
 // The first four characters name the command; the fifth separates it.
-void CarryOut(const std::string& line, PageState& page) {
+// True when the line took time.
+bool CarryOut(const std::string& line, PageState& page) {
   const std::string command = UpperText(std::string_view(line).substr(0, 4));
   const std::string_view rest = line.size() > 5 ? std::string_view(line).substr(5) : std::string_view();
-  if (command == "TONE")
-    PlayTone(rest, page);
-  else if (command == "WAIT")
-    WaitHundredths(TuneNumber(rest), page);
+  if (command == "TONE") return PlayTone(rest, page);
+  if (command != "WAIT") return false;
+  const uint16_t hundredths = TuneNumber(rest);
+  WaitHundredths(hundredths, page);
+  return hundredths > 0;
 }
 }  // namespace
 
+// Measured to the millisecond, finer than the DOS clock. It sleeps in the
+// door's one wait until the end of the step or the countdown's next step,
+// whichever is first, and wakes at once for input.
 void WaitHundredths(uint16_t hundredths, PageState& page) {
-  const uint32_t start = HundredthsOfDay();
+  const uint32_t wanted = hundredths * 10u;
+  const uint32_t start = MillisecondsNow();
   uint32_t passed = 0;
   do {
-    const uint32_t left = hundredths - passed;
-    if (left > kSliceReleaseAbove) {
-      ReleaseTimeSlice();
-    } else if (left > 0) {
-      FlushOutput();
-      TheHost().clock->SleepMilliseconds(10);
-    }
+    if (passed < wanted) ReleaseTimeSlice(NearerDeadline(static_cast<int>(wanted - passed), MillisecondsToPageEvent(page)));
     ReadPageTime(page);
     UpdateCountdown(page);
-    passed = (HundredthsOfDay() + kHundredthsPerDay - start) % kHundredthsPerDay;
-  } while (passed < hundredths);
+    passed = (MillisecondsNow() + kMillisecondsPerDay - start) % kMillisecondsPerDay;
+  } while (passed < wanted && !KeyWaiting());
 }
 
 bool PlayTuneLines(Tune& tune, PageState& page) {
@@ -71,7 +66,7 @@ bool PlayTuneLines(Tune& tune, PageState& page) {
   do {
     ReadPageTime(page);
     UpdateCountdown(page);
-    CarryOut(tune.line, page);
+    if (CarryOut(tune.line, page)) tune.roundTookTime = true;
     if (!tune.file.ReadLine(tune.line)) tune.line.clear();
     keyWaiting = KeyWaiting();
   } while (!keyWaiting && !tune.file.AtEnd() && !PageTimeUp(page));
@@ -79,9 +74,13 @@ bool PlayTuneLines(Tune& tune, PageState& page) {
 }
 
 // A tune of nothing but comments (or of waits of no time) would otherwise
-// make the page spin; one time slice per round costs a real tune nothing.
-void RestartTuneAtEnd(Tune& tune) {
+// make the page spin: two rounds in a row that took no time wait for the
+// countdown's next step (input ends it at once). A real tune never waits
+// here, so its timing is kept.
+void RestartTuneAtEnd(Tune& tune, PageState& page) {
   if (!tune.file.AtEnd()) return;
   (void)tune.file.Seek(0);
-  ReleaseTimeSlice();
+  if (!tune.roundTookTime && !tune.lastRoundTookTime) ReleaseTimeSlice(MillisecondsToPageEvent(page));
+  tune.lastRoundTookTime = tune.roundTookTime;
+  tune.roundTookTime = false;
 }

@@ -13,7 +13,10 @@ struct DosDateTime {
   uint8_t minute = 0;
   uint8_t second = 0;
   uint8_t hundredths = 0;
+  uint16_t millisecond = 0;  // 0..999: the same time to the millisecond
 };
+
+constexpr uint32_t kMillisecondsPerDay = 86400000;
 
 class Clock {
  public:
@@ -22,3 +25,11 @@ class Clock {
   virtual DosDateTime Now() = 0;
   virtual void SleepMilliseconds(unsigned ms) = 0;
 };
+
+// Milliseconds since midnight.
+uint32_t MillisecondsOfDay(const DosDateTime& t);
+// From the time t until the next minute begins.
+uint32_t MillisecondsToNextMinute(const DosDateTime& t);
+// From the time t until the BIOS tick count reaches `tick`, across midnight;
+// 0 for a tick that has begun already (up to half a day ago).
+uint32_t MillisecondsUntilTick(const DosDateTime& t, uint32_t tick);

@@ -108,6 +108,7 @@ DosDateTime DosDateTimeOf(const std::tm& local, int milliseconds) {
   d.minute = static_cast<uint8_t>(local.tm_min);
   d.second = static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec);  // a leap second
   d.hundredths = static_cast<uint8_t>(milliseconds / 10);
+  d.millisecond = static_cast<uint16_t>(milliseconds);
   return d;
 }
 

@@ -47,14 +47,15 @@ class SocketConsole : public LocalConsole {
 
   // Copies the cells that changed; the frame text is made only when the
   // client can take one, so a screen that changes at every poll costs one
-  // frame per interval.
+  // frame per interval. A screen that did not change costs no system call
+  // unless a frame is on its way; a new client is let in at the next change
+  // or when the door asks for keys.
   void Show(const TextScreen& screen) override {
     if (closed_) return;
-    if (!haveGrid_ || screen.Version() != gridVersion_) {
-      grid_ = GridOf(screen);
-      gridVersion_ = screen.Version();
-      haveGrid_ = true;
-    }
+    if (haveGrid_ && screen.Version() == gridVersion_) return SendFrame();
+    grid_ = GridOf(screen);
+    gridVersion_ = screen.Version();
+    haveGrid_ = true;
     Service();
   }
 
@@ -67,7 +68,7 @@ class SocketConsole : public LocalConsole {
     while (keys_.empty()) {
       if (closed_) return 13;
       pollfd p{epoll_, POLLIN, 0};
-      poll(&p, 1, -1);
+      poll(&p, 1, MillisecondsToDeadline());
       Service();
     }
     uint8_t key = keys_.front();
@@ -82,9 +83,18 @@ class SocketConsole : public LocalConsole {
 
   int PollFd() const override { return closed_ ? -1 : epoll_; }
 
+  // A frame the throttle held back is due when its interval is over.
+  int MillisecondsToDeadline() override {
+    if (!FrameWaiting()) return -1;
+    auto since = std::chrono::steady_clock::now() - lastFrame_;
+    auto left = std::chrono::milliseconds(kFrameIntervalMs) - std::chrono::duration_cast<std::chrono::milliseconds>(since);
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+  }
+
   // The last frame and "bye", given a moment to leave; then the socket goes.
   void Restore() override {
     if (closed_) return;
+    Accept();  // a client that connected while the door did not poll
     closed_ = true;
     if (client_ >= 0) {
       if (haveGrid_) out_ += FrameText(grid_);
@@ -115,10 +125,18 @@ class SocketConsole : public LocalConsole {
       Accept();
       ReadClient();  // a new client's first commands too
     }
-    // A client that has not taken the last frame yet gets the newest one
-    // later instead of a growing queue.
-    if (client_ >= 0 && haveGrid_ && out_.empty() &&
-        (!clientHasFrame_ || gridVersion_ != frameVersion_)) {
+    SendFrame();
+  }
+
+  // The client has its frame and the screen changed since.
+  bool FrameWaiting() const {
+    return client_ >= 0 && haveGrid_ && out_.empty() && (!clientHasFrame_ || gridVersion_ != frameVersion_);
+  }
+
+  // A client that has not taken the last frame yet gets the newest one
+  // later instead of a growing queue.
+  void SendFrame() {
+    if (FrameWaiting()) {
       auto now = std::chrono::steady_clock::now();
       if (!clientHasFrame_ || now - lastFrame_ >= std::chrono::milliseconds(kFrameIntervalMs)) {
         out_ = FrameText(grid_);
@@ -141,6 +159,7 @@ class SocketConsole : public LocalConsole {
       ev.events = EPOLLIN;
       ev.data.fd = fd;
       epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
+      watchingWritable_ = false;
       clientHasFrame_ = false;
     }
   }
@@ -189,11 +208,23 @@ class SocketConsole : public LocalConsole {
       } else if (n < 0 && errno == EINTR) {
         continue;
       } else if (n < 0 && errno == EAGAIN) {
-        return;
+        break;
       } else {
         DropClient();
       }
     }
+    WatchWritable(!out_.empty());
+  }
+
+  // While a frame waits for room the door's wait wakes when the client can
+  // take more.
+  void WatchWritable(bool watch) {
+    if (client_ < 0 || watch == watchingWritable_) return;
+    epoll_event ev{};
+    ev.events = EPOLLIN | (watch ? EPOLLOUT : 0u);
+    ev.data.fd = client_;
+    epoll_ctl(epoll_, EPOLL_CTL_MOD, client_, &ev);
+    watchingWritable_ = watch;
   }
 
   // Typed-ahead keys beyond the bound are dropped; an extended key as a
@@ -236,6 +267,7 @@ class SocketConsole : public LocalConsole {
   std::string line_;
   bool overflow_ = false;
   std::string out_;
+  bool watchingWritable_ = false;
   ScreenGrid grid_;               // the screen at the last Show
   uint64_t gridVersion_ = 0;
   bool haveGrid_ = false;

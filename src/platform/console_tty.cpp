@@ -117,6 +117,8 @@ ShiftFlags TtyConsole::Shift() {
   return flags;
 }
 
+int TtyConsole::MillisecondsToDeadline() { return decoder_.MillisecondsToDeadline(NowMs()); }
+
 int TtyConsole::PollFd() const { return inputGone_ || state_ != State::kActive ? -1 : in_; }
 
 void TtyConsole::Suspend() {

@@ -26,6 +26,7 @@ class TtyConsole : public LocalConsole {
   ShiftFlags Shift() override;
   int PollFd() const override;
   ProgramTerminal ProgramTerminalKind() const override { return ProgramTerminal::kOwn; }
+  int MillisecondsToDeadline() override;
   void Suspend() override;
   void Resume() override;
   void Restore() override;

@@ -3,8 +3,9 @@
 
 #include "platform/idle.h"
 
-// Waits in poll() on the Host's link and console, so an idle door costs no
-// CPU and wakes at once when a key or a caller's byte comes in. A wait lasts
-// its milliseconds of the door's time.
+// The door's one wait: poll() on the Host's link, its console and the
+// signal pipe until the nearest deadline, so an idle door sleeps and wakes
+// at once for a key, a caller's byte or a signal. Deadlines are of the
+// door's time, which may run faster than the machine's.
 class DoorTime;
 std::unique_ptr<Idle> MakePollIdle(const DoorTime& time);

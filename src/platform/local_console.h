@@ -29,6 +29,10 @@ class LocalConsole {
   // The client's end of a passthrough, null when no client is there.
   virtual RelayPeer* BeginPassthrough() { return nullptr; }
   virtual void EndPassthrough() {}
+  // Milliseconds until the console must be served again though no input
+  // came (a key sequence's timeout, a frame the throttle held back); -1 for
+  // none.
+  virtual int MillisecondsToDeadline() { return -1; }
   virtual void Suspend() {}                         // hand the terminal to a child
   virtual void Resume() {}                          // take it back and redraw all
   virtual void Restore() {}                         // at every exit

@@ -7,6 +7,11 @@
 // (no SA_RESTART), so a wait in accept sees the flag too.
 void InstallSignalHandlers();
 bool HangupSignalled();
+// The reading end of a pipe that every handled signal writes a byte into,
+// so a wait in poll() wakes for a signal that came just before it began;
+// -1 before InstallSignalHandlers. DrainSignalPipe empties it.
+int SignalPollFd();
+void DrainSignalPipe();
 bool TerminationRequested();
 // EndProgram(0) when a termination signal came in.
 void EndIfTerminationRequested();

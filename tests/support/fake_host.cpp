@@ -43,6 +43,7 @@ DosDateTime FakeClock::Now() {
   t.minute = static_cast<uint8_t>(s / 60 % 60);
   t.second = static_cast<uint8_t>(s % 60);
   t.hundredths = static_cast<uint8_t>(ms % 1000 / 10);
+  t.millisecond = static_cast<uint16_t>(ms % 1000);
   return t;
 }
 
@@ -62,7 +63,8 @@ uint8_t FakeLink::Receive() {
 
 void FakeIdle::Wait(int maxMilliseconds) {
   ++waits;
-  clock_.Advance(maxMilliseconds > 0 ? static_cast<uint64_t>(maxMilliseconds) : 1);
+  const int wait = NearerDeadline(maxMilliseconds, inputWithin ? inputWithin() : Idle::kNoDeadline);
+  clock_.Advance(wait > 0 ? static_cast<uint64_t>(wait) : 1);
   if (onWait) onWait();
   if (waits > 10'000'000) throw std::runtime_error("loop never ended");
 }

@@ -83,6 +83,9 @@ class FakeIdle : public Idle {
  public:
   explicit FakeIdle(FakeClock& clock) : clock_(clock) {}
   std::function<void()> onWait;   // runs at every wait: inject keys, drop carrier
+  // Milliseconds until the next input the test will give (-1: none); the
+  // wait ends then, as the real one wakes at once for input.
+  std::function<int()> inputWithin;
   int waits = 0;
   void Wait(int maxMilliseconds) override;
 

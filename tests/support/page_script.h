@@ -43,9 +43,14 @@ class PageTest : public DoorTest {
       }
       if (Elapsed() > limitMs) throw std::runtime_error("the page did not end");
     };
+    idle.inputWithin = [this] {
+      if (timetable.empty()) return Idle::kNoDeadline;
+      return timetable.front().ms > Elapsed() ? static_cast<int>(timetable.front().ms - Elapsed()) : 0;
+    };
   }
   void TearDown() override {
     idle.onWait = nullptr;
+    idle.inputWithin = nullptr;
     DoorTest::TearDown();
   }
 

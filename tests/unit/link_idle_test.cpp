@@ -12,6 +12,7 @@
 #include "platform/host.h"
 #include "platform/idle_poll.h"
 #include "platform/link_backends.h"
+#include "support/fake_host.h"
 
 namespace {
 
@@ -68,10 +69,12 @@ TEST_F(IdleTest, WakesWhenTheCallerSends) {
   EXPECT_TRUE(link_->ByteWaiting());
 }
 
-// Input left unread (a loop that watches only the keyboard) must not turn
-// the wait into a spin: the wait lasts its time.
-TEST_F(IdleTest, UnreadInputDoesNotCutTheWaitShort) {
+// Input that came before the wait ends it at once; left unread (a loop
+// that watches only the keyboard) it must not turn the waits into a spin:
+// the next wait lasts its time.
+TEST_F(IdleTest, UnreadInputEndsOneWaitOnly) {
   ASSERT_EQ(write(fds_[1], "k", 1), 1);
+  EXPECT_LT(WaitMilliseconds(5000), 1000);
   EXPECT_GE(WaitMilliseconds(30), 25);
 }
 
@@ -84,6 +87,46 @@ TEST_F(IdleTest, AWaitLastsItsTimeOfTheDoorsClock) {
   long waited = WaitMilliseconds(400);
   EXPECT_GE(waited, 39);
   EXPECT_LT(waited, 300);
+}
+
+// The wait lasts until the nearest deadline: the loop's own, the next minute
+// of the clock, or the console's.
+TEST_F(IdleTest, SleepsUntilTheNearestDeadline) {
+  class DeadlineConsole : public LocalConsole {
+   public:
+    int deadline = -1;
+    void Show(const TextScreen&) override {}
+    bool KeyAvailable() override { return false; }
+    uint8_t ReadKey() override { return 0; }
+    ShiftFlags Shift() override { return {}; }
+    int PollFd() const override { return -1; }
+    int MillisecondsToDeadline() override { return deadline; }
+  };
+  const struct {
+    const char* what;
+    int loop, console, secondsToMinute;  // -1: none; milliseconds
+    long lasts;
+  } cases[] = {
+      {"the loop's", 40, -1, 30000, 40},
+      {"the console's", -1, 40, 30000, 40},
+      {"the next minute", -1, -1, 40, 40},
+      {"the nearest of all", 300, 200, 40, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeClock clock;
+    clock.Set(12, 0, 0);
+    clock.Advance(60000 - static_cast<uint64_t>(c.secondsToMinute));
+    DeadlineConsole console;
+    console.deadline = c.console;
+    Host host = TheHost();
+    host.clock = &clock;
+    host.console = &console;
+    SetHost(host);
+    const long waited = WaitMilliseconds(c.loop);
+    EXPECT_GE(waited, c.lasts - 2);
+    EXPECT_LT(waited, c.lasts + 150);
+  }
 }
 
 }  // namespace

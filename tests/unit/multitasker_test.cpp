@@ -59,9 +59,9 @@ TEST_F(TimeSliceTest, ThisHostIsPlainAndEveryCodeWaitsInIdle) {
     environmentCode = code;
     int waits = idle.waits;
     uint64_t before = clock.ms;
-    ReleaseTimeSlice();
+    ReleaseTimeSlice(7);
     EXPECT_EQ(idle.waits, waits + 1) << int(code);
-    EXPECT_EQ(clock.ms - before, 5u);
+    EXPECT_EQ(clock.ms - before, 7u);  // the loop's deadline reaches the wait
   }
 }
 

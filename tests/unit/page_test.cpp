@@ -185,7 +185,7 @@ TEST_F(PagingTest, OnlyTheSysopsEnterAndEscapeAndTheCallersCtrlCEndThePage) {
     }
     EXPECT_EQ(Offered(), c.offer);
     EXPECT_EQ(lasted >= 2960, c.timedOut) << lasted;
-    EXPECT_LT(lasted, 3100u);
+    EXPECT_LT(lasted, 3460u);  // a beep pattern begun before the end plays out
     EXPECT_TRUE(timetable.empty());
   }
 }
@@ -210,6 +210,42 @@ TEST_F(PagingTest, TheSysopsSKeySilencesAndRestoresTheSound) {
     EXPECT_FALSE(soundedBetween(1500, 2000));
     EXPECT_TRUE(soundedBetween(2500, 2966));
     EXPECT_TRUE(Offered());
+  }
+}
+
+// A key during a step of the ringing is served at once: the step ends
+// there, the speaker falls silent and the chat begins.
+TEST_F(PagingTest, TheSysopsEnterDuringAStepStartsTheChatAtOnce) {
+  const struct {
+    const char* what;
+    const char* tune;  // null: the beeps
+  } cases[] = {
+      {"a 3-second tone", "TONE 440 300\r\n"},
+      {"a 3-second wait", "TONE 440 10\r\nWAIT 300\r\n"},
+      {"a beep", nullptr},
+  };
+  chatConfig.pageSeconds = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFile("kalvor.SNG");
+    if (c.tune) WriteFile("kalvor.SNG", c.tune);
+    callerInfo.pageReason.clear();
+    speaker.events.clear();
+    const uint64_t from = Elapsed();
+    SysopAt(from + 1030, "\r");
+    bool inChat = false;
+    At(from + 1040, [&] {
+      inChat = console.chatScreenActive;
+      keyboard.Type("\x1B");
+    });
+    Page();
+    EXPECT_TRUE(ChatRan());
+    EXPECT_TRUE(inChat);
+    ASSERT_FALSE(speaker.events.empty());
+    uint64_t silentAt = 0;
+    for (const auto& [ms, hertz] : SpeakerEvents())
+      if (hertz == 0 && ms >= from + 1030 && silentAt == 0) silentAt = ms;
+    EXPECT_LE(silentAt, from + 1031);
   }
 }
 

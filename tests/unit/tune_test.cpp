@@ -129,7 +129,7 @@ TEST_F(TuneTest, WithoutATuneTheBeepPatternRepeats) {
     EXPECT_GE(events[i + 1].first - events[i].first, 105u) << i;
     EXPECT_LE(events[i + 1].first - events[i].first, 115u) << i;
   }
-  EXPECT_GT(idle.waits, 30);  // the beeps sleep
+  EXPECT_GE(idle.waits, static_cast<int>(tones.size()));  // the beeps sleep
 }
 
 // Quiet pages still count down and take the sysop's keys.
@@ -201,8 +201,9 @@ TEST_F(TuneTest, AWaitLastsItsHundredthsAlsoAcrossMidnight) {
     const uint64_t lasted = clock.ms + (clock.day != day ? 86400000ull : 0) - from;
     EXPECT_GE(lasted, c.wait * 10u);
     EXPECT_LE(lasted, c.wait * 10u + 10);
-    // A long wait gives up the time slice; the last 30 hundredths sleep.
-    EXPECT_GE(idle.waits - waits, c.wait > 30 ? (c.wait - 30) * 10 / 5 - 1 : 0);
+    // It sleeps, waking only for the countdown's steps.
+    EXPECT_GE(idle.waits - waits, c.wait > 0 ? 1 : 0);
+    EXPECT_LE(idle.waits - waits, c.wait * 10 / 320 + 2);
   }
 }
 

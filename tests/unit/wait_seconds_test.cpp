@@ -12,6 +12,7 @@ TEST_F(WaitSecondsTest, LastsEighteenTicksASecondAlsoAcrossMidnight) {
     uint8_t seconds;
   };
   const Case cases[] = {{12, 0, 0, 0, 1}, {12, 0, 0, 0, 0}, {23, 59, 59, 50, 2}, {23, 59, 59, 99, 1}};
+  keyboard.Type("k");
   for (const auto& c : cases) {
     clock.Set(c.hour, c.minute, c.second, c.hundredths);
     uint32_t startTicks = clock.BiosTicks();
@@ -23,7 +24,7 @@ TEST_F(WaitSecondsTest, LastsEighteenTicksASecondAlsoAcrossMidnight) {
     EXPECT_LE(elapsedTicks, c.seconds * 18u + 1);
     EXPECT_NEAR(static_cast<double>(elapsedMs), c.seconds * 988.66, 60.0);
   }
-  EXPECT_EQ(idle.waits, 0);  // it sleeps; nothing else is polled
+  EXPECT_EQ(keyboard.keys.size(), 1u);  // it sleeps; keys are not taken
 }
 
 TEST_F(WaitSecondsTest, NoticesALostCarrier) {
