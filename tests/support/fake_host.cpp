@@ -171,3 +171,10 @@ std::string DoorTest::TakeSent() {
   link.sent.clear();
   return s;
 }
+
+void DoorTest::KeepLog() {
+  chatConfig.logPath = "DOOR.LOG";
+  chatConfig.logStyle = 4;
+}
+
+std::string DoorTest::LogText() { return ReadFileBytes("DOOR.LOG").bytes; }

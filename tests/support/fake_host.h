@@ -37,6 +37,11 @@ class FakeConsole : public LocalConsole {
   std::deque<uint8_t> keys;
   ShiftFlags shift;
   int shows = 0;
+  ProgramTerminal programTerminal = ProgramTerminal::kOwn;
+  int suspends = 0, resumes = 0;
+  ProgramTerminal ProgramTerminalKind() const override { return programTerminal; }
+  void Suspend() override { ++suspends; }
+  void Resume() override { ++resumes; }
   void Type(std::string_view text) { for (char c : text) keys.push_back(static_cast<uint8_t>(c)); }
   void TypeExtended(uint8_t scan) { keys.push_back(0); keys.push_back(scan); }
   void Show(const TextScreen&) override { ++shows; }
@@ -114,6 +119,8 @@ class DoorTest : public ::testing::Test {
   void GoRemote();                       // remote session with the fake link
   std::string ScreenRow(int row) const;  // one local screen row, trailing blanks cut
   std::string TakeSent();                // the caller's bytes so far, then cleared
+  void KeepLog();                        // the activity log in DOOR.LOG, one style
+  std::string LogText();                 // what DOOR.LOG holds
 
   FakeClock clock;
   TextScreen screen{80, 25};

@@ -19,8 +19,7 @@ class TransferTest : public DoorTest {
   void SetUp() override {
     DoorTest::SetUp();
     GoRemote();
-    chatConfig.logPath = "DOOR.LOG";
-    chatConfig.logStyle = 4;
+    KeepLog();
     std::string bin = tempDir + "/bin";
     mkdir(bin.c_str(), 0755);
     protocol = bin + "/proto";
@@ -37,7 +36,6 @@ class TransferTest : public DoorTest {
   std::vector<std::string> Arguments(std::size_t run = 0) {
     return run < processes.runs.size() ? processes.runs[run].arguments : std::vector<std::string>{};
   }
-  std::string Log() { return ReadFileBytes("DOOR.LOG").bytes; }
   // Types the answer once the door waits for it, and keeps the bottom row
   // as it was then.
   void Answer(const std::string& keys) {
@@ -128,7 +126,7 @@ TEST_F(TransferTest, UnusableDownloadDirectorySkipsTheRun) {
     chatConfig.receiveDir = directory;
     ReceiveFiles(true);
     EXPECT_TRUE(processes.runs.empty()) << directory;
-    EXPECT_NE(Log().find("Cannot receive into " + directory), std::string::npos) << directory;
+    EXPECT_NE(LogText().find("Cannot receive into " + directory), std::string::npos) << directory;
     EXPECT_EQ(CurrentDirectory(), tempDir);
   }
 }

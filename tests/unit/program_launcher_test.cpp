@@ -19,8 +19,7 @@ class LauncherTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    chatConfig.logPath = "DOOR.LOG";
-    chatConfig.logStyle = 4;
+    KeepLog();
     GoRemote();
     bin = tempDir + "/bin";
     mkdir(bin.c_str(), 0755);
@@ -105,7 +104,7 @@ TEST_F(LauncherTest, MissingProgramIsReportedAndNothingRuns) {
   EXPECT_EQ(RunCommandLine("nothing.exe /x"), kResultNotFound);
   EXPECT_EQ(RunCommandLine("caller"), kResultNotFound);
   EXPECT_TRUE(processes.runs.empty());
-  std::string log = ReadFileBytes("DOOR.LOG").bytes;
+  std::string log = LogText();
   EXPECT_NE(log.find("nothing.exe not found!"), std::string::npos);
   EXPECT_NE(log.find("caller not found!"), std::string::npos);
   EXPECT_NE(screen.RowText(1).find("nothing.exe not found!"), std::string::npos);

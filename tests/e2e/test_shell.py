@@ -1,0 +1,100 @@
+"""The sysop's shell: Alt-J on a real terminal (tmux) and through the
+console socket with kvconsole; the shell's PROMPT, the way back, the caller's
+notices."""
+import os
+import subprocess
+import unittest
+
+from door import Caller, NodeCase, dorinfo, wait_until, TIMEOUT
+
+START = 12.0  # the start-up chime takes about five seconds
+JUMPING = "SysOp is jumping to DOS, please wait..."
+RETURNED = "SysOp has returned, thank you for waiting."
+SHELL_PROMPT = b"Type Exit <\xc4\xd9 to return to KALVOR$_"
+
+
+class Tmux:
+    """A tmux server of its own with one window, "door"."""
+
+    def __init__(self, cwd, command, env):
+        self.server = "kalvor-e2e-shell-%d" % os.getpid()
+        exports = " ".join("%s='%s'" % item for item in env.items())
+        self.run("new-session", "-d", "-x", "80", "-y", "27", "-s", "door", "-c", cwd,
+                 "env %s %s" % (exports, command))
+
+    def run(self, *args):
+        return subprocess.run(["tmux", "-L", self.server, *args], check=True, capture_output=True,
+                              text=True, timeout=TIMEOUT).stdout
+
+    def screen(self):
+        return self.run("capture-pane", "-p", "-t", "door")
+
+    def wait_for(self, text, timeout=TIMEOUT):
+        return wait_until(lambda: text in self.screen(), timeout,
+                          what="%r in the tmux pane:\n%s" % (text, self.screen()))
+
+    def keys(self, *keys):
+        self.run("send-keys", "-t", "door", *keys)
+
+    def type(self, text):
+        self.run("send-keys", "-t", "door", "-l", text)
+        self.keys("Enter")
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.server, "kill-server"], capture_output=True, timeout=TIMEOUT)
+
+
+class ShellCase(NodeCase):
+    def start_caller(self, graphics, err):
+        self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400, graphics=graphics))
+        err = self.node.path(err)
+
+        def port():
+            try:
+                with open(err) as f:
+                    for line in f:
+                        if line.startswith("kalvor: listening on "):
+                            return int(line.rsplit(":", 1)[1])
+            except FileNotFoundError:
+                return None
+        self.caller = Caller(wait_until(port, START, what="the door to listen"))
+        return self.caller
+
+    def check_shell_prompt(self, prompt_file, old_prompt):
+        with open(self.node.path(prompt_file), "rb") as f:
+            self.assertEqual(f.read(), SHELL_PROMPT + old_prompt + b"\n")
+
+
+class ShellOnTheTerminal(ShellCase):
+    def test_alt_j_in_the_line_chat_and_the_window_chat_gives_a_shell_and_comes_back(self):
+        for graphics, ready in ((0, "Hi John!"), (1, "Press Ctrl + R")):
+            with self.subTest(window_chat=bool(graphics)):
+                run = "%d" % graphics
+                command = ("./kalvor --console=tty --speaker=none --link=listen:127.0.0.1:0 2>err%s;"
+                           " echo exit=$? > exit%s" % (run, run))
+                self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400, graphics=graphics))
+                tmux = Tmux(self.node.dir, command, {"SHELL": "/bin/sh", "PS1": "shell$ ",
+                                                     "PROMPT": "$P$G"})
+                try:
+                    caller = self.start_caller(graphics, "err" + run)
+                    caller.wait_for(ready, START)
+                    tmux.wait_for("(Node 1)", START)
+                    tmux.keys("M-j")
+                    tmux.wait_for("shell$")
+                    caller.wait_for_raw(JUMPING.encode())
+                    tmux.type('printf "%%s\\n" "$PROMPT" > prompt%s; exit' % run)
+                    tmux.wait_for("(Node 1)")  # the door's screen, drawn again
+                    tmux.wait_for(ready)
+                    caller.wait_for_raw(RETURNED.encode())
+                    self.assertNotIn("shell$", tmux.screen())
+                    self.check_shell_prompt("prompt" + run, b"$P$G")
+                    caller.close()
+                    exit_file = self.node.path("exit" + run)
+                    wait_until(lambda: os.path.exists(exit_file) and os.path.getsize(exit_file) > 0,
+                               what="the door to end")
+                finally:
+                    tmux.close()
+
+
+if __name__ == "__main__":
+    unittest.main()
