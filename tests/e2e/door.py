@@ -11,7 +11,10 @@ console socket, and the speaker written to a log.
     caller.close(); door.wait_exit()
 
 Every wait is bounded (TIMEOUT seconds unless given) and fails the test with
-what was seen so far.
+what was seen so far. The door's clock runs RATE times as fast as the real one
+(KALVOR_CLOCK_RATE), so the start-up signal and the page take a fraction of
+their time; timing is checked in the door's own time: its speaker log and its
+countdown.
 """
 
 import os
@@ -32,6 +35,7 @@ TOOLS = os.environ.get("KALVOR_TOOLS", "")
 SOURCE = os.environ.get("KALVOR_SOURCE", "")
 
 TIMEOUT = 5.0
+RATE = 10
 ESC = "\x1b"
 
 
@@ -40,7 +44,9 @@ class HarnessError(AssertionError):
 
 
 def wait_until(predicate, timeout=TIMEOUT, poll=None, what="condition"):
-    """Calls poll() (if given) and predicate() until the predicate holds."""
+    """Calls poll() (if given) and predicate() until the predicate holds.
+    what names the condition in the failure; a function gives that text when
+    the wait fails (what was seen by then)."""
     deadline = time.monotonic() + timeout
     while True:
         if poll:
@@ -49,7 +55,7 @@ def wait_until(predicate, timeout=TIMEOUT, poll=None, what="condition"):
         if result:
             return result
         if time.monotonic() > deadline:
-            raise HarnessError("timed out waiting for " + what)
+            raise HarnessError("timed out waiting for " + (what() if callable(what) else what))
         if not poll:
             time.sleep(0.02)
 
@@ -69,6 +75,13 @@ def arriving(source, timeout, read):
         if not data:
             return
         ready, _, _ = select.select([source], [], [], 0)
+
+
+def door_env(rate=RATE, **variables):
+    """The environment of a door whose clock runs rate times as fast."""
+    env = dict(os.environ, KALVOR_CLOCK_RATE=str(rate))
+    env.update(variables)
+    return env
 
 
 def cp437(text):
@@ -181,19 +194,20 @@ class Door:
     speaker log and (with listen=True) a telnet caller on a loopback port."""
 
     def __init__(self, node, switches=(), listen=True, env=None, extra=(), program="./kalvor",
-                 pass_fds=()):
+                 pass_fds=(), rate=RATE):
         """program: the door as the BBS names it; a link to it in another
         directory makes that directory the program directory. pass_fds: the
-        descriptors the door inherits (a caller's socket)."""
+        descriptors the door inherits (a caller's socket). rate: how many
+        times as fast as the real one the door's clock runs."""
         self.node = node
+        self.rate = rate
         self.console_path = node.path("console.sock")
         self.speaker_path = node.path("speaker.log")
         args = [program, *switches, "--console=socket:" + self.console_path,
                 "--speaker=log:" + self.speaker_path, *extra]
         if listen:
             args.append("--link=listen:127.0.0.1:0")
-        full_env = dict(os.environ)
-        full_env.update(env or {})
+        full_env = door_env(rate, **(env or {}))
         self.stderr_lines = []
         self._port = None
         self._clients = []  # callers and sysop clients, closed by stop()
@@ -211,8 +225,8 @@ class Door:
                 self._port = int(line.rsplit(":", 1)[1])
 
     def port(self, timeout=TIMEOUT):
-        return wait_until(lambda: self._port, timeout, what="the door to listen (stderr: %r)"
-                          % self.stderr_lines)
+        return wait_until(lambda: self._port, timeout,
+                          what=lambda: "the door to listen (stderr: %r)" % self.stderr_lines)
 
     def connect(self, timeout=TIMEOUT):
         return self._keep(Caller(self.port(timeout)))
@@ -232,10 +246,15 @@ class Door:
         return self.proc.poll() is None
 
     def wait_exit(self, timeout=TIMEOUT):
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise HarnessError("the door did not end within %.1f s" % timeout)
+        """The door's exit code once it ended. What its clients are sent
+        meanwhile is taken in: a console client that reads nothing would keep
+        the door waiting to hand over its last frame."""
+        def ended():
+            for client in self._clients:
+                client.poll(0)
+            return self.proc.poll() is not None
+        wait_until(ended, timeout, what="the door to end within %.1f s" % timeout)
+        return self.proc.returncode
 
     def speaker_events(self):
         """(milliseconds, hertz) for each tone change; hertz 0 is silence."""
@@ -361,11 +380,11 @@ class Caller(Terminal):
 
     def wait_for(self, text, timeout=TIMEOUT):
         return wait_until(lambda: text in self.text(), timeout, self.poll,
-                          "%r on the caller's screen:\n%s" % (text, self.text()))
+                          lambda: "%r on the caller's screen:\n%s" % (text, self.text()))
 
     def wait_for_raw(self, data, timeout=TIMEOUT):
         return wait_until(lambda: data in self.raw, timeout, self.poll,
-                          "%r in the caller's bytes: %r" % (data, bytes(self.raw[-200:])))
+                          lambda: "%r in the caller's bytes: %r" % (data, bytes(self.raw[-200:])))
 
     def wait_closed(self, timeout=TIMEOUT):
         return wait_until(lambda: self.closed, timeout, self.poll, "the door to close the line")
@@ -390,6 +409,8 @@ class TelnetCaller(Terminal):
         self.closed = False
 
     def poll(self, timeout=0.0):
+        if self.closed:
+            return
         for data in arriving(self.fd, timeout, self._read):
             if not data:
                 self.closed = True
@@ -407,7 +428,7 @@ class TelnetCaller(Terminal):
 
     def wait_for(self, text, timeout=TIMEOUT):
         return wait_until(lambda: text in self.text(), timeout, self.poll,
-                          "%r on the telnet screen:\n%s" % (text, self.text()))
+                          lambda: "%r on the telnet screen:\n%s" % (text, self.text()))
 
     def close(self):
         if self.pid is None:
@@ -530,7 +551,7 @@ class Sysop:
                     return frame
             return None
         return wait_until(found, timeout, self.poll,
-                          "%r on the sysop's screen:\n%s" % (text, self.text()))
+                          lambda: "%r on the sysop's screen:\n%s" % (text, self.text()))
 
     def wait_bye(self, timeout=TIMEOUT):
         return wait_until(lambda: self.bye or self.closed, timeout, self.poll, "the console's bye")

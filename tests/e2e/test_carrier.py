@@ -1,10 +1,10 @@
 """Carrier loss: the door ends at once from wherever it is, with exit code 0."""
-import time
 import unittest
 
-from door import Door, NodeCase, dorinfo, exitinfo
+from door import RATE, Door, NodeCase, dorinfo, exitinfo
 
 CARRIER_LOST = "Carrier lost, returning to board..."
+CHIME_TONES = 18
 
 
 class CarrierLoss(NodeCase):
@@ -16,26 +16,28 @@ class CarrierLoss(NodeCase):
     def drop_and_check(self, caller, sysop):
         before = self.node.read("EXITINFO.BBS")
         caller.close()
-        dropped = time.monotonic()
         self.assertEqual(self.door.wait_exit(timeout=3), 0)
-        self.assertLess(time.monotonic() - dropped, 1.0)
         sysop.wait_bye()
         self.assertIn(CARRIER_LOST, sysop.text())
         self.assertEqual(self.node.read("EXITINFO.BBS"), before)  # no write-back
 
     def test_drop_at_different_moments(self):
-        # Right after connecting, during the start-up signal, and in the chat.
+        # Right after connecting, during the start-up signal (on a clock of
+        # real speed, so that the signal is long), and in the chat, which
+        # would never end by itself.
         for wait_for in (None, "v1.00e", "in-chat"):
             with self.subTest(moment=wait_for):
-                self.door = Door(self.node)
+                self.door = Door(self.node, rate=RATE if wait_for == "in-chat" else 1)
                 sysop = self.door.sysop()
                 caller = self.door.connect()
                 if wait_for == "v1.00e":
                     caller.wait_for("v1.00e")
                 elif wait_for == "in-chat":
-                    caller.wait_for_raw(b"\a" * 6 + b"\r\n")
-                    time.sleep(0.5)
+                    caller.wait_for("Press Ctrl + R")
                 self.drop_and_check(caller, sysop)
+                if wait_for != "in-chat":  # the signal was cut short
+                    tones = [hz for _, hz in self.door.speaker_events() if hz]
+                    self.assertLess(len(tones), CHIME_TONES)
                 self.door.stop()
 
 

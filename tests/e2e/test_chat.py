@@ -277,33 +277,36 @@ class Noise(ChatCase):
                 sent += sock.send(data[sent:sent + 65536])
             except BlockingIOError:
                 pass
-            received += self.swallow()
+            received += len(self.swallow())
             if self.sysop:
                 self.sysop.poll(0)
             self.assertLess(time.monotonic(), deadline)
         return received
 
     def swallow(self):
-        received = 0
+        """What has arrived for the caller, taken in unseen."""
+        received = b""
         try:
             while True:
                 data = self.caller.sock.recv(1 << 20)
                 if not data:
                     break
-                received += len(data)
+                received += data
         except BlockingIOError:
             pass
         return received
 
-    def settle(self):
-        """Waits until the door has echoed everything."""
-        quiet_since = time.monotonic()
-        deadline = quiet_since + 240  # generous: a slow machine still gets there
-        while time.monotonic() - quiet_since < 0.3:
-            if self.swallow():
-                quiet_since = time.monotonic()
-            else:
-                time.sleep(0.01)
+    def settle(self, line=b"alive and well"):
+        """Types a line after what was sent and takes in the echo until the
+        line comes back: the door has dealt with everything before it."""
+        self.caller.sock.sendall(b"\r" + line + b"\r")
+        seen = b""
+        deadline = time.monotonic() + 240  # generous: a slow machine still gets there
+        while line not in seen:
+            echo = self.swallow()
+            if not echo:
+                time.sleep(0.01)  # the door sends in larger pieces to a reader that waits
+            seen = seen[-len(line):] + echo
             if self.sysop:
                 self.sysop.poll(0)
             self.assertLess(time.monotonic(), deadline)
@@ -321,7 +324,6 @@ class Noise(ChatCase):
                 self.drain(noise + commands * 64 + bytes([255, 240]))
                 self.settle()
                 self.assertTrue(self.door.running())
-                self.caller.send("\ralive and well\r")
                 self.sysop.wait_for("alive and well")
                 self.assertLess(vm_rss_kib(self.door.proc.pid) - before, 1024)
                 self.end_chat()

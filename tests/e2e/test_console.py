@@ -3,14 +3,13 @@ status pages and hot-keys from the console socket, and the key decoder on
 real terminals (tmux, and xterm sequences on a pseudo-terminal)."""
 import os
 import subprocess
-import time
 import unittest
 
 import pyte
 
-from door import Door, NodeCase, dorinfo, exitinfo, wait_until, TIMEOUT
+from door import RATE, Door, NodeCase, door_env, dorinfo, exitinfo, wait_until, TIMEOUT
 
-START = 12.0          # the start-up chime takes about five seconds
+START = 12.0          # the start-up chime takes five seconds of the door's time
 ENTER, ESCAPE, BACKSPACE = 13, 27, 8
 F1, F10, ALT_F1 = 0x3B, 0x44, 0x68
 ALT_C, ALT_H, ALT_S, ALT_V = 0x2E, 0x23, 0x1F, 0x2F
@@ -90,9 +89,12 @@ class ConsoleSocket(NodeCase):
         sysop.key(ENTER)
         caller.wait_for("The end")
         sysop.wait_for("The end")
-        caller.poll(0.2)
-        sysop.poll(0.2)
-        self.assertEqual(cell_differences(caller, sysop.frame, 23), [])
+
+        def both_alike():
+            caller.poll()
+            sysop.poll()
+            return not cell_differences(caller, sysop.frame, 23)
+        wait_until(both_alike, what=lambda: "both screens alike: %r" % cell_differences(caller, sysop.frame, 23))
         self.assertIn(b"\x1b[1;32m Welcome", caller.raw)   # cut between two blocks
         self.assertEqual(sysop.frame.row(24), "John Smith of Springfield at 38400 BPS" + " " * 31 + "(Node 1)")
         sysop.key(ENTER)
@@ -103,8 +105,6 @@ class ConsoleSocket(NodeCase):
         sysop.type("gone")
         sysop.key(ENTER)
         sysop.wait_for("Error: gone.ASC not found")
-        caller.poll(0.2)
-        self.assertNotIn("Error", caller.text())
 
         # Every status page; F10 takes the area away, Alt-F1 shows its setting.
         pages = [
@@ -141,6 +141,7 @@ class ConsoleSocket(NodeCase):
         # Alt-C without Left Shift starts the window chat inside the line chat.
         sysop.ext(ALT_C)
         caller.wait_for("Press Ctrl + R to redraw screen")
+        self.assertNotIn(b"Error", caller.raw)  # what came before this has come
         sysop.key(ESCAPE)
         caller.wait_for("Chat mode ended.")
 
@@ -175,7 +176,7 @@ class RealTerminals(NodeCase):
             return wait_until(lambda: text in screen(), timeout,
                               what="%r in the tmux pane:\n%s" % (text, screen()))
 
-        command = "./kalvor --console=tty --speaker=none; echo exit=$? > exit.txt"
+        command = "KALVOR_CLOCK_RATE=%d ./kalvor --console=tty --speaker=none; echo exit=$? > exit.txt" % RATE
         tmux("new-session", "-d", "-x", "80", "-y", "27", "-s", "door", "-c", self.node.dir, command)
         try:
             wait_for("(F9)=Help", START)
@@ -202,7 +203,7 @@ class RealTerminals(NodeCase):
 
     def test_xterm_key_sequences_on_a_pseudo_terminal(self):
         import pexpect
-        env = dict(os.environ, TERM="xterm")
+        env = door_env(TERM="xterm")
         child = pexpect.spawn(self.node.path("kalvor"), ["--console=tty", "--speaker=none"], cwd=self.node.dir,
                               env=env, dimensions=(27, 80))
         terminal = pyte.Screen(80, 27)
@@ -232,8 +233,9 @@ class RealTerminals(NodeCase):
             wait_for("File to show :")
             child.send("NOTE\r")
             wait_for("Plain note for the caller")
-            child.send("\r")
-            time.sleep(0.2)
+            row = terminal.cursor.y
+            child.send("\r")               # the viewer ends with a line end
+            wait_until(lambda: terminal.cursor.y == row + 1, poll=poll, what="the viewer to end")
             child.send("\x1b")              # a lone Escape ends the chat and the door
             child.expect(pexpect.EOF, timeout=TIMEOUT)
         finally:

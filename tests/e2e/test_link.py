@@ -7,10 +7,9 @@ import signal
 import socket
 import subprocess
 import termios
-import time
 import unittest
 
-from door import BIN, TIMEOUT, Door, Node, NodeCase, TelnetDecoder, dorinfo, wait_until
+from door import BIN, TIMEOUT, Door, Node, NodeCase, TelnetDecoder, door_env, dorinfo, wait_until
 
 CARRIER_LOST = "Carrier lost, returning to board..."
 
@@ -19,7 +18,7 @@ def start(node, link, **popen):
     """./kalvor in the node with the given line, a console socket and no sound."""
     args = ["./kalvor", "--link=" + link, "--console=socket:" + node.path("console.sock"),
             "--speaker=none"]
-    return subprocess.Popen(args, cwd=node.dir, stderr=subprocess.PIPE, **popen)
+    return subprocess.Popen(args, cwd=node.dir, env=door_env(), stderr=subprocess.PIPE, **popen)
 
 
 def read_until(fd, needle, decoder=None):
@@ -108,21 +107,22 @@ class Signals(NodeCase):
     def test_signals_end_the_door_with_the_console_restored(self):
         # SIGHUP is the caller's line hanging up; SIGTERM ends the door as
         # the sysop's end does, without the carrier message, also while the
-        # door still waits for its caller.
+        # door still waits for its caller. With a caller the signal comes
+        # during the start-up signal (on a clock of real speed, so that it is
+        # long) and cuts it short.
         cases = ((signal.SIGHUP, True, True), (signal.SIGTERM, True, False),
                  (signal.SIGTERM, False, False))
         for sig, with_caller, carrier_message in cases:
             with self.subTest(signal=sig, with_caller=with_caller):
-                self.door = Door(self.node)
+                self.door = Door(self.node, rate=1)
                 sysop = self.door.sysop()
                 if with_caller:
                     self.door.connect().wait_for("v1.00e")
                 else:
                     self.door.port()
-                sent = time.monotonic()
                 self.door.proc.send_signal(sig)
                 self.assertEqual(self.door.wait_exit(), 0)
-                self.assertLess(time.monotonic() - sent, 1.0)
+                self.assertLess(len([hz for _, hz in self.door.speaker_events() if hz]), 18)
                 sysop.wait_bye()
                 self.assertEqual(CARRIER_LOST in sysop.text(), carrier_message)
                 self.door.stop()

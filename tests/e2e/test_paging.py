@@ -1,7 +1,10 @@
 """Paging the sysop: the caller on telnet, the sysop at the console socket,
 the door started with /Y; the sysop's and the caller's keys, the tune in the
-speaker log, two nodes sharing one program directory, a page over midnight."""
+speaker log, two nodes sharing one program directory, a page over midnight.
+How long a page rings is read from the speaker log, in the door's time."""
+import datetime
 import os
+import re
 import time
 import unittest
 
@@ -12,8 +15,12 @@ REASON_PROMPT = "Page reason :"
 PAGING = "Paging the system operator"
 NOT_AVAILABLE = "The system operator is currently not available."
 LEAVE_MESSAGE = "Do you want to leave a message to the system operator (y/N) ?"
-STARTUP = 10.0  # the start-up signal takes about five seconds
+STARTUP = 10.0  # the start-up signal takes five seconds of the door's time
 CHIME = 1000    # the start-up signal's pitch; the tunes below avoid it
+TICK_MS = 86400000 / 1573040
+TICKING_TUNE = b"TONE 440 10\r\n"  # one note a tenth of a second long, over and over
+NOTE_MS = 100
+LATE_MS = 500   # how late the door may notice the end (a busy machine, a fast clock)
 
 
 def configure(node, **settings):
@@ -27,13 +34,25 @@ def tune_tones(events):
     return [(ms, hz) for ms, hz in events if hz not in (0, CHIME)]
 
 
+def page_span(events):
+    """The door's milliseconds from the tune's first note to the last sound
+    change: the time the page rang."""
+    first = tune_tones(events)[0][0]
+    return first, events[-1][0]
+
+
+def page_ms(seconds):
+    """A page of so many seconds lasts 18 ticks a second."""
+    return 18 * seconds * TICK_MS
+
+
 def cpu_seconds(pid):
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-class Paging(unittest.TestCase):
+class PagingCase(unittest.TestCase):
     def setUp(self):
         self.nodes = []
         self.doors = []
@@ -70,6 +89,14 @@ class Paging(unittest.TestCase):
     def marker_there(self, node=None):
         return os.path.exists((node or self.node).path("KALVOR.USE"))
 
+    def countdown(self, sysop):
+        """The seconds the sysop's countdown shows now."""
+        return int(re.search(r"Seconds remaining : (\d+)", sysop.text()).group(1))
+
+
+class Answers(PagingCase):
+    """How each side's keys, the end of the time and a lost carrier end a page."""
+
     def test_the_sysops_enter_starts_the_chat(self):
         configure(self.node, pageSeconds=20, useMarkerFile="yes")
         door = self.start()
@@ -88,28 +115,28 @@ class Paging(unittest.TestCase):
         self.assertNotIn(NOT_AVAILABLE, caller.text())
 
     def test_the_sysops_escape_and_the_end_of_the_time_offer_a_message(self):
-        configure(self.node, pageSeconds=2, useMarkerFile="yes", messageArea="MSG:msgbase")
-        for how in ("escape", "timeout"):
+        self.node.write("kalvor.SNG", TICKING_TUNE)
+        # Escape ends a long page early; the end of a short one is its time.
+        for how, seconds in (("escape", 30), ("timeout", 2)):
             with self.subTest(how=how):
+                configure(self.node, pageSeconds=seconds, useMarkerFile="yes",
+                          messageArea="MSG:msgbase")
                 door = self.start()
                 caller, sysop = self.page(door)
-                began = time.monotonic()
                 if how == "escape":
                     sysop.key(ESCAPE)
                 caller.wait_for(LEAVE_MESSAGE)
-                lasted = time.monotonic() - began
-                if how == "escape":
-                    self.assertLess(lasted, 1.5)
-                else:
-                    self.assertGreater(lasted, 1.7)  # 36 ticks, 1.98 s
                 self.assertIn(NOT_AVAILABLE, caller.text())
                 self.assertFalse(self.marker_there())
-                caller.send("x")  # neither yes nor no
-                time.sleep(0.3)
-                self.assertTrue(door.running())
                 caller.send("n")
                 self.assertEqual(door.wait_exit(), 0)
                 self.assertNotIn("SysOp entering chat mode", caller.text())
+                first, last = page_span(door.speaker_events())
+                if how == "escape":
+                    self.assertLess(last - first, page_ms(seconds) / 2)
+                else:
+                    self.assertGreaterEqual(last - first, page_ms(seconds) - NOTE_MS)
+                    self.assertLessEqual(last - first, page_ms(seconds) + NOTE_MS + LATE_MS)
                 door.stop()
 
     def test_the_callers_ctrl_c_ends_the_page_and_other_keys_do_not(self):
@@ -117,7 +144,9 @@ class Paging(unittest.TestCase):
         door = self.start()
         caller, sysop = self.page(door)
         caller.send("\r\x1bhello")
-        time.sleep(1.0)
+        # The page rings on: the countdown goes down two more seconds.
+        shown = self.countdown(sysop)
+        sysop.wait_for("Seconds remaining : %d" % (shown - 2))
         self.assertTrue(door.running())
         self.assertTrue(self.marker_there())
         caller.send(bytes([CTRL_C]))
@@ -135,14 +164,18 @@ class Paging(unittest.TestCase):
         self.assertEqual(door.wait_exit(), 0)
         self.assertFalse(self.marker_there())
 
+
+class Sound(PagingCase):
     def test_the_tune_plays_in_file_order_over_and_over_while_the_door_sleeps(self):
         configure(self.node, pageSeconds=20)
         self.node.write("kalvor.SNG", b"; test tune\r\nTONE 440 30\r\nTONE 660 20\r\nWAIT 25\r\n")
-        door = self.start()
+        # A clock twice as fast: a tone that ends late on a busy machine is
+        # late by as many of the door's milliseconds as the rate times the
+        # real ones.
+        door = self.start(rate=2)
         caller, sysop = self.page(door)
-        time.sleep(0.3)
         cpu_before, wall_before = cpu_seconds(door.proc.pid), time.monotonic()
-        time.sleep(2.0)
+        time.sleep(1.0)
         cpu = cpu_seconds(door.proc.pid) - cpu_before
         wall = time.monotonic() - wall_before
         self.assertLess(cpu / wall, 0.25, "the ringing page spins")
@@ -167,7 +200,7 @@ class Paging(unittest.TestCase):
 
     def test_two_nodes_sharing_one_program_directory_sound_only_once(self):
         program = self.node  # holds the door, its configuration and its tune
-        configure(program, pageSeconds=4, useMarkerFile="yes")
+        configure(program, pageSeconds=10, useMarkerFile="yes")
         program.write("kalvor.SNG", b"TONE 440 20\r\nWAIT 10\r\n")
         nodes = [self.new_node(), self.new_node()]
         doors = []
@@ -186,34 +219,33 @@ class Paging(unittest.TestCase):
         for node in nodes:
             self.assertFalse(self.marker_there(node))
         for door, (_, caller) in zip(doors, clients):
-            caller.wait_for(NOT_AVAILABLE, timeout=8)
+            caller.wait_for(NOT_AVAILABLE)
             self.assertEqual(door.wait_exit(), 0)
         sounded = [bool(tune_tones(door.speaker_events())) for door in doors]
         self.assertEqual(sorted(sounded), [False, True])
         self.assertFalse(self.marker_there(program))
 
+
+class Midnight(PagingCase):
     def test_a_page_over_midnight_lasts_its_full_time(self):
-        configure(self.node, pageSeconds=6)
-        self.node.write("kalvor.SNG", b"WAIT 10\r\n")
-        # The door's clock starts 8 s before the caller gives the reason, so
-        # the page begins 2 s before midnight.
-        door = self.start(env={"KALVOR_CLOCK_START": "2024-03-09 23:59:50"})
-        launched = time.monotonic()
-        sysop = door.sysop()
-        caller = door.connect()
-        caller.wait_for(REASON_PROMPT, timeout=STARTUP)
-        self.assertLess(time.monotonic() - launched, 7.5)
-        time.sleep(launched + 8.0 - time.monotonic())
-        caller.send("need some help\r")
-        caller.wait_for(PAGING)
-        began = time.monotonic()
-        sysop.wait_for("Seconds remaining : 5")
-        sysop.wait_for("Seconds remaining : 1", timeout=7)  # after midnight
-        caller.wait_for(NOT_AVAILABLE, timeout=8)
-        lasted = time.monotonic() - began
-        self.assertGreater(lasted, 5.7)  # 108 ticks, 5.93 s
-        self.assertLess(lasted, 6.6)
+        seconds = 20
+        configure(self.node, pageSeconds=seconds)
+        self.node.write("kalvor.SNG", TICKING_TUNE)
+        # The start-up signal takes five seconds of the door's time: the page
+        # begins some seconds before midnight.
+        clock_start = datetime.datetime(2024, 3, 9, 23, 59, 48)
+        door = self.start(env={"KALVOR_CLOCK_START": clock_start.strftime("%Y-%m-%d %H:%M:%S")})
+        caller, sysop = self.page(door)
+        sysop.wait_for("Seconds remaining : 1", timeout=2 * seconds)
+        caller.wait_for(NOT_AVAILABLE)
         self.assertEqual(door.wait_exit(), 0)
+        first, last = page_span(door.speaker_events())
+        # The speaker log starts with the door's clock.
+        midnight = (datetime.datetime(2024, 3, 10) - clock_start).total_seconds() * 1000
+        self.assertLess(first, midnight)
+        self.assertGreater(last, midnight)
+        self.assertGreaterEqual(last - first, page_ms(seconds) - NOTE_MS)
+        self.assertLessEqual(last - first, page_ms(seconds) + NOTE_MS + LATE_MS)
 
 
 if __name__ == "__main__":

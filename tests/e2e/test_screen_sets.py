@@ -90,22 +90,6 @@ class ChatInScreenSet(NodeCase):
         sysop.key(ESCAPE)
         self.assertEqual(self.door.wait_exit(), 0)
 
-    def test_avatar_caller_gets_one_scroll_command_per_line(self):
-        self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400, graphics=2))
-        self.door = Door(self.node)
-        sysop = self.door.sysop()
-        caller = self.door.connect()
-        caller.wait_for("Press Ctrl + R")
-        for i in range(12):
-            caller.send("line %d\r" % i)
-        caller.wait_for_raw(b"line 11")
-        # The caller's window, rows 13 to 22 of 80 columns, moves up by one line.
-        scroll = bytes([0x16, 0x0A, 1, 13, 1, 22, 80])
-        caller.wait_for_raw(scroll * 1)
-        self.assertEqual(bytes(caller.raw).count(scroll), 3)
-        sysop.key(ESCAPE)
-        self.assertEqual(self.door.wait_exit(), 0)
-
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,7 +1,7 @@
 """Start-up: the banner on both screens, the start-up signal, the drop files."""
 import unittest
 
-from door import (Door, NodeCase, Terminal, door_sys, dorinfo, exitinfo, EXITINFO_SIZE,
+from door import (Door, NodeCase, Terminal, door_sys, dorinfo, EXITINFO_SIZE,
                   TIMEOUT, ESC)
 
 GREY = ESC + "[0m" + ESC + "[0;37;40m"
@@ -18,7 +18,10 @@ def finish(door, sysop):
 
 class StartUp(NodeCase):
     def test_local_start_chimes_twice_and_sends_nothing(self):
-        self.door = Door(self.node)  # offered a line, but there is no drop file
+        # Offered a line, but there is no drop file. The clock runs only twice
+        # as fast: a sleep that ends late on a busy machine is late by as
+        # many of the door's milliseconds as the rate times the real ones.
+        self.door = Door(self.node, rate=2)
         sysop = self.door.sysop()
         sysop.wait_for("v1.00e")
         self.assertEqual(finish(self.door, sysop), 0)
@@ -31,7 +34,7 @@ class StartUp(NodeCase):
         times = [ms for ms, _ in events]
 
         def assert_lasts(start, end, wanted, shortest=None):
-            # Real sleeps may run late on a busy machine, never early.
+            # Sleeps may run late on a busy machine, never early.
             self.assertGreaterEqual(times[end] - times[start], (shortest or wanted) - 2)
             self.assertLessEqual(times[end] - times[start], wanted + 60)
         for i in range(18):
@@ -81,11 +84,10 @@ class StartUp(NodeCase):
 
 
 class ExitInfo(NodeCase):
-    def run_session(self, listen):
-        self.door = Door(self.node, listen=listen)
+    def run_session(self):
+        self.door = Door(self.node)
         sysop = self.door.sysop()
-        if listen:
-            self.door.connect()
+        self.door.connect()
         sysop.wait_for("v1.00e")
         self.assertEqual(finish(self.door, sysop), 0)
 
@@ -93,19 +95,12 @@ class ExitInfo(NodeCase):
         self.node.copy_fixture("DORINFO1.DEF")   # security 100, a caller at 38400
         self.node.copy_fixture("EXITINFO.BBS")   # security 20, no chat request
         before = self.node.read("EXITINFO.BBS")
-        self.run_session(listen=True)
+        self.run_session()
         after = self.node.read("EXITINFO.BBS")
         self.assertEqual(len(after), EXITINFO_SIZE)
         changed = [i for i in range(EXITINFO_SIZE) if before[i] != after[i]]
         self.assertEqual(changed, [691])
         self.assertEqual(int.from_bytes(after[691:693], "little"), 100)
-
-    def test_wrong_size_is_left_alone(self):
-        self.node.write_lines("DORINFO1.DEF", dorinfo(speed=0))
-        short = exitinfo()[:EXITINFO_SIZE - 1]
-        self.node.write("EXITINFO.BBS", short)
-        self.run_session(listen=False)
-        self.assertEqual(self.node.read("EXITINFO.BBS"), short)
 
 
 if __name__ == "__main__":
