@@ -16,9 +16,8 @@ constexpr std::string_view kRubOut = "\x08 \x08";
 // only sleeps here (it shows the screen first); the link is neither read
 // nor watched, and bytes the caller sends meanwhile do not wake it twice.
 uint8_t NextLocalKey() {
-  Host& host = TheHost();
-  while (!host.console->KeyAvailable()) host.idle->Wait(Idle::kNoDeadline);
-  return host.console->ReadKey();
+  while (!LocalKeyAvailable()) TheHost().idle->Wait(Idle::kNoDeadline);
+  return ReadLocalKey();
 }
 }  // namespace
 

@@ -5,11 +5,15 @@
 #include "console/remote_link.h"
 #include "console/status_line.h"
 #include "platform/host.h"
+#include "platform/link_output.h"
 #include "records/session_info.h"
 
 InputState input;
 
 namespace {
+constexpr uint8_t kHangUpScanCode = 0x23;  // Alt-H
+constexpr std::size_t kMaxKeysAhead = 64;
+
 uint8_t ClockMinute() { return TheHost().clock->Now().minute; }
 
 // Never reached: nothing in the door raises idleWarningPending yet.
@@ -26,11 +30,44 @@ void GiveIdleWarning() {
 }
 }  // namespace
 
-void StartInput() { input.lastMinuteSeen = ClockMinute(); }
+void StartInput() {
+  input.lastMinuteSeen = ClockMinute();
+  SetOutputWaitService(ServeConsoleWhileOutputWaits);
+}
+
+bool LocalKeyAvailable() { return !input.keysAhead.empty() || TheHost().console->KeyAvailable(); }
+
+uint8_t ReadLocalKey() {
+  if (input.keysAhead.empty()) return TheHost().console->ReadKey();
+  uint8_t key = input.keysAhead.front();
+  input.keysAhead.pop_front();
+  return key;
+}
+
+void ServeConsoleWhileOutputWaits() {
+  Host& host = TheHost();
+  if (host.screen) host.console->Show(*host.screen);
+  while (input.keysAhead.size() + 2 <= kMaxKeysAhead && host.console->KeyAvailable()) {
+    uint8_t key = host.console->ReadKey();
+    if (key != 0) {
+      input.keysAhead.push_back(key);
+      continue;
+    }
+    uint8_t scanCode = host.console->ReadKey();
+    // The window chat reads its hot-keys itself, but Alt-H hangs up there
+    // too: it is served whatever reads the keys.
+    if (scanCode == kHangUpScanCode) {
+      ServeHotKey(scanCode);
+      continue;
+    }
+    input.keysAhead.push_back(0);
+    input.keysAhead.push_back(scanCode);
+  }
+}
 
 bool KeyWaiting() {
   FlushOutput();
-  input.localKeyPending = TheHost().console->KeyAvailable();
+  input.localKeyPending = LocalKeyAvailable();
   const bool waiting = input.localKeyPending || ByteWaiting();
 
   const uint8_t minute = ClockMinute();
@@ -58,7 +95,7 @@ uint8_t GetKey() {
     return ReceiveByte();
   }
   input.localKeyPending = false;
-  uint8_t key = TheHost().console->ReadKey();
+  uint8_t key = ReadLocalKey();
   if (key == 0 && input.hotKeysEnabled) {
     ServeHotKey(ReadExtendedCode());
     key = 255;
@@ -67,7 +104,7 @@ uint8_t GetKey() {
   return key;
 }
 
-uint8_t ReadExtendedCode() { return TheHost().console->ReadKey(); }
+uint8_t ReadExtendedCode() { return ReadLocalKey(); }
 
 bool LeftShiftDown() { return TheHost().console->Shift().leftShift; }
 bool RightShiftDown() { return TheHost().console->Shift().rightShift; }

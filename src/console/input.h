@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "platform/text.h"
@@ -11,6 +12,7 @@ struct InputState {
   uint8_t lastMinuteSeen = 0;
   bool idleWarningPending = false;
   uint8_t idleWarningCount = 0;
+  std::deque<uint8_t> keysAhead;  // read while the caller's output waited
 };
 
 extern InputState input;
@@ -20,6 +22,13 @@ bool KeyWaiting();
 uint8_t GetKey();
 // Reads the scan code that follows a 0 from the local keyboard.
 uint8_t ReadExtendedCode();
+// The local keyboard, with the keys read ahead first.
+bool LocalKeyAvailable();
+uint8_t ReadLocalKey();
+// Runs while a send to the caller waits for the line to take its output:
+// the screen is shown and the sysop's keys are read ahead; the hang-up key
+// is served at once, the others wait for the next GetKey.
+void ServeConsoleWhileOutputWaits();
 void EditLine(Text<255>& text, uint8_t maxLength);
 void EditLocalLine(Text<255>& text, uint8_t maxLength);
 void WaitSeconds(uint8_t seconds);

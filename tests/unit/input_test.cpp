@@ -67,6 +67,31 @@ TEST_F(InputTest, ExtendedKeysAreHotKeysOrHandedOut) {
   EXPECT_EQ(status.statusPage, 2);
 }
 
+// While the caller's output waits, Alt-H hangs up at once; every other key
+// is kept, in order, for the next reads.
+TEST_F(InputTest, KeysReadWhileOutputWaitsKeepTheirTurnButHangUpActsAtOnce) {
+  keyboard.Type("a");
+  keyboard.TypeExtended(0x3C);   // F2
+  keyboard.TypeExtended(0x23);   // Alt-H
+  keyboard.Type("b");
+  int shows = keyboard.shows;
+  const uint8_t page = status.statusPage;
+  ServeConsoleWhileOutputWaits();
+  EXPECT_TRUE(link.dtrDropped);
+  EXPECT_TRUE(keyboard.keys.empty());
+  EXPECT_GT(keyboard.shows, shows);
+  EXPECT_EQ(status.statusPage, page);
+
+  ASSERT_TRUE(KeyWaiting());
+  EXPECT_EQ(GetKey(), 'a');
+  ASSERT_TRUE(KeyWaiting());
+  EXPECT_EQ(GetKey(), 255);
+  EXPECT_EQ(status.statusPage, 2);
+  ASSERT_TRUE(LocalKeyAvailable());
+  EXPECT_EQ(ReadLocalKey(), 'b');
+  EXPECT_FALSE(KeyWaiting());
+}
+
 TEST_F(InputTest, NewMinuteRedrawsTheStatusLineAtTheNextPoll) {
   status.statusPage = 4;
   sessionInfo.exitInfoLoaded = true;

@@ -1,0 +1,89 @@
+"""A caller who stops reading while the sysop shows a 30 MB file during a page:
+the door keeps serving the sysop, its memory stays flat, and Alt-H or SIGTERM
+still end it cleanly within a second."""
+import os
+import signal
+import socket
+import time
+import unittest
+
+from door import Door, NodeCase, dorinfo, wait_until
+from test_paging import REASON_PROMPT, STARTUP, configure
+
+ALT_H, ALT_V, ENTER = 0x23, 0x2F, 13
+DISPLAY_SIZE = 30 << 20
+
+
+def resident_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def watch(sysop, seconds):
+    """Reads the sysop's screen for a while, as a sysop client does."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        sysop.poll(0.05)
+
+
+class StalledCaller(NodeCase):
+    def setUp(self):
+        super().setUp()
+        self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400))
+        configure(self.node, pageSeconds=120, useMarkerFile="yes", logPath="ACTIVITY.LOG", logStyle=1)
+        line = b"\x1b[1;33mThe quick brown fox jumps over the lazy dog, again and again.\r\n"
+        self.node.write("BIG.ANS", line * (DISPLAY_SIZE // len(line) + 1))
+
+    def stall_during_display(self):
+        """Pages the sysop, stops reading as the caller and shows the big
+        file; returns the sysop once the door's output is stuck."""
+        self.door = Door(self.node, switches=["/Y"])
+        sysop = self.door.sysop()
+        caller = self.door.connect()
+        caller.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        caller.wait_for(REASON_PROMPT, timeout=STARTUP)
+        caller.send("need help\r")
+        sysop.wait_for("Seconds remaining : ")
+        self.assertTrue(os.path.exists(self.node.path("KALVOR.USE")))
+        sysop.ext(ALT_V)
+        sysop.wait_for("File to show :")
+        sysop.type("BIG.ANS")
+        sysop.key(ENTER)
+        # The caller reads nothing from here on. Once the line is full the
+        # door waits, and waiting costs it no memory.
+        pid = self.door.proc.pid
+        watch(sysop, 2)
+        before = resident_kib(pid)
+        watch(sysop, 2)
+        self.assertTrue(self.door.running())
+        self.assertLess(resident_kib(pid) - before, 8 << 10)
+        return sysop
+
+    def assert_clean_end(self, sysop, started):
+        wait_until(lambda: not self.door.running(), 3, sysop.poll, "the door to end")
+        self.assertLess(time.monotonic() - started, 1.0)
+        self.assertEqual(self.door.wait_exit(), 0)
+        sysop.wait_bye()
+        self.assertTrue(sysop.bye)
+        self.assertFalse(os.path.exists(self.door.console_path))
+        self.assertFalse(os.path.exists(self.node.path("KALVOR.USE")))
+
+    def test_sysop_hangs_up(self):
+        sysop = self.stall_during_display()
+        started = time.monotonic()
+        sysop.ext(ALT_H)
+        self.assert_clean_end(sysop, started)
+        self.assertIn(b"SysOp hung-up user", self.node.read("ACTIVITY.LOG"))
+
+    def test_first_sigterm_ends_the_door(self):
+        sysop = self.stall_during_display()
+        started = time.monotonic()
+        self.door.proc.send_signal(signal.SIGTERM)
+        self.assert_clean_end(sysop, started)
+
+
+if __name__ == "__main__":
+    unittest.main()
