@@ -46,6 +46,7 @@ uint8_t ReadLocalKey() {
 
 void ServeConsoleWhileOutputWaits() {
   Host& host = TheHost();
+  if (!host.console) return;
   if (host.screen) host.console->Show(*host.screen);
   while (input.keysAhead.size() + 2 <= kMaxKeysAhead && host.console->KeyAvailable()) {
     uint8_t key = host.console->ReadKey();

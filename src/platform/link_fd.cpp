@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/host.h"
 #include "platform/link_terminal_mode.h"
 #include "platform/signals.h"
 
@@ -81,8 +80,7 @@ void FdLink::Send(uint8_t b) {
   // Written at each new 4 KiB, as far as the line takes it; a line that
   // takes nothing holds the door here once the output's bound is reached.
   if (output_.Pending() / kBufferSize != before / kBufferSize) Flush();
-  if (carrier_ && output_.Full() && !output_.WaitForRoom(TheHost().console ? TheHost().console->PollFd() : -1))
-    LoseCarrier();
+  if (carrier_ && output_.Full() && !output_.WaitForRoom()) LoseCarrier();
 }
 
 void FdLink::Flush() {

@@ -7,13 +7,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/host.h"
 #include "platform/signals.h"
 
 namespace {
 
 void (*outputWaitService)() = nullptr;
 
-// How often a wait for room looks at the signals and the stall clock.
+// How often a wait for room looks at the stall clock.
 constexpr int kWaitTickMs = 50;
 // The end's last flush: the whole time, and the time without progress.
 constexpr uint64_t kDrainMs = 1000;
@@ -91,10 +92,9 @@ bool LinkOutput::Write() {
   return true;
 }
 
-bool LinkOutput::WaitForRoom(int consoleFd) {
+bool LinkOutput::WaitForRoom() {
   if (waiting_) return true;  // a service's own output: it only queues
   waiting_ = true;
-  bool skipConsole = false;
   bool gone = false;
   while (!gone && Full()) {
     EndIfTerminationRequested();
@@ -102,19 +102,15 @@ bool LinkOutput::WaitForRoom(int consoleFd) {
       gone = true;
       break;
     }
-    pollfd fds[2] = {{fd_, POLLOUT, 0}, {consoleFd, POLLIN, 0}};
-    // The console wakes the wait only when a service reads it; one it left
-    // readable sits the next round out instead of spinning.
-    nfds_t count = (outputWaitService && consoleFd >= 0 && !skipConsole) ? 2 : 1;
-    poll(fds, count, kWaitTickMs);
+    // The door's one wait: it wakes for room on the line, a key, a signal.
+    if (Idle* idle = TheHost().idle) {
+      idle->Wait(kWaitTickMs);
+    } else {
+      pollfd writable{fd_, POLLOUT, 0};
+      poll(&writable, 1, kWaitTickMs);
+    }
     if (!Write()) gone = true;
     if (outputWaitService) outputWaitService();
-    if (count == 2 && (fds[1].revents & POLLIN)) {
-      pollfd again{consoleFd, POLLIN, 0};
-      skipConsole = poll(&again, 1, 0) > 0;
-    } else {
-      skipConsole = false;
-    }
   }
   waiting_ = false;
   return !gone;

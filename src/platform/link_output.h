@@ -36,7 +36,7 @@ class LinkOutput {
   // Waits until fewer than kMaxPending bytes wait (or the service dropped
   // the line, which clears them). False when the caller is gone: as for
   // Write, or a hang-up signal. A termination signal ends the door here.
-  [[nodiscard]] bool WaitForRoom(int consoleFd);
+  [[nodiscard]] bool WaitForRoom();
   // At the end: gives the line a short time to take the rest.
   void Drain();
 

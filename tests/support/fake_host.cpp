@@ -11,6 +11,7 @@
 #include "console/status_line.h"
 #include "machine/multitasker.h"
 #include "platform/files.h"
+#include "platform/link_output.h"
 #include "records/caller_info.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"
@@ -152,6 +153,7 @@ void DoorTest::TearDown() {
   std::filesystem::current_path(oldDir);
   std::error_code ec;
   std::filesystem::remove_all(tempDir, ec);
+  SetOutputWaitService(nullptr);
   SetHost(Host{});
 }
 
