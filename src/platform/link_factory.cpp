@@ -41,12 +41,7 @@ class DefaultLink : public Link {
   std::unique_ptr<Link> line_;
 };
 
-}  // namespace
-
-std::unique_ptr<Link> MakeLink(const std::string& where, std::string& error) {
-  std::optional<LinkWhere> parsed = ParseLinkWhere(where, error);
-  if (!parsed) return nullptr;
-  const LinkWhere& w = *parsed;
+std::unique_ptr<Link> MakeLine(const LinkWhere& w) {
   switch (w.kind) {
     case LinkWhere::Kind::kStdio: return MakeStdioLink(w.telnet);
     case LinkWhere::Kind::kFd: return MakeFdNumberLink(w.fd, w.telnet);
@@ -58,6 +53,14 @@ std::unique_ptr<Link> MakeLink(const std::string& where, std::string& error) {
     }
   }
   return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Link> MakeLink(const std::string& where, std::string& error) {
+  std::optional<LinkWhere> parsed = ParseLinkWhere(where, error);
+  if (!parsed) return nullptr;
+  return WithCharset(MakeLine(*parsed), parsed->charset);
 }
 
 std::unique_ptr<Link> MakeDefaultLink(std::function<std::string()> where) {

@@ -28,13 +28,16 @@ bool SplitHostPort(std::string_view text, std::string& host, std::string& port) 
 std::optional<LinkWhere> ParseLinkWhere(std::string_view where, std::string& error) {
   LinkWhere link;
   std::optional<bool> telnet;
-  std::size_t comma = where.rfind(',');
+  std::optional<LinkCharset> charset;
   std::string_view body = where;
-  if (comma != std::string_view::npos) {
-    std::string_view suffix = where.substr(comma + 1);
-    if (suffix == "telnet") telnet = true;
-    else if (suffix == "raw") telnet = false;
-    if (telnet) body = where.substr(0, comma);
+  // Known words after the last commas, each kind at most once.
+  for (std::size_t comma; (comma = body.rfind(',')) != std::string_view::npos;) {
+    std::string_view suffix = body.substr(comma + 1);
+    if (!telnet && (suffix == "telnet" || suffix == "raw")) telnet = suffix == "telnet";
+    else if (!charset && (suffix == "utf8" || suffix == "cp437"))
+      charset = suffix == "utf8" ? LinkCharset::kUtf8 : LinkCharset::kCp437;
+    else break;
+    body = body.substr(0, comma);
   }
   auto startsWith = [&](std::string_view prefix) { return body.substr(0, prefix.size()) == prefix; };
   auto rest = [&](std::string_view prefix) { return body.substr(prefix.size()); };
@@ -69,9 +72,12 @@ std::optional<LinkWhere> ParseLinkWhere(std::string_view where, std::string& err
   }
   if (!ok) {
     error = "unknown link '" + std::string(where) +
-            "' (stdio, fd:N, listen:[HOST:]PORT, tcp:HOST:PORT, serial:DEVICE, then ,telnet or ,raw)";
+            "' (stdio, fd:N, listen:[HOST:]PORT, tcp:HOST:PORT, serial:DEVICE, then ,telnet or ,raw"
+            " and ,utf8 or ,cp437)";
     return std::nullopt;
   }
   if (telnet) link.telnet = *telnet;
+  // Only a telnet caller is asked; other lines are code page 437 unless told.
+  link.charset = charset.value_or(link.telnet ? LinkCharset::kAuto : LinkCharset::kCp437);
   return link;
 }

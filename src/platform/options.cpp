@@ -125,6 +125,7 @@ std::string HostUsage() {
          "Options:\n"
          "  --link=WHERE   the caller's line: stdio, fd:N, listen:[HOST:]PORT,\n"
          "                 tcp:HOST:PORT or serial:DEVICE, then ,telnet or ,raw\n"
+         "                 and ,utf8 or ,cp437 (a telnet caller is asked by default)\n"
          "                 (default in a remote session: serial:/dev/ttyS<port-1>;\n"
          "                 listen: and tcp: speak telnet, fd: and stdio are raw)\n"
          "  --console=tty|socket:PATH|none\n"

@@ -17,6 +17,7 @@ their time; timing is checked in the door's own time: its speaker log and its
 countdown.
 """
 
+import codecs
 import os
 import pty
 import select
@@ -37,6 +38,8 @@ SOURCE = os.environ.get("KALVOR_SOURCE", "")
 TIMEOUT = 5.0
 RATE = 10
 ESC = "\x1b"
+# What the door sends a telnet caller first to learn whether it speaks UTF-8.
+UTF8_PROBE = b"\r\xc3\xa9\x1b[6n\r\x1b[K"
 
 
 class HarnessError(AssertionError):
@@ -228,8 +231,8 @@ class Door:
         return wait_until(lambda: self._port, timeout,
                           what=lambda: "the door to listen (stderr: %r)" % self.stderr_lines)
 
-    def connect(self, timeout=TIMEOUT):
-        return self._keep(Caller(self.port(timeout)))
+    def connect(self, timeout=TIMEOUT, utf8=False):
+        return self._keep(Caller(self.port(timeout), utf8=utf8))
 
     def connect_telnet(self, timeout=TIMEOUT):
         """The caller through the real telnet client."""
@@ -331,17 +334,31 @@ class TelnetDecoder:
 
 
 class Terminal:
-    """The caller's 80x25 screen (pyte) and the raw bytes received."""
+    """The caller's 80x25 screen (pyte) and the raw bytes received: a BBS
+    terminal (code page 437, a form feed clears) or, with utf8, a UTF-8
+    terminal. Its answers (a cursor position report) go to answer()."""
 
-    def __init__(self, columns=80, rows=25):
+    def __init__(self, columns=80, rows=25, utf8=False):
         self.screen = pyte.Screen(columns, rows)
+        self.screen.write_process_input = self.answer
         self.stream = pyte.Stream(self.screen)
         self.raw = bytearray()
+        self.utf8 = utf8
+        self.decoder = codecs.getincrementaldecoder("utf-8")("replace")
+
+    def answer(self, text):
+        pass
+
+    def encode(self, text):
+        return text.encode("utf-8") if self.utf8 else cp437(text)
 
     def feed(self, data):
         self.raw += data
-        # A BBS terminal clears its screen on a form feed.
-        self.stream.feed(data.decode("cp437").replace("\x0c", ESC + "[2J" + ESC + "[H"))
+        if self.utf8:
+            self.stream.feed(self.decoder.decode(data))
+        else:
+            # A BBS terminal clears its screen on a form feed.
+            self.stream.feed(data.decode("cp437").replace("\x0c", ESC + "[2J" + ESC + "[H"))
 
     def rows(self):
         return [line.rstrip() for line in self.screen.display]
@@ -353,8 +370,8 @@ class Terminal:
 class Caller(Terminal):
     """A telnet caller on a loopback TCP connection."""
 
-    def __init__(self, port, timeout=TIMEOUT):
-        super().__init__()
+    def __init__(self, port, timeout=TIMEOUT, utf8=False):
+        super().__init__(utf8=utf8)
         self.sock = socket.create_connection(("127.0.0.1", port), timeout)
         self.sock.setblocking(False)
         self.telnet = TelnetDecoder()
@@ -373,9 +390,12 @@ class Caller(Terminal):
                 self.sock.sendall(answer)
             self.feed(text)
 
+    def answer(self, text):
+        self.send(text)
+
     def send(self, data):
         if isinstance(data, str):
-            data = cp437(data)
+            data = self.encode(data)
         self.sock.sendall(data.replace(b"\xff", b"\xff\xff"))
 
     def wait_for(self, text, timeout=TIMEOUT):
@@ -423,8 +443,11 @@ class TelnetCaller(Terminal):
         except OSError:   # the pty is gone once telnet ended
             return b""
 
+    def answer(self, text):
+        self.send(text)
+
     def send(self, data):
-        os.write(self.fd, cp437(data) if isinstance(data, str) else data)
+        os.write(self.fd, self.encode(data) if isinstance(data, str) else data)
 
     def wait_for(self, text, timeout=TIMEOUT):
         return wait_until(lambda: text in self.text(), timeout, self.poll,
@@ -439,6 +462,50 @@ class TelnetCaller(Terminal):
         os.kill(self.pid, 9)
         os.waitpid(self.pid, 0)
         self.pid = None
+
+
+# pyte's colour names in PC colour numbers.
+PC_COLOUR = {"black": 0, "blue": 1, "green": 2, "cyan": 3, "red": 4, "magenta": 5,
+             "brown": 6, "white": 7}
+
+
+def cell_differences(terminal, frame, rows):
+    """Cells of the first rows that differ in character or colour between the
+    caller's terminal and the sysop's screen."""
+    differences = []
+    cursor = terminal.screen.cursor
+    if (cursor.x + 1, cursor.y + 1) != frame.cursor:
+        differences.append("cursor caller %r sysop %r" % ((cursor.x + 1, cursor.y + 1), frame.cursor))
+    for row in range(rows):
+        for column in range(80):
+            cell = terminal.screen.buffer[row][column]
+            caller = (cell.data,
+                      PC_COLOUR.get(cell.fg, 7) + (8 if cell.bold else 0),
+                      PC_COLOUR.get(cell.bg, 0), getattr(cell, "blink", False))
+            attr = frame.attrs[row][column]
+            sysop = (bytes([frame.chars[row][column]]).decode("cp437"), attr & 0x0F,
+                     attr >> 4 & 7, bool(attr & 0x80))
+            if caller != sysop:
+                differences.append("%d,%d caller %r sysop %r" % (column + 1, row + 1, caller, sysop))
+    return differences
+
+
+def show_ansi_picture(sysop, caller):
+    """Alt-V at the console: the sysop shows ART.ANS of the fixtures (copied
+    into the node) to the caller; returns once both screens show it alike."""
+    sysop.ext(0x2F)
+    sysop.wait_for("File to show :")
+    caller.wait_for("The SysOp wants to show you something")
+    sysop.type("art.ans")
+    sysop.key(13)
+    caller.wait_for("The end")
+    sysop.wait_for("The end")
+
+    def both_alike():
+        caller.poll()
+        sysop.poll()
+        return not cell_differences(caller, sysop.frame, 23)
+    wait_until(both_alike, what=lambda: "both screens alike: %r" % cell_differences(caller, sysop.frame, 23))
 
 
 # --- the sysop ----------------------------------------------------------------

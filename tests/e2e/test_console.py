@@ -7,17 +7,12 @@ import unittest
 
 import pyte
 
-from door import RATE, Door, NodeCase, door_env, dorinfo, exitinfo, wait_until, TIMEOUT
+from door import RATE, Door, NodeCase, door_env, dorinfo, exitinfo, show_ansi_picture, wait_until, TIMEOUT
 
 START = 12.0          # the start-up chime takes five seconds of the door's time
 ENTER, ESCAPE, BACKSPACE = 13, 27, 8
 F1, F10, ALT_F1 = 0x3B, 0x44, 0x68
 ALT_C, ALT_H, ALT_S, ALT_V = 0x2E, 0x23, 0x1F, 0x2F
-
-# pyte's colour names in PC colour numbers.
-PC_COLOUR = {"black": 0, "blue": 1, "green": 2, "cyan": 3, "red": 4, "magenta": 5,
-             "brown": 6, "white": 7}
-
 
 def put_string(record, offset, text):
     record[offset] = len(text)
@@ -44,27 +39,6 @@ def caller_record():
     return bytes(record)
 
 
-def cell_differences(terminal, frame, rows):
-    """Cells of the first rows that differ in character or colour between the
-    caller's terminal and the sysop's screen."""
-    differences = []
-    cursor = terminal.screen.cursor
-    if (cursor.x + 1, cursor.y + 1) != frame.cursor:
-        differences.append("cursor caller %r sysop %r" % ((cursor.x + 1, cursor.y + 1), frame.cursor))
-    for row in range(rows):
-        for column in range(80):
-            cell = terminal.screen.buffer[row][column]
-            caller = (cell.data,
-                      PC_COLOUR.get(cell.fg, 7) + (8 if cell.bold else 0),
-                      PC_COLOUR.get(cell.bg, 0), getattr(cell, "blink", False))
-            attr = frame.attrs[row][column]
-            sysop = (bytes([frame.chars[row][column]]).decode("cp437"), attr & 0x0F,
-                     attr >> 4 & 7, bool(attr & 0x80))
-            if caller != sysop:
-                differences.append("%d,%d caller %r sysop %r" % (column + 1, row + 1, caller, sysop))
-    return differences
-
-
 class ConsoleSocket(NodeCase):
     def test_display_file_status_pages_and_hot_keys(self):
         node = self.node
@@ -82,19 +56,7 @@ class ConsoleSocket(NodeCase):
         sysop.shift()
 
         # Alt-V: the sysop names an ANSI file; both screens show it alike.
-        sysop.ext(ALT_V)
-        sysop.wait_for("File to show :")
-        caller.wait_for("The SysOp wants to show you something")
-        sysop.type("art.ans")
-        sysop.key(ENTER)
-        caller.wait_for("The end")
-        sysop.wait_for("The end")
-
-        def both_alike():
-            caller.poll()
-            sysop.poll()
-            return not cell_differences(caller, sysop.frame, 23)
-        wait_until(both_alike, what=lambda: "both screens alike: %r" % cell_differences(caller, sysop.frame, 23))
+        show_ansi_picture(sysop, caller)
         self.assertIn(b"\x1b[1;32m Welcome", caller.raw)   # cut between two blocks
         self.assertEqual(sysop.frame.row(24), "John Smith of Springfield at 38400 BPS" + " " * 31 + "(Node 1)")
         sysop.key(ENTER)

@@ -1,7 +1,7 @@
 """Start-up: the banner on both screens, the start-up signal, the drop files."""
 import unittest
 
-from door import (Door, NodeCase, Terminal, door_sys, dorinfo, EXITINFO_SIZE,
+from door import (UTF8_PROBE, Door, NodeCase, Terminal, door_sys, dorinfo, EXITINFO_SIZE,
                   TIMEOUT, ESC)
 
 GREY = ESC + "[0m" + ESC + "[0;37;40m"
@@ -63,10 +63,12 @@ class StartUp(NodeCase):
             logo[1] + b"\r\n" + logo[2] + b"v1.00e\r\n" + (ESC + "[0m" + ESC + "[0;34;40m").encode() + \
             b"\xcd" * 80 + b"\r\n" + b"\a" * 6 + b"\r\n"
         caller.wait_for_raw(expected[-20:])
-        self.assertEqual(bytes(caller.raw[:len(expected)]), expected)
+        self.assertEqual(bytes(caller.raw[:len(UTF8_PROBE)]), UTF8_PROBE)
+        banner_bytes = bytes(caller.raw[len(UTF8_PROBE):len(UTF8_PROBE) + len(expected)])
+        self.assertEqual(banner_bytes, expected)
         # The caller's screen as the banner left it, before the chat began.
         banner = Terminal()
-        banner.feed(bytes(caller.raw[:len(expected)]))
+        banner.feed(banner_bytes)
         self.assertEqual(banner.rows()[:4], [frame.row(n) for n in range(1, 5)])
         self.assertEqual(banner.screen.buffer[0][79].bg, "blue")
 

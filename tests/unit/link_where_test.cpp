@@ -46,10 +46,36 @@ TEST(LinkWhereTest, ReadsEveryKindWithItsTelnetDefault) {
   }
 }
 
+TEST(LinkWhereTest, CharsetWordsAndTheirDefault) {
+  struct Case {
+    const char* where;
+    bool telnet;
+    LinkCharset charset;
+  };
+  const std::vector<Case> cases = {
+      {"listen:2323", true, LinkCharset::kAuto},
+      {"listen:2323,utf8", true, LinkCharset::kUtf8},
+      {"listen:2323,cp437", true, LinkCharset::kCp437},
+      {"tcp:h:23,raw,utf8", false, LinkCharset::kUtf8},
+      {"fd:5,utf8,telnet", true, LinkCharset::kUtf8},
+      {"fd:5,telnet", true, LinkCharset::kAuto},
+      {"stdio", false, LinkCharset::kCp437},
+      {"stdio,utf8", false, LinkCharset::kUtf8},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::optional<LinkWhere> w = ParseLinkWhere(c.where, error);
+    ASSERT_TRUE(w) << c.where << ": " << error;
+    EXPECT_EQ(w->telnet, c.telnet) << c.where;
+    EXPECT_EQ(w->charset, c.charset) << c.where;
+  }
+}
+
 TEST(LinkWhereTest, RejectsWhatItDoesNotUnderstand) {
   for (const char* where : {"", "stdin", "fd:", "fd:x", "fd:-1", "fd:3,ssh", "listen:", "listen:x",
                             "listen:70000", "listen:host:", "listen::23", "tcp:4000", "tcp:host:",
-                            "tcp:host:port", "serial:", "serial:,raw", "udp:1:2", "stdio,"}) {
+                            "tcp:host:port", "serial:", "serial:,raw", "udp:1:2", "stdio,",
+                            "stdio,utf8,utf8", "stdio,utf8,cp437", "stdio,raw,telnet"}) {
     std::string error;
     EXPECT_FALSE(ParseLinkWhere(where, error)) << where;
     EXPECT_NE(error, "") << where;

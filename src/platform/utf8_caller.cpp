@@ -1,0 +1,61 @@
+#include "platform/utf8_caller.h"
+
+#include "platform/cp437.h"
+
+void Utf8CallerCodec::Encode(uint8_t b, std::string& out) {
+  switch (b) {
+    case 0x00: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0D: case 0x1B:
+      out.push_back(static_cast<char>(b));
+      return;
+    case 0x0C:
+      out += "\x1b[2J\x1b[H";
+      return;
+    default:
+      if (b >= 0x20 && b < 0x7F) out.push_back(static_cast<char>(b));
+      else AppendUtf8(out, Cp437ToUnicode(b));
+  }
+}
+
+void Utf8CallerCodec::Decode(std::string_view input, std::string& out) {
+  for (char c : input) {
+    auto b = static_cast<uint8_t>(c);
+    if (!pending_.empty()) {
+      if (IsUtf8Continuation(b)) {
+        pending_.push_back(c);
+        if (pending_.size() < static_cast<std::size_t>(Utf8Length(static_cast<uint8_t>(pending_[0])))) continue;
+        if (auto cp = DecodeUtf8(pending_))
+          if (auto cp437 = UnicodeToCp437(*cp)) out.push_back(static_cast<char>(*cp437));
+        pending_.clear();
+        continue;
+      }
+      pending_.clear();  // cut short: the byte starts afresh
+    }
+    int length = Utf8Length(b);
+    if (length == 1) out.push_back(c);
+    else if (length > 1) pending_.push_back(c);
+  }
+}
+
+std::string_view Utf8ProbeText() { return "\r\xC3\xA9\x1b[6n\r\x1b[K"; }
+
+std::optional<int> TakeCursorColumn(std::string& bytes) {
+  for (std::size_t start = bytes.find("\x1b["); start != std::string::npos;
+       start = bytes.find("\x1b[", start + 1)) {
+    std::size_t p = start + 2;
+    auto digits = [&] {
+      std::size_t first = p;
+      long value = 0;
+      while (p < bytes.size() && bytes[p] >= '0' && bytes[p] <= '9' && p - first < 5)
+        value = value * 10 + (bytes[p++] - '0');
+      return p > first ? value : -1;
+    };
+    long row = digits();
+    if (row < 0 || p >= bytes.size() || bytes[p] != ';') continue;
+    ++p;
+    long column = digits();
+    if (column < 0 || p >= bytes.size() || bytes[p] != 'R') continue;
+    bytes.erase(start, p + 1 - start);
+    return static_cast<int>(column);
+  }
+  return std::nullopt;
+}

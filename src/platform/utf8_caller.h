@@ -1,0 +1,34 @@
+#pragma once
+// A caller whose terminal speaks UTF-8: the door's code page 437 bytes go out
+// as UTF-8, the caller's UTF-8 comes back as code page 437. The same table
+// serves the local terminal (cp437.h).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class Utf8CallerCodec {
+ public:
+  // Appends what the caller's terminal gets for one door byte. CR, LF, BS,
+  // TAB, BEL, ESC and NUL stay controls; a form feed becomes "clear screen
+  // and home" (ANSI terminals do not clear on FF); the other bytes below 20h
+  // and 7Fh are the PC's glyphs, as in an ANSI picture.
+  static void Encode(uint8_t b, std::string& out);
+
+  // Appends the code page 437 of the caller's bytes, never more bytes than
+  // were fed. A sequence split between two reads waits for the rest; invalid
+  // bytes and characters the code page lacks are dropped.
+  void Decode(std::string_view input, std::string& out);
+
+ private:
+  std::string pending_;  // an unfinished sequence, at most 3 bytes
+};
+
+// The automatic choice asks the caller's terminal where its cursor went
+// after "é" in UTF-8 at the start of a line: column 2 on a UTF-8 terminal,
+// 3 on one that shows each byte. The line is erased after the request.
+std::string_view Utf8ProbeText();
+// Takes the first cursor position report (ESC [ row ; column R) out of the
+// caller's bytes and gives its column; the other bytes stay.
+[[nodiscard]] std::optional<int> TakeCursorColumn(std::string& bytes);
+constexpr int kUtf8ProbeColumn = 2;
