@@ -1,6 +1,7 @@
 // The shared buffered link over real descriptors: socket pairs, a
 // pseudo-terminal and loopback TCP.
 #include "platform/link_fd.h"
+#include "platform/utf8_caller.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -49,8 +50,10 @@ std::string ReceiveBytes(Link& link, std::size_t count) {
 
 class SocketLinkTest : public ::testing::Test {
  protected:
-  void Make(const std::string& suffix) {
+  // `early`: what the caller has sent before the line opens.
+  void Make(const std::string& suffix, const std::string& early = "") {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
+    WriteAll(fds_[1], early);
     std::string error;
     link_ = MakeLink("fd:" + std::to_string(fds_[0]) + suffix, error);
     ASSERT_TRUE(link_) << error;
@@ -104,7 +107,7 @@ TEST_F(SocketLinkTest, RawLinePassesEveryByte) {
 }
 
 TEST_F(SocketLinkTest, TelnetLineOffersNegotiatesAndEscapes) {
-  Make(",telnet");
+  Make(",telnet,cp437");
   EXPECT_EQ(ReadAvailable(peer()),
             std::string("\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x00\xFF\xFD\x00", 15));
   WriteAll(peer(), std::string("\xFF\xFD\x18" "a\r\n" "\xFF\xFF" "b", 9));
@@ -115,6 +118,30 @@ TEST_F(SocketLinkTest, TelnetLineOffersNegotiatesAndEscapes) {
   link_->Send('z');
   link_->Flush();
   EXPECT_EQ(ReadAvailable(peer()), "\xFF\xFFz");
+}
+
+TEST_F(SocketLinkTest, TelnetCallerIsAskedWhetherItSpeaksUtf8) {
+  struct Case {
+    std::string answer;     // the caller's bytes before the line opens
+    std::string boxCorner;  // what C9h becomes
+    std::string typed;      // what the door receives
+  };
+  const Case cases[] = {
+      {"k\x1b[1;2R\xc3\xa9", "\xE2\x95\x94", "k\x82"},  // UTF-8: keys before and after the report
+      {"\x1b[1;3R\x82", "\xC9", "\x82"},               // each byte a column: code page 437
+      {"", "\xC9", ""},                                // no answer within the second
+  };
+  const std::string offer("\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x00\xFF\xFD\x00", 15);
+  for (const Case& c : cases) {
+    Make(",telnet", c.answer);
+    EXPECT_EQ(ReadAvailable(peer()), offer + std::string(Utf8ProbeText()));
+    EXPECT_EQ(ReceiveBytes(*link_, c.typed.size()), c.typed);
+    link_->Send(0xC9);
+    link_->Flush();
+    EXPECT_EQ(ReadAvailable(peer()), c.boxCorner);
+    TearDown();
+    fds_[0] = fds_[1] = -1;
+  }
 }
 
 TEST_F(SocketLinkTest, CallerHangingUpIsLostCarrier) {
