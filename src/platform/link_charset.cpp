@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/link_forwarding.h"
 #include "platform/utf8_caller.h"
 
 namespace {
@@ -13,10 +14,10 @@ constexpr auto kProbeWait = std::chrono::seconds(1);
 // What a caller may type while the probe waits, kept for the door.
 constexpr std::size_t kProbeHeld = 256;
 
-class CharsetLink : public Link {
+class CharsetLink : public ForwardingLink {
  public:
   CharsetLink(std::unique_ptr<Link> line, bool utf8, bool probe)
-      : line_(std::move(line)), utf8_(utf8), probe_(probe) {}
+      : ForwardingLink(std::move(line)), utf8_(utf8), probe_(probe) {}
 
   bool Open() override {
     if (!line_->Open()) return false;
@@ -28,13 +29,11 @@ class CharsetLink : public Link {
   }
 
   void Send(uint8_t b) override {
-    if (!utf8_) return line_->Send(b);
+    if (!Converting()) return line_->Send(b);
     std::string out;
     Utf8CallerCodec::Encode(b, out);
     for (char c : out) line_->Send(static_cast<uint8_t>(c));
   }
-
-  void Flush() override { line_->Flush(); }
 
   bool ByteWaiting() override {
     if (pos_ < input_.size()) return true;
@@ -43,7 +42,7 @@ class CharsetLink : public Link {
     std::string raw = std::move(held_);
     held_.clear();
     while (raw.size() < kProbeHeld && line_->ByteWaiting()) raw.push_back(static_cast<char>(line_->Receive()));
-    if (utf8_) codec_.Decode(raw, input_);
+    if (Converting()) codec_.Decode(raw, input_);
     else input_ = std::move(raw);
     return !input_.empty();
   }
@@ -53,11 +52,31 @@ class CharsetLink : public Link {
     return static_cast<uint8_t>(input_[pos_++]);
   }
 
-  bool Carrier() override { return line_->Carrier(); }
-  void DropDtr() override { line_->DropDtr(); }
-  int PollFd() const override { return line_->PollFd(); }
+  // A relayed program's bytes pass untouched, after what the door had
+  // received already.
+  void SetTransparent(bool on) override {
+    transparent_ = on;
+    line_->SetTransparent(on);
+  }
+  std::size_t ReceiveSome(char* buffer, std::size_t max) override {
+    if (!transparent_) return Link::ReceiveSome(buffer, max);
+    std::size_t n = 0;
+    while (n < max && (pos_ < input_.size() || !held_.empty())) {
+      if (pos_ < input_.size()) buffer[n++] = input_[pos_++];
+      else ByteWaiting();
+    }
+    return n < max ? n + line_->ReceiveSome(buffer + n, max - n) : n;
+  }
+  void Queue(std::string_view bytes) override {
+    if (!Converting()) return line_->Queue(bytes);
+    std::string out;
+    for (char c : bytes) Utf8CallerCodec::Encode(static_cast<uint8_t>(c), out);
+    line_->Queue(out);
+  }
 
  private:
+  bool Converting() const { return utf8_ && !transparent_; }
+
   // Sends the probe and waits for the cursor report; what else the caller
   // sent meanwhile is kept for the door.
   bool Probe() {
@@ -75,9 +94,9 @@ class CharsetLink : public Link {
     return false;
   }
 
-  std::unique_ptr<Link> line_;
   bool utf8_;
   bool probe_;
+  bool transparent_ = false;
   Utf8CallerCodec codec_;
   std::string held_;
   std::string input_;

@@ -1,4 +1,5 @@
 #include "platform/link_backends.h"
+#include "platform/link_forwarding.h"
 #include "platform/link_kinds.h"
 #include "platform/link_where.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 // The line without --link, made when it opens: the drop file that names it
 // is read after the Host exists.
-class DefaultLink : public Link {
+class DefaultLink : public ForwardingLink {
  public:
   explicit DefaultLink(std::function<std::string()> where) : where_(std::move(where)) {}
   bool Open() override {
@@ -22,23 +23,9 @@ class DefaultLink : public Link {
     }
     return line_->Open();
   }
-  void Send(uint8_t b) override {
-    if (line_) line_->Send(b);
-  }
-  void Flush() override {
-    if (line_) line_->Flush();
-  }
-  bool ByteWaiting() override { return line_ && line_->ByteWaiting(); }
-  uint8_t Receive() override { return line_ ? line_->Receive() : 0; }
-  bool Carrier() override { return line_ && line_->Carrier(); }
-  void DropDtr() override {
-    if (line_) line_->DropDtr();
-  }
-  int PollFd() const override { return line_ ? line_->PollFd() : -1; }
 
  private:
   std::function<std::string()> where_;
-  std::unique_ptr<Link> line_;
 };
 
 std::unique_ptr<Link> MakeLine(const LinkWhere& w) {

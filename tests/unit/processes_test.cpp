@@ -119,10 +119,10 @@ TEST_F(ProcessesTest, EndingTheProgramObjectHangsItUp) {
 // The door's link on one end of a socket pair, the caller on the other.
 class RelayTest : public ProcessesTest {
  protected:
-  void Open(bool telnet) {
+  void Open(bool telnet, const std::string& charset = ",cp437") {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     std::string error;
-    link = MakeLink("fd:" + std::to_string(fds[0]) + (telnet ? ",telnet" : ",raw"), error);
+    link = MakeLink("fd:" + std::to_string(fds[0]) + (telnet ? ",telnet" : ",raw") + charset, error);
     ASSERT_TRUE(link && link->Open()) << error;
     if (telnet) {
       ReadAll(fds[1], 15);  // the offer; binary accepted both ways
@@ -163,13 +163,19 @@ TEST_F(RelayTest, TelnetEscapingBothWaysAndStandardErrorApart) {
 }
 
 TEST_F(RelayTest, RawLinkPassesEveryByte) {
-  Open(false);
-  std::string all;
-  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  ASSERT_EQ(write(fds[1], all.data(), all.size()), 256);
-  RelayOutcome outcome = Relay("head -c 256");
-  EXPECT_EQ(outcome.result, 0);
-  EXPECT_EQ(ReadAll(fds[1], 256), all);
+  // A UTF-8 caller's line too: a program's bytes are not text.
+  for (const char* charset : {",cp437", ",utf8"}) {
+    Open(false, charset);
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    ASSERT_EQ(write(fds[1], all.data(), all.size()), 256);
+    RelayOutcome outcome = Relay("head -c 256");
+    EXPECT_EQ(outcome.result, 0) << charset;
+    EXPECT_EQ(ReadAll(fds[1], 256), all) << charset;
+    link.reset();
+    close(fds[1]);
+    fds[1] = -1;
+  }
 }
 
 TEST_F(RelayTest, CallerThatStopsReadingThrottlesTheProgramAndCanHangUp) {

@@ -1,0 +1,44 @@
+#pragma once
+// A link that passes every operation to the line it holds; the layers over a
+// line (the default line made late, the character set) override what they
+// change. Without a line nothing is sent and nothing waits.
+#include <memory>
+
+#include "platform/link.h"
+
+class ForwardingLink : public Link {
+ public:
+  explicit ForwardingLink(std::unique_ptr<Link> line = nullptr) : line_(std::move(line)) {}
+
+  bool Open() override { return line_ && line_->Open(); }
+  void Send(uint8_t b) override {
+    if (line_) line_->Send(b);
+  }
+  void Flush() override {
+    if (line_) line_->Flush();
+  }
+  bool ByteWaiting() override { return line_ && line_->ByteWaiting(); }
+  uint8_t Receive() override { return line_ ? line_->Receive() : 0; }
+  bool Carrier() override { return line_ && line_->Carrier(); }
+  void DropDtr() override {
+    if (line_) line_->DropDtr();
+  }
+  int PollFd() const override { return line_ ? line_->PollFd() : -1; }
+  void SetTransparent(bool on) override {
+    if (line_) line_->SetTransparent(on);
+  }
+  std::size_t ReceiveSome(char* buffer, std::size_t max) override {
+    return line_ ? line_->ReceiveSome(buffer, max) : 0;
+  }
+  void Queue(std::string_view bytes) override {
+    if (line_) line_->Queue(bytes);
+  }
+  void PushOutput() override {
+    if (line_) line_->PushOutput();
+  }
+  std::size_t PendingOutput() const override { return line_ ? line_->PendingOutput() : 0; }
+  int OutputFd() const override { return line_ ? line_->OutputFd() : -1; }
+
+ protected:
+  std::unique_ptr<Link> line_;
+};
