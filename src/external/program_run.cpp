@@ -73,13 +73,19 @@ uint16_t OnOwnTerminal(ProgramRun& run, LocalConsole& console) {
   return failure ? failure : Finish(outcome);
 }
 
+// The console's client is the program's terminal, standard error and all;
+// a client that leaves hangs the program up, and the door goes on.
 uint16_t OnPassthrough(ProgramRun& run, LocalConsole& console) {
   RelayPeer* client = console.BeginPassthrough();
   if (!client) return kResultNoTerminal;
   std::unique_ptr<RunningProgram> program;
+  run.errorApart = false;
+  run.rawTerminal = false;
   uint16_t failure = Start(run, ProgramRun::Terminal::kPseudo, program);
   RelayOutcome outcome;
-  if (program) outcome = RelayProgram(*program, *client, SysopHooks());
+  RelayHooks hooks;
+  hooks.tick = [] { (void)CallerStillThere(); };
+  if (program) outcome = RelayProgram(*program, *client, hooks);
   program.reset();
   console.EndPassthrough();
   return failure ? failure : outcome.result;

@@ -35,6 +35,33 @@ ScreenGrid GridOf(const TextScreen& screen) {
   return grid;
 }
 
+std::string PassthroughLines(std::string_view word, std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  constexpr size_t kBytesPerLine = 512;
+  std::string out;
+  for (size_t at = 0; at < bytes.size(); at += kBytesPerLine) {
+    out += word;
+    out.push_back(' ');
+    for (char c : bytes.substr(at, kBytesPerLine)) {
+      out.push_back(kHex[static_cast<uint8_t>(c) >> 4]);
+      out.push_back(kHex[static_cast<uint8_t>(c) & 15]);
+    }
+    out.push_back('\n');
+  }
+  return out;
+}
+
+bool FromHex(std::string_view hex, std::string& bytes) {
+  if (hex.size() % 2 != 0) return false;
+  bytes.clear();
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes.push_back(static_cast<char>(high << 4 | low));
+  }
+  return true;
+}
+
 std::string FrameText(const ScreenGrid& grid) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "screen " + std::to_string(grid.columns) + " " + std::to_string(grid.rows) + " " +
@@ -80,6 +107,15 @@ void FrameReader::Line(std::string_view line) {
   if (rowsRead_ < 0) {
     if (line == "bye") {
       bye_ = true;
+      return;
+    }
+    if (line == "passthrough on" || line == "passthrough off") {
+      passthrough_ = line.ends_with("on");
+      return;
+    }
+    std::string bytes;
+    if (line.starts_with("out ") && FromHex(line.substr(4), bytes)) {
+      output_ += bytes;
       return;
     }
     if (!line.starts_with("screen ")) return;

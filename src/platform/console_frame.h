@@ -5,6 +5,7 @@
 //   <rows> lines of <cols> cells, each 4 hex digits (CP437 byte, attribute)
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/text_screen.h"
@@ -23,14 +24,25 @@ struct ScreenGrid {
 ScreenGrid GridOf(const TextScreen& screen);
 std::string FrameText(const ScreenGrid& grid);
 
-// Reads the door's side of the socket: frames and the closing "bye".
-// Lines are bounded; a broken frame is skipped up to the next header.
+// A program's terminal bytes in passthrough, as lines of hexadecimal
+// ("out <hex>" from the door, "in <hex>" from the client), each short
+// enough for the line bounds of both sides.
+std::string PassthroughLines(std::string_view word, std::string_view bytes);
+// The bytes of the hexadecimal text; false when it is not that.
+bool FromHex(std::string_view hex, std::string& bytes);
+
+// Reads the door's side of the socket: frames, a passthrough's bytes and
+// the closing "bye". Lines are bounded; a broken frame is skipped up to the
+// next header.
 class FrameReader {
  public:
   void Feed(std::string_view bytes);
   // The newest complete frame since the last call, if one came.
   bool TakeFrame(ScreenGrid& frame);
   bool Bye() const { return bye_; }
+  // Between "passthrough on" and "passthrough off": a program's terminal.
+  bool Passthrough() const { return passthrough_; }
+  std::string TakePassthroughOutput() { return std::exchange(output_, {}); }
 
  private:
   void Line(std::string_view line);
@@ -42,4 +54,6 @@ class FrameReader {
   ScreenGrid frame_;
   bool newFrame_ = false;
   bool bye_ = false;
+  bool passthrough_ = false;
+  std::string output_;
 };

@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "platform/console_backends.h"
 #include "platform/console_frame.h"
 #include "platform/cp437.h"
+#include "platform/program_relay.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ constexpr size_t kMaxLine = 4096;   // a longer command is dropped
 constexpr size_t kMaxKeys = 4096;   // typed ahead; more is dropped
 constexpr int kByeWaitMs = 1000;    // for the last frame at the end
 constexpr int kFrameIntervalMs = 20; // at most 50 frames a second
+constexpr size_t kMaxPassthroughInput = 64 * 1024;  // typed for a program, not yet taken
 
 // "<number>" or "<number> <rest>" with the number in low..high.
 bool TakeNumber(std::string_view& text, int low, int high, int& value) {
@@ -40,6 +43,22 @@ bool TakeNumber(std::string_view& text, int low, int high, int& value) {
 }
 
 class SocketConsole : public LocalConsole {
+  // The client's end of a program's terminal while a passthrough runs.
+  class Passthrough : public RelayPeer {
+   public:
+    explicit Passthrough(SocketConsole& console) : console_(console) {}
+    int InputFd() const override { return console_.client_; }
+    int OutputFd() const override { return console_.client_; }
+    std::size_t Take(char* buffer, std::size_t max) override { return console_.TakeTyped(buffer, max); }
+    void Put(std::string_view bytes) override { console_.out_ += PassthroughLines("out", bytes); }
+    void Push() override { console_.Flush(); }
+    std::size_t Pending() const override { return console_.out_.size(); }
+    bool Gone() override { return console_.client_ < 0; }
+
+   private:
+    SocketConsole& console_;
+  };
+
  public:
   SocketConsole(std::string path, int listenFd, int epollFd, const struct stat& bound)
       : path_(std::move(path)), listen_(listenFd), epoll_(epollFd), device_(bound.st_dev), inode_(bound.st_ino) {}
@@ -82,6 +101,29 @@ class SocketConsole : public LocalConsole {
   }
 
   int PollFd() const override { return closed_ ? -1 : epoll_; }
+
+  // A program for the sysop runs on a pseudo-terminal whose bytes go to the
+  // client as they are; frames stop until the passthrough ends.
+  ProgramTerminal ProgramTerminalKind() const override { return ProgramTerminal::kPassthrough; }
+
+  RelayPeer* BeginPassthrough() override {
+    Service();
+    if (client_ < 0) return nullptr;
+    passthrough_ = true;
+    typed_.clear();
+    out_ += "passthrough on\n";
+    Flush();
+    return &peer_;
+  }
+
+  void EndPassthrough() override {
+    if (!passthrough_) return;
+    passthrough_ = false;
+    typed_.clear();
+    if (client_ >= 0) out_ += "passthrough off\n";
+    clientHasFrame_ = false;  // the whole screen again
+    SendFrame();
+  }
 
   // A frame the throttle held back is due when its interval is over.
   int MillisecondsToDeadline() override {
@@ -130,7 +172,7 @@ class SocketConsole : public LocalConsole {
 
   // The client has its frame and the screen changed since.
   bool FrameWaiting() const {
-    return client_ >= 0 && haveGrid_ && out_.empty() && (!clientHasFrame_ || gridVersion_ != frameVersion_);
+    return client_ >= 0 && !passthrough_ && haveGrid_ && out_.empty() && (!clientHasFrame_ || gridVersion_ != frameVersion_);
   }
 
   // A client that has not taken the last frame yet gets the newest one
@@ -173,6 +215,23 @@ class SocketConsole : public LocalConsole {
     overflow_ = false;
     out_.clear();
     shift_ = {};  // keys held by a client that left are released
+  }
+
+  // What the client typed for the program; the client is read only while
+  // there is room for more.
+  std::size_t TakeTyped(char* buffer, std::size_t max) {
+    if (typed_.size() < kMaxPassthroughInput) ReadClient();
+    std::size_t n = std::min(max, typed_.size());
+    typed_.copy(buffer, n);
+    typed_.erase(0, n);
+    return n;
+  }
+
+  // Typed beyond the bound is dropped, as keys are.
+  void Typed(std::string_view hex) {
+    std::string bytes;
+    if (passthrough_ && FromHex(hex, bytes) && typed_.size() + bytes.size() <= kMaxPassthroughInput)
+      typed_ += bytes;
   }
 
   void ReadClient() {
@@ -238,6 +297,10 @@ class SocketConsole : public LocalConsole {
   // anything else is ignored.
   void Command(std::string_view line) {
     if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.starts_with("in ")) {
+      Typed(line.substr(3));
+      return;
+    }
     if (line.starts_with("text ")) {
       for (char c : Utf8ToCp437(line.substr(5))) Keys(std::string_view(&c, 1));
       return;
@@ -276,6 +339,9 @@ class SocketConsole : public LocalConsole {
   std::chrono::steady_clock::time_point lastFrame_{};
   std::deque<uint8_t> keys_;
   ShiftFlags shift_;
+  bool passthrough_ = false;
+  std::string typed_;  // for the program of the passthrough
+  Passthrough peer_{*this};
 };
 
 }  // namespace

@@ -19,13 +19,19 @@ constexpr int kDosBadFormat = 11;
 
 struct ProgramRun {
   enum class Terminal {
-    kPseudo,  // a new pseudo-terminal in raw mode; standard error on a pipe
+    kPseudo,  // a new pseudo-terminal in raw mode
     kLocal,   // the sysop's terminal, handed over for the run
   };
   std::string path;                      // the file executed
   std::vector<std::string> arguments;    // argument 0 first
   std::vector<std::string> environment;  // NAME=value
   Terminal terminal = Terminal::kPseudo;
+  // On a pseudo-terminal, standard error on a pipe of its own (a protocol
+  // program's progress); else on the terminal (a shell's prompt).
+  bool errorApart = true;
+  // A pseudo-terminal in raw mode (a protocol program's bytes pass as they
+  // are), or as a new terminal comes (a shell's line editing and echo).
+  bool rawTerminal = true;
 };
 
 class RunningProgram {

@@ -183,17 +183,18 @@ struct StartFds {
     for (int fd : {master, slave, errorRead, errorWrite})
       if (fd >= 0) close(fd);
   }
-  bool OpenPseudoTerminal() {
+  bool OpenPseudoTerminal(bool errorApart, bool rawTerminal) {
     termios raw{};
     cfmakeraw(&raw);
     raw.c_cc[VMIN] = 1;
     winsize size{};
     size.ws_col = 80;
     size.ws_row = 24;
-    if (openpty(&master, &slave, nullptr, &raw, &size) != 0) return false;
+    if (openpty(&master, &slave, nullptr, rawTerminal ? &raw : nullptr, &size) != 0) return false;
     fcntl(master, F_SETFD, FD_CLOEXEC);
     fcntl(slave, F_SETFD, FD_CLOEXEC);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    if (!errorApart) return true;
     int errorPipe[2];
     if (pipe2(errorPipe, O_CLOEXEC) != 0) return false;
     errorRead = errorPipe[0];
@@ -212,7 +213,7 @@ StartResult PosixProcesses::Start(const ProgramRun& run) {
   bool pseudo = run.terminal == ProgramRun::Terminal::kPseudo;
   if (!pseudo && localTerminal_ < 0) return {nullptr, NotStartedResult(ENOTTY)};
   StartFds fds;
-  if (pseudo && !fds.OpenPseudoTerminal()) return {nullptr, NotStartedResult(errno)};
+  if (pseudo && !fds.OpenPseudoTerminal(run.errorApart, run.rawTerminal)) return {nullptr, NotStartedResult(errno)};
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return {nullptr, NotStartedResult(errno)};
   std::vector<char*> argv = Pointers(run.arguments);

@@ -553,6 +553,8 @@ class Sysop:
         self.frames = []  # every frame received, in order
         self.bye = False
         self.closed = False
+        self.passthrough = False  # a program of the door has this terminal
+        self.program_output = b""  # what the program wrote to it
 
     def poll(self, timeout=0.0):
         if self.closed:
@@ -572,6 +574,13 @@ class Sysop:
             head = self.buffer[:end].decode("ascii", "replace")
             if head == "bye":
                 self.bye = True
+                self.buffer = self.buffer[end + 1:]
+                continue
+            if head in ("passthrough on", "passthrough off") or head.startswith("out "):
+                if head.startswith("out "):
+                    self.program_output += bytes.fromhex(head[4:])
+                else:
+                    self.passthrough = head.endswith("on")
                 self.buffer = self.buffer[end + 1:]
                 continue
             parts = head.split()
@@ -604,6 +613,14 @@ class Sysop:
 
     def type(self, text):
         self._send("text " + text)
+
+    def type_for_program(self, data):
+        """Bytes typed into the program's terminal during a passthrough."""
+        self._send("in " + data.hex())
+
+    def wait_for_program(self, data, timeout=TIMEOUT):
+        return wait_until(lambda: data in self.program_output, timeout, self.poll,
+                          "%r from the program: %r" % (data, self.program_output[-300:]))
 
     def shift(self, left=False, right=False, scroll=False):
         self._send("shift %d %d %d" % (int(left), int(right), int(scroll)))

@@ -5,11 +5,12 @@ import os
 import subprocess
 import unittest
 
-from door import Caller, NodeCase, dorinfo, wait_until, TIMEOUT
+from door import Caller, Door, NodeCase, dorinfo, wait_until, TIMEOUT, TOOLS
 
 START = 12.0  # the start-up chime takes about five seconds
 JUMPING = "SysOp is jumping to DOS, please wait..."
 RETURNED = "SysOp has returned, thank you for waiting."
+ALT_J = 0x24
 SHELL_PROMPT = b"Type Exit <\xc4\xd9 to return to KALVOR$_"
 
 
@@ -94,6 +95,64 @@ class ShellOnTheTerminal(ShellCase):
                                what="the door to end")
                 finally:
                     tmux.close()
+
+
+class ShellThroughTheConsoleSocket(ShellCase):
+    def start(self, graphics=1):
+        self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400, graphics=graphics))
+        self.door = Door(self.node, env={"SHELL": "/bin/sh", "PS1": "shell$ ", "PROMPT": "$P$G"})
+        self.sysop = self.door.sysop()
+        self.caller = self.door.connect()
+        self.caller.wait_for("Press Ctrl + R")
+        return self.caller, self.sysop
+
+    def test_the_shell_runs_on_the_clients_terminal_and_the_screen_comes_back(self):
+        caller, sysop = self.start()
+        sysop.ext(ALT_J)
+        sysop.wait_for_program(b"shell$ ")
+        self.assertTrue(sysop.passthrough)
+        caller.wait_for_raw(JUMPING.encode())
+        sysop.type_for_program(b'printf "%s\\n" "$PROMPT" > prompt; echo do"ne"\r')
+        sysop.wait_for_program(b"done")
+        frames = len(sysop.frames)
+        sysop.type_for_program(b"exit\r")
+        wait_until(lambda: len(sysop.frames) > frames, poll=sysop.poll, what="the door's screen again")
+        self.assertFalse(sysop.passthrough)
+        frame = sysop.wait_for("(Node 1)")
+        self.assertIn("Press Ctrl + R", frame.text())
+        caller.wait_for_raw(RETURNED.encode())
+        self.check_shell_prompt("prompt", b"$P$G")
+        sysop.key(27)
+        self.assertEqual(self.door.wait_exit(), 0)
+
+    def test_a_client_that_leaves_hangs_the_shell_up_and_the_door_goes_on(self):
+        caller, sysop = self.start()
+        sysop.ext(ALT_J)
+        sysop.wait_for_program(b"shell$ ")
+        sysop.close()
+        caller.wait_for_raw(RETURNED.encode())
+        caller.send("still here")
+        sysop = self.door.sysop()
+        sysop.wait_for("still here")
+        sysop.key(27)
+        self.assertEqual(self.door.wait_exit(), 0)
+
+    def test_kvconsole_gives_the_shell_in_a_terminal(self):
+        self.start()
+        kvconsole = os.path.join(TOOLS, "kvconsole")
+        tmux = Tmux(self.node.dir, "%s %s" % (kvconsole, self.door.console_path), {"TERM": "xterm"})
+        try:
+            tmux.wait_for("Press Ctrl + R")
+            tmux.keys("M-j")
+            tmux.wait_for("shell$")
+            tmux.type('printf "%s\\n" "$PROMPT" > prompt; exit')
+            tmux.wait_for("(Node 1)")
+            tmux.wait_for("Press Ctrl + R")
+            self.assertNotIn("shell$", tmux.screen())
+            self.caller.wait_for_raw(RETURNED.encode())
+            self.check_shell_prompt("prompt", b"$P$G")
+        finally:
+            tmux.close()
 
 
 if __name__ == "__main__":
