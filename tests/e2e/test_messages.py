@@ -1,0 +1,279 @@
+"""Messages to the sysop: an unanswered page, the caller leaves a message in
+the line editor over telnet, and it lands in a JAM base (read back by
+jamnntpd over NNTP), a *.MSG directory and a Maildir (read back by Python's
+mailbox); the library's reports; areas that cannot take the message and
+the dead-letter file."""
+import mailbox
+import os
+import shutil
+import subprocess
+import sys
+import threading
+
+from door import BIN, TOOLS, Door, NodeCase, dorinfo, run_tool
+from message_readers import Nntp, jam_counters, msg_file
+
+REASON_PROMPT = "Page reason :"
+LEAVE_MESSAGE = "Do you want to leave a message to the system operator (y/N) ?"
+ENTER_MESSAGE = "Enter message now"
+MENU = "[C]ontinue, [E]dit, [I]nsert, [L]ist, [D]elete, [S]ave, [A]bort"
+STORING = "Storing message..."
+POSTED = "Posted a message to the system operator"
+STARTUP = 10.0
+DEAD_LETTER = "KVDEAD.TXT"
+
+PARAGRAPH = ("The quick brown fox jumps over the lazy dog while the sysop is away "
+             "and the caller types on and on until the editor wraps the words twice.")
+# Typed into the editor: the paragraph wraps over three lines; a line to
+# delete; then Delete, Edit, Insert and List from the menu, and Save.
+SESSION = [
+    (PARAGRAPH + "\r" + "junk line\r" + "second line\r" + "\r", MENU),
+    ("D", "start delete"), ("4\r", "end delete"), ("\r", None),
+    ("E", "to edit"), ("4\r", None), ("\b\b\b\bLINE\r", None),
+    ("I", "insert before"), ("4\rinserted\r\r", None),
+    ("L", " 5 > second LINE"),
+    ("S", STORING),
+]
+BODY = [PARAGRAPH, "inserted", "second LINE", ""]
+
+
+def unflowed(lines):
+    """Lines of a format=flowed body (RFC 3676) joined where a line ends in a blank."""
+    joined = []
+    for line in lines:
+        if joined and joined[-1].endswith(" ") and joined[-1] != "-- ":
+            joined[-1] += line
+        else:
+            joined.append(line)
+    return joined
+
+
+class MessageCase(NodeCase):
+    def setUp(self):
+        super().setUp()
+        self.doors = []
+        self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400))
+        self.library(os.path.join(os.path.dirname(os.path.abspath(BIN)), "kalvor.OVR"))
+
+    def tearDown(self):
+        for door in self.doors:
+            door.stop()
+        super().tearDown()
+
+    def library(self, path):
+        """kalvor.OVR in the node (the program directory) links to path; None removes it."""
+        target = self.node.path("kalvor.OVR")
+        if os.path.lexists(target):
+            os.remove(target)
+        if path:
+            os.symlink(path, target)
+
+    def configure(self, area, extra=""):
+        self.node.make_with_tool("kalvorcfg", "text2cfg", "KALVOR.CFG",
+                                 "logPath = DOOR.LOG\nlogStyle = 4\navailable = never\nmessageArea = %s\n%s" % (area, extra))
+
+    def offer(self, answer="y", node=None, as_nobody=False):
+        """Starts the door with /Y (as ./kalvor in the node, run by the user
+        nobody when as_nobody) and answers the offer of a message."""
+        node = node or self.node
+        if as_nobody:
+            become_nobody = ("import os, sys; os.setgroups([]); os.setgid(65534); os.setuid(65534); "
+                             "os.execv(%r, ['./kalvor'] + sys.argv[1:])" % os.path.abspath(BIN))
+            door = Door(node, program=sys.executable, switches=["-c", become_nobody, "/Y"])
+        else:
+            door = Door(node, switches=["/Y"])
+        self.doors.append(door)
+        caller = door.connect()
+        caller.wait_for(REASON_PROMPT, timeout=STARTUP)
+        caller.send("need help\r")
+        caller.wait_for(LEAVE_MESSAGE)
+        caller.send(answer)
+        return door, caller
+
+    def leave_message(self, session=SESSION, node=None, as_nobody=False):
+        door, caller = self.offer(node=node, as_nobody=as_nobody)
+        caller.wait_for(ENTER_MESSAGE)
+        for keys, shown in session:
+            caller.send(keys)
+            if shown:
+                caller.wait_for(shown)
+        self.assertEqual(door.wait_exit(timeout=10), 0)
+        return caller
+
+    def text_file(self, name, node=None):
+        path = (node or self.node).path(name)
+        if not os.path.exists(path):
+            return ""
+        with open(path, encoding="cp437") as f:
+            return f.read()
+
+    def log(self, node=None):
+        return self.text_file("DOOR.LOG", node)
+
+    def dead_letter(self):
+        return self.text_file(DEAD_LETTER)
+
+
+class LineEditorIntoBases(MessageCase):
+    def test_the_message_is_in_a_jam_base_that_jamnntpd_serves(self):
+        os.mkdir(self.node.path("msgs"))
+        base = self.node.path("msgs/sysop")
+        self.configure("JAM:" + base)
+        self.leave_message()
+        self.assertEqual(self.log().count(POSTED), 1)
+        self.assertEqual(jam_counters(base), (1, 1, 1, True))
+
+        nntp = Nntp(self.node.dir, base)
+        try:
+            self.assertEqual(nntp.group(), (1, 1, 1))
+            headers, body = nntp.article(1)
+        finally:
+            nntp.close()
+        self.assertEqual(headers["X-JAM-From"], "John Smith")
+        self.assertEqual(headers["X-JAM-To"], "Jane Doe")
+        self.assertEqual(headers["Subject"], "need help")
+        self.assertIn("Private", headers["X-JAM-Attributes"])
+        body = unflowed(body)
+        self.assertEqual(body[:4], BODY)
+        self.assertTrue(body[4].startswith("--- KALVOR v"), body)
+
+        listed = run_tool("kvmsg", "print", "JAM:" + base).stdout.decode()
+        self.assertIn(PARAGRAPH, listed)
+
+    def test_the_message_in_a_msg_directory_and_in_a_maildir(self):
+        short = [("first part runs " + "o" * 54 + "n and on\r\r", MENU), ("S", STORING)]
+        body = ["first part runs " + "o" * 54 + "n and on", ""]
+        for form in ("MSG", "MAILDIR"):
+            with self.subTest(form=form):
+                area = self.node.path(form.lower())
+                shutil.rmtree(area, ignore_errors=True)
+                os.mkdir(area)
+                self.configure(form + ":" + area)
+                self.leave_message(short)
+                if form == "MSG":
+                    sender, recipient, subject, date, attribute, text = msg_file(os.path.join(area, "1.msg"))
+                    self.assertEqual((sender, recipient, subject), ("John Smith", "Jane Doe", "need help"))
+                    self.assertRegex(date, r"^\d\d [A-Z][a-z][a-z] \d\d  \d\d:\d\d:00$")
+                    self.assertEqual(attribute & 0x101, 0x101)  # private, local
+                    lines = text.split("\r")
+                else:
+                    messages = list(mailbox.Maildir(area, create=False).values())
+                    self.assertEqual(len(messages), 1)
+                    mail = messages[0]
+                    self.assertEqual(mail["Subject"], "need help")
+                    self.assertTrue(mail["From"].startswith('"John Smith" <john.smith@'))
+                    self.assertTrue(mail["To"].startswith('"Jane Doe" <jane.doe@'))
+                    self.assertIsNotNone(mail["Message-ID"])
+                    lines = mail.get_payload(decode=True).decode("utf-8").split("\n")
+                self.assertEqual(lines[:2], body)
+                self.assertTrue(lines[2].startswith("--- KALVOR v"))
+
+
+class LibraryAndAreaReports(MessageCase):
+    def test_a_missing_or_broken_library_is_reported_and_nothing_is_taken(self):
+        self.node.write("not_a_library.OVR", b"this is text, not a shared object\n")
+        cases = [
+            ("missing", None, "Overlay file not found."),
+            ("not a shared object", self.node.path("not_a_library.OVR"), "Overlay error."),
+            ("another interface version", os.path.abspath(os.path.join(TOOLS, "other_version.OVR")), "Overlay error."),
+        ]
+        os.mkdir(self.node.path("msgs"))
+        self.configure("JAM:" + self.node.path("msgs/sysop"))
+        for what, library, report in cases:
+            with self.subTest(what):
+                self.library(library)
+                logged = self.log().count(report)
+                door, caller = self.offer()
+                self.assertEqual(door.wait_exit(timeout=10), 0)
+                self.assertEqual(self.log().count(report), logged + 1)
+                self.assertNotIn(ENTER_MESSAGE, caller.text())
+                self.assertFalse(os.path.exists(self.node.path("msgs/sysop.jhr")))
+
+    def test_areas_that_cannot_take_the_message_leave_it_in_the_dead_letter_file(self):
+        junk = {"1.msg": b"short", "abc.msg": b"junk", "12a.MSG": b"junk", "0.msg": b"x" * 300,
+                "99999999999.msg": b"x" * 300, "7.txt": b"x"}
+
+        def broken_header(base):
+            with open(base + ".jhr", "r+b") as f:
+                f.write(b"XXX")
+
+        def cut_index(base):
+            with open(base + ".jdx", "ab") as f:
+                f.write(b"\1\2\3")
+
+        cases = [
+            ("no directory", "JAM:" + self.node.path("missing/sysop"), None,
+             "Unable to open message area : "),
+            ("broken JAM header", "JAM:" + self.node.path("jam/sysop"), broken_header,
+             "Unable to open message area : "),
+            ("cut JAM index", "JAM:" + self.node.path("jam/sysop"), cut_index,
+             "Unable to open message area : "),
+        ]
+        for what, area, spoil, report in cases:
+            with self.subTest(what):
+                shutil.rmtree(self.node.path("jam"), ignore_errors=True)
+                os.mkdir(self.node.path("jam"))
+                if spoil:
+                    self.post_directly(area)
+                    spoil(area[4:])
+                before = self.snapshot("jam")
+                self.configure(area)
+                letters = self.dead_letter().count("=====")
+                self.leave_message([("dead letter text\r\r", MENU), ("S", STORING)])
+                self.assertEqual(self.snapshot("jam"), before)
+                self.assertIn(report + area, self.log())
+                self.assertEqual(self.dead_letter().count("====="), letters + 1)
+                self.assertIn("From    : John Smith\nTo      : Jane Doe\nSubject : need help\n"
+                              "Area    : " + area, self.dead_letter())
+                self.assertIn("\n\ndead letter text\n", self.dead_letter())
+
+        # Junk names in a *.MSG directory are passed over, and left alone.
+        os.mkdir(self.node.path("junk"))
+        for name, data in junk.items():
+            self.node.write("junk/" + name, data)
+        self.configure("MSG:" + self.node.path("junk"))
+        self.leave_message([("among the junk\r\r", MENU), ("S", STORING)])
+        self.assertEqual(msg_file(self.node.path("junk/2.msg"))[5].split("\r")[0], "among the junk")
+        for name, data in junk.items():
+            self.assertEqual(self.node.read("junk/" + name), data)
+
+    def test_a_read_only_directory_keeps_the_message_in_the_dead_letter_file(self):
+        # As root a read-only directory is still written: the door then runs
+        # as nobody.
+        readonly = self.node.path("readonly")
+        os.mkdir(readonly)
+        for form in ("MSG", "JAM", "MAILDIR"):
+            with self.subTest(form=form):
+                area = form + ":" + readonly + ("/sysop" if form == "JAM" else "")
+                self.configure(area)
+                os.chmod(readonly, 0o555)
+                as_nobody = os.geteuid() == 0
+                if as_nobody:
+                    self.let_nobody_in()
+                letters = self.dead_letter().count("=====")
+                self.leave_message([("kept safe\r\r", MENU), ("S", STORING)], as_nobody=as_nobody)
+                self.assertEqual(os.listdir(readonly), [])
+                self.assertEqual(self.dead_letter().count("====="), letters + 1)
+                self.assertIn("Unable to", self.log())
+
+    def let_nobody_in(self):
+        os.chmod(self.node.dir, 0o777)
+        for name in os.listdir(self.node.dir):
+            path = self.node.path(name)
+            if os.path.isfile(path) and not os.path.islink(path):
+                os.chmod(path, 0o666)
+
+    def post_directly(self, area):
+        """One message posted with the library, as another node would."""
+        poster = os.path.join(TOOLS, "post_messages")
+        result = subprocess.run([poster, self.node.path("kalvor.OVR"), area, "other", "1"],
+                                capture_output=True, timeout=30)
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def snapshot(self, directory):
+        root = self.node.path(directory)
+        files = {}
+        for name in sorted(os.listdir(root)) if os.path.isdir(root) else []:
+            with open(os.path.join(root, name), "rb") as f:
+                files[name] = f.read()
+        return files
