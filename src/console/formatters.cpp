@@ -1,6 +1,7 @@
 #include "console/formatters.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace {
@@ -63,20 +64,32 @@ std::string_view TrimBlanks(std::string_view text) {
 
 // Leading blanks, an optional sign, then digits to the end; anything else, or
 // a value outside the 16-bit range, is no number.
-int16_t ParseNumber(std::string_view text) {
+namespace {
+// Blanks, a sign, then nothing but digits, the value up to `limit`.
+std::optional<int32_t> SignedValue(std::string_view text, int32_t limit) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == text.size()) return 0;
+  if (i == text.size()) return std::nullopt;
   int32_t value = 0;
   for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return 0;
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
     value = value * 10 + (text[i] - '0');
-    if (value > 32768) return 0;
+    if (value > limit) return std::nullopt;
   }
-  if (negative) value = -value;
-  return value >= -32768 && value <= 32767 ? static_cast<int16_t>(value) : 0;
+  return negative ? -value : value;
+}
+}  // namespace
+
+int16_t ParseNumber(std::string_view text) {
+  std::optional<int32_t> value = SignedValue(text, 32768);
+  return value && *value <= 32767 ? static_cast<int16_t>(*value) : 0;
+}
+
+uint16_t ParseWord(std::string_view text) {
+  std::optional<int32_t> value = SignedValue(text, 65535);
+  return value && *value >= 0 ? static_cast<uint16_t>(*value) : 0;
 }
 
 std::string WithNodeNumber(std::string_view name, uint16_t node) {

@@ -12,11 +12,6 @@ constexpr unsigned kSilentUpTo = 18;   // hertz; the PC timer's divisor would no
 
 uint32_t MillisecondsNow() { return MillisecondsOfDay(TheHost().clock->Now()); }
 
-// A tune number: 16 bits without a sign; what is not such a number is 0.
-uint16_t TuneNumber(std::string_view text) {
-  const int16_t n = ParseNumber(text);
-  return n < 0 ? 0 : static_cast<uint16_t>(n);
-}
 
 // TONE f d: f is the text before the first blank (none without a blank), d
 // the text after it (all of it without a blank). The PC timer got the
@@ -25,8 +20,8 @@ uint16_t TuneNumber(std::string_view text) {
 // True when the tone takes time.
 bool PlayTone(std::string_view rest, PageState& page) {
   const std::size_t blank = rest.find(' ');
-  const uint16_t hertz = blank == std::string_view::npos ? 0 : TuneNumber(rest.substr(0, blank));
-  const uint16_t hundredths = TuneNumber(blank == std::string_view::npos ? rest : rest.substr(blank + 1));
+  const uint16_t hertz = blank == std::string_view::npos ? 0 : ParseWord(rest.substr(0, blank));
+  const uint16_t hundredths = ParseWord(blank == std::string_view::npos ? rest : rest.substr(blank + 1));
   if (ToneAllowed(page) && hertz > kSilentUpTo) SpeakerTone(hertz);
   WaitHundredths(hundredths, page);
   SpeakerTone(0);
@@ -40,7 +35,7 @@ bool CarryOut(const std::string& line, PageState& page) {
   const std::string_view rest = line.size() > 5 ? std::string_view(line).substr(5) : std::string_view();
   if (command == "TONE") return PlayTone(rest, page);
   if (command != "WAIT") return false;
-  const uint16_t hundredths = TuneNumber(rest);
+  const uint16_t hundredths = ParseWord(rest);
   WaitHundredths(hundredths, page);
   return hundredths > 0;
 }

@@ -75,4 +75,20 @@ TEST(Formatters, ParseNumber) {
     EXPECT_EQ(ParseNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
+TEST(Formatters, ParseWord) {
+  struct Case {
+    std::string text;
+    uint16_t value;
+  };
+  for (const Case& c : std::vector<Case>{{"42", 42},
+                                          {" +42", 42},
+                                          {"32768", 32768},
+                                          {"65535", 65535},
+                                          {"65536", 0},
+                                          {"-1", 0},
+                                          {"4x", 0},
+                                          {"", 0}})
+    EXPECT_EQ(ParseWord(c.text), c.value) << '"' << c.text << '"';
+}
+
 }  // namespace
