@@ -1,10 +1,6 @@
 // libFuzzer target: the readers of the sysop's files take any bytes without a
-// fault. Built like local_render_fuzz.cpp (see there), with this file instead:
-//
-//   clang++ -std=c++20 -g -fsanitize=fuzzer,address,undefined -Isrc \
-//     fuzz/settings_files_fuzz.cpp build-fuzz/libkalvor_core.a -lutil -ldl \
-//     -o build-fuzz/settings_files_fuzz
-//   build-fuzz/settings_files_fuzz -max_total_time=60
+// fault. Built and run like every target (scripts/fuzz; see
+// local_render_fuzz.cpp).
 //
 // The same bytes are read as a configuration text, a language text, a
 // KALVOR.CFG record and a language file. Whatever a text parse accepts, and
@@ -43,6 +39,9 @@ void CheckConfigRecord(std::string_view bytes) {
   record.resize(kConfigSize, '\0');
   ChatConfig config;
   DecodeConfigRecord(record, config);
+  // The door takes a yes-or-no byte above 1 as no, and the text form says
+  // no: the same setting, though not the same byte.
+  if (config.scrollLockIgnored > 1) config.scrollLockIgnored = 0;
   FormattedConfig text = FormatConfigText(config);
   if (!text.error.empty()) return;
   ConfigText back = ParseConfigText(text.text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "console/formatters.h"
 #include "platform/byte_fields.h"
 
 void DecodeLanguageTexts(std::string_view block, LanguageTable& table) {
@@ -13,8 +14,12 @@ void DecodeLanguageTexts(std::string_view block, LanguageTable& table) {
   }
 }
 
+// The door compares the caller's keys in upper case, so a file's keys are
+// taken in upper case too: lower-case ones would make every question
+// unanswerable.
 void DecodeLanguageKeys(std::string_view keys, LanguageTable& table) {
-  for (std::size_t i = 0; i < table.answerKeys.size() && i < keys.size(); ++i) table.answerKeys[i] = keys[i];
+  const std::string upper = UpperText(keys.substr(0, std::min(keys.size(), table.answerKeys.size())));
+  std::copy(upper.begin(), upper.end(), table.answerKeys.begin());
 }
 
 std::string EncodeLanguageFile(const LanguageTable& table) {

@@ -133,6 +133,16 @@ TEST_F(LanguageTest, DirectLoadByName) {
   EXPECT_EQ(languageTable.texts[1], "from GERMAN.KVL");
 }
 
+// The caller's answers are compared in upper case: keys a file gives in
+// lower case would make every question unanswerable.
+TEST_F(LanguageTest, AnswerKeysAreTakenInUpperCase) {
+  LanguageTable table = BuiltInLanguageTable();
+  table.answerKeys = {'j', 'n', 'w', 'b', 'E', 'l', 's', 'p', 'a'};
+  WriteBytes("GERMAN.KVL", EncodeLanguageFile(table));
+  EXPECT_TRUE(Choose("GERMAN"));
+  EXPECT_EQ(std::string(languageTable.answerKeys.data(), 9), "JNWBELSPA");
+}
+
 TEST_F(LanguageTest, LongNamesAreSearchedByTheLanguageName) {
   WriteLanguage("NEDERLANDS.KVL", "Something else");
   WriteLanguage("NL.KVL", "Nederlands");
