@@ -5,9 +5,9 @@ import os
 import subprocess
 import unittest
 
-from door import Caller, Door, NodeCase, dorinfo, wait_until, TIMEOUT, TOOLS
+from door import RATE, Caller, Door, NodeCase, dorinfo, wait_until, TIMEOUT, TOOLS
 
-START = 12.0  # the start-up chime takes about five seconds
+START = 12.0  # the start-up chime takes five seconds of the door's time
 JUMPING = "SysOp is jumping to DOS, please wait..."
 RETURNED = "SysOp has returned, thank you for waiting."
 ALT_J = 0x24
@@ -75,7 +75,7 @@ class ShellOnTheTerminal(ShellCase):
                            " echo exit=$? > exit%s" % (run, run))
                 self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400, graphics=graphics))
                 tmux = Tmux(self.node.dir, command, {"SHELL": "/bin/sh", "PS1": "shell$ ",
-                                                     "PROMPT": "$P$G"})
+                                                     "PROMPT": "$P$G", "KALVOR_CLOCK_RATE": RATE})
                 try:
                     caller = self.start_caller(graphics, "err" + run)
                     caller.wait_for(ready, START)
