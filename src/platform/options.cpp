@@ -53,11 +53,14 @@ bool ParseSeconds(std::string_view text, unsigned& seconds) {
   return true;
 }
 
+// One of the words, or one of the prefixes with something after it.
 bool OneOf(std::string_view value, std::initializer_list<std::string_view> words,
-           std::string_view withPath) {
+           std::initializer_list<std::string_view> withPath) {
   for (std::string_view w : words)
     if (value == w) return true;
-  return value.size() > withPath.size() && value.substr(0, withPath.size()) == withPath;
+  for (std::string_view prefix : withPath)
+    if (value.size() > prefix.size() && value.substr(0, prefix.size()) == prefix) return true;
+  return false;
 }
 
 }  // namespace
@@ -86,10 +89,10 @@ bool ParseHostOptions(const std::vector<std::string>& arguments, HostOptions& op
       }
       options.link = std::string(value);
     } else if (name == "--console") {
-      ok = ok && OneOf(value, {"tty", "none"}, "socket:");
+      ok = ok && OneOf(value, {"tty", "none"}, {"socket:"});
       options.console = std::string(value);
     } else if (name == "--speaker") {
-      ok = ok && OneOf(value, {"vt", "bell", "none"}, "log:");
+      ok = ok && OneOf(value, {"vt", "bell", "none", "alsa"}, {"log:", "wav:", "alsa:"});
       options.speaker = std::string(value);
     } else if (name == "--screen") {
       ok = ok && ParseScreen(value, options);
@@ -131,8 +134,9 @@ std::string HostUsage() {
          "  --console=tty|socket:PATH|none\n"
          "                 the sysop's console (default tty when there is a terminal\n"
          "                 that is not the caller's line)\n"
-         "  --speaker=vt|bell|log:FILE|none\n"
+         "  --speaker=vt|bell|alsa[:DEVICE]|wav:FILE|log:FILE|none\n"
          "                 page tunes: the Linux console speaker, the terminal bell,\n"
+         "                 a sound card, a WAV file of the tones,\n"
          "                 a log of tone changes, or silence\n"
          "  --screen=COLSxROWS\n"
          "                 local screen size (default the terminal's, at least 80x25)\n"

@@ -14,6 +14,12 @@ std::unique_ptr<Speaker> MakeBellSpeaker(int fd);
 // error text when the file cannot be opened.
 std::unique_ptr<Speaker> MakeLogSpeaker(const std::string& path, const DoorTime& time,
                                         std::string& error);
+// wav:FILE: the tones as a WAV file (format in speaker_wav.cpp), lengths in
+// the door's time. Null and an error text when the file cannot be written.
+std::unique_ptr<Speaker> MakeWavSpeaker(const std::string& path, const DoorTime& time, std::string& error);
+// alsa[:DEVICE]: a sound card through ALSA, "default" when the device is
+// empty. Null and an error text when it cannot be opened.
+std::unique_ptr<Speaker> MakeAlsaSpeaker(const std::string& device, std::string& error);
 std::unique_ptr<Speaker> MakeNoSpeaker();
 // True when fd is a Linux virtual console, where vt sounds.
 bool IsVirtualConsole(int fd);

@@ -122,6 +122,9 @@ bool MakeSpeaker(const HostOptions& options, const std::optional<Terminal>& term
   if (choice == "vt") parts.speaker = MakeVtSpeaker(LocalTerminalForSound(terminal));
   else if (choice == "bell") parts.speaker = MakeBellSpeaker(LocalTerminalForSound(terminal));
   else if (choice == "none") parts.speaker = MakeNoSpeaker();
+  else if (choice == "alsa") parts.speaker = MakeAlsaSpeaker("", error);
+  else if (choice.starts_with("alsa:")) parts.speaker = MakeAlsaSpeaker(choice.substr(5), error);
+  else if (choice.starts_with("wav:")) parts.speaker = MakeWavSpeaker(choice.substr(4), time, error);
   else parts.speaker = MakeLogSpeaker(choice.substr(std::string("log:").size()), time, error);
   return parts.speaker != nullptr;
 }

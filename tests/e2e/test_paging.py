@@ -7,8 +7,10 @@ import os
 import re
 import time
 import unittest
+import wave
+from array import array
 
-from door import Door, Node, dorinfo
+from door import SOURCE, Door, Node, dorinfo, wait_until
 
 ENTER, ESCAPE, CTRL_C = 13, 27, 3
 REASON_PROMPT = "Page reason :"
@@ -246,6 +248,63 @@ class Midnight(PagingCase):
         self.assertGreater(last, midnight)
         self.assertGreaterEqual(last - first, page_ms(seconds) - NOTE_MS)
         self.assertLessEqual(last - first, page_ms(seconds) + NOTE_MS + LATE_MS)
+
+
+def wav_tones(path):
+    """(hertz, milliseconds) of each tone in a WAV file of sine waves: runs of
+    rising zero crossings at one pitch, split at silence or a change of pitch."""
+    with wave.open(path) as w:
+        rate = w.getframerate()
+        samples = array("h", w.readframes(w.getnframes()))
+    crossings = [i - 1 + -samples[i - 1] / (samples[i] - samples[i - 1])
+                 for i in range(1, len(samples)) if samples[i - 1] < 0 <= samples[i]]
+    runs = []
+    for x in crossings:
+        run = runs[-1] if runs else None
+        if run and len(run) >= 2:
+            period = (run[-1] - run[0]) / (len(run) - 1)
+            if abs((x - run[-1]) - period) < 0.03 * period:
+                run.append(x)
+                continue
+        elif run and len(run) == 1 and x - run[0] < rate / 20:
+            run.append(x)
+            continue
+        runs.append([x])
+    tones = []
+    for run in runs:
+        if len(run) < 3:
+            continue
+        period = (run[-1] - run[0]) / (len(run) - 1)
+        tones.append((rate / period, (run[-1] - run[0] + period) * 1000 / rate))
+    return tones
+
+
+class WavFile(PagingCase):
+    def test_the_wav_of_a_demo_tune_holds_each_tone_at_its_pitch_and_length(self):
+        configure(self.node, pageSeconds=60)
+        with open(os.path.join(SOURCE, "demo", "KALVOR1.SNG"), "rb") as f:
+            tune = f.read()
+        for name in ("KALVOR1.SNG", "kalvor.SNG"):   # whichever the door draws
+            self.node.write(name, tune)
+        notes = [(int(f), int(d) * 10) for f, d in re.findall(rb"^TONE (\d+) (\d+)", tune, re.M)]
+        path = self.node.path("page.wav")
+        # The door's own pace: the lengths are read against real time too.
+        door = self.start(extra=["--speaker=wav:" + path], rate=1)
+        caller, sysop = self.page(door)
+
+        def first_round():
+            tones = [t for t in wav_tones(path) if abs(t[0] - CHIME) > 10]
+            return len(tones) > len(notes) and tones
+        wait_until(first_round, timeout=STARTUP + 10, what="a round of the tune in the WAV")
+        sysop.key(ESCAPE)
+        caller.wait_for(NOT_AVAILABLE)
+        self.assertEqual(door.wait_exit(), 0)
+        tones = [t for t in wav_tones(path) if abs(t[0] - CHIME) > 10]
+        self.assertGreater(len(tones), len(notes))
+        # The last tone may be cut by the sysop's Esc.
+        for (hertz, ms), (wanted_hertz, wanted_ms) in zip(tones[:-1], notes + notes):
+            self.assertAlmostEqual(hertz, wanted_hertz, delta=wanted_hertz * 0.01)
+            self.assertAlmostEqual(ms, wanted_ms, delta=TICK_MS)
 
 
 if __name__ == "__main__":
