@@ -74,6 +74,7 @@ class Nntp:
 
     def overview(self):
         """The subjects and senders of every article, by number."""
+        self.group()
         if not self.command("XOVER 1-").startswith("224"):
             return {}
         return {int(f[0]): (f[1], f[2]) for f in (line.split("\t") for line in self._lines())}

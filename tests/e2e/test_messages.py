@@ -10,7 +10,7 @@ import subprocess
 import sys
 import threading
 
-from door import BIN, TOOLS, Door, NodeCase, dorinfo, run_tool
+from door import BIN, TOOLS, Door, Node, NodeCase, dorinfo, run_tool
 from message_readers import Nntp, jam_counters, msg_file
 
 REASON_PROMPT = "Page reason :"
@@ -68,9 +68,10 @@ class MessageCase(NodeCase):
         if path:
             os.symlink(path, target)
 
-    def configure(self, area, extra=""):
-        self.node.make_with_tool("kalvorcfg", "text2cfg", "KALVOR.CFG",
-                                 "logPath = DOOR.LOG\nlogStyle = 4\navailable = never\nmessageArea = %s\n%s" % (area, extra))
+    def configure(self, area, extra="", node=None):
+        (node or self.node).make_with_tool(
+            "kalvorcfg", "text2cfg", "KALVOR.CFG",
+            "logPath = DOOR.LOG\nlogStyle = 4\navailable = never\nmessageArea = %s\n%s" % (area, extra))
 
     def offer(self, answer="y", node=None, as_nobody=False):
         """Starts the door with /Y (as ./kalvor in the node, run by the user
@@ -277,3 +278,63 @@ class LibraryAndAreaReports(MessageCase):
             with open(os.path.join(root, name), "rb") as f:
                 files[name] = f.read()
         return files
+
+
+class ConcurrentPosting(MessageCase):
+    """Nodes posting into one JAM base at the same moment."""
+
+    def test_two_posters_at_once_many_times_lose_no_message(self):
+        # Each round starts without a base: both also create it at once.
+        count = 150
+        for round_number in range(3):
+            with self.subTest(round=round_number):
+                directory = self.node.path("msgs%d" % round_number)
+                os.mkdir(directory)
+                base = os.path.join(directory, "sysop")
+                posters = [subprocess.Popen([os.path.join(TOOLS, "post_messages"), self.node.path("kalvor.OVR"),
+                                             "JAM:" + base, name, str(count)], stderr=subprocess.PIPE)
+                           for name in ("node1", "node2")]
+                for poster in posters:
+                    _, errors = poster.communicate(timeout=120)
+                    self.assertEqual(poster.returncode, 0, errors)
+                self.assertEqual(jam_counters(base), (2 * count, 2 * count, 2 * count, True))
+                nntp = Nntp(self.node.dir, base)
+                try:
+                    self.assertEqual(nntp.group(), (2 * count, 1, 2 * count))
+                    subjects = sorted(subject for subject, _ in nntp.overview().values())
+                finally:
+                    nntp.close()
+                self.assertEqual(subjects, sorted("%s %d" % (name, i) for name in ("node1", "node2")
+                                                  for i in range(1, count + 1)))
+
+    def test_two_doors_saving_at_the_same_moment_both_land(self):
+        os.mkdir(self.node.path("msgs"))
+        base = self.node.path("msgs/sysop")
+        second = Node()
+        self.addCleanup(second.cleanup)
+        nodes = [self.node, second]
+        second.write_lines("DORINFO1.DEF", dorinfo(first="ANN", last="LEE", speed=38400, node=2))
+        os.symlink(os.path.realpath(self.node.path("kalvor.OVR")), second.path("kalvor.OVR"))
+        rounds = 3
+        for round_number in range(rounds):
+            callers = []
+            for node in nodes:
+                self.configure("JAM:" + base, node=node)
+                door, caller = self.offer(node=node)
+                caller.wait_for(ENTER_MESSAGE)
+                caller.send("round %d\r\r" % round_number)
+                caller.wait_for(MENU)
+                callers.append((door, caller))
+            for _, caller in callers:
+                caller.send("S")
+            for door, caller in callers:
+                caller.wait_for(STORING)
+                self.assertEqual(door.wait_exit(timeout=10), 0)
+        self.assertEqual(jam_counters(base), (2 * rounds, 2 * rounds, 2 * rounds, True),
+                         self.log() + self.log(second) + self.dead_letter())
+        nntp = Nntp(self.node.dir, base)
+        try:
+            senders = sorted(sender.split(" -> ")[0].strip('"') for _, sender in nntp.overview().values())
+        finally:
+            nntp.close()
+        self.assertEqual(senders, ["Ann Lee"] * rounds + ["John Smith"] * rounds)

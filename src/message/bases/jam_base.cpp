@@ -137,31 +137,44 @@ struct OpenBase {
   return true;
 }
 
-[[nodiscard]] bool CreateBase(const std::string& base, std::string& whyNot) {
-  RecordFile headers;
-  whyNot = "the JAM base " + base + " cannot be created";
-  if (headers.Open(JamPath(base, kHeaders), true) != kDosOk || !headers.LockFirstByte()) return false;
-  // Another node may have created it while this one waited for the lock.
-  if (headers.Size() == 0 && !headers.WriteAt(0, NewBaseHeader())) return false;
-  for (JamFile file : {kText, kIndex, kLastRead}) {
-    RecordFile other;
-    if (other.Open(JamPath(base, file), true) != kDosOk) return false;
+// Gives a base that is being created (an empty .jhr and index) its header
+// and its other files, under the lock so that two nodes creating it at once
+// both find it whole.
+[[nodiscard]] bool CompleteNewBase(const std::string& base, RecordFile& headers, std::string& whyNot) {
+  RecordFile index;
+  if (index.Open(JamPath(base, kIndex), true) != kDosOk) {
+    whyNot = "the JAM base " + base + " cannot be created";
+    return false;
   }
-  whyNot.clear();
-  return true;
+  if (index.Size() != 0) {
+    whyNot = "the JAM base " + base + " has a broken header";
+    return false;
+  }
+  for (JamFile file : {kText, kLastRead}) {
+    RecordFile other;
+    if (other.Open(JamPath(base, file), true) != kDosOk) {
+      whyNot = "the JAM base " + base + " cannot be created";
+      return false;
+    }
+  }
+  if (headers.WriteAt(0, NewBaseHeader()) && headers.Sync()) return true;
+  whyNot = "the JAM base " + base + " cannot be created";
+  return false;
 }
 
 }  // namespace
 
 std::unique_ptr<JamArea> JamArea::Open(const std::string& basePath, std::string& whyNot) {
-  if (!FindExisting(basePath + std::string(kExtensions[kHeaders]))) {
-    if (!DirectoryExists(ParentDirectory(basePath))) {
-      whyNot = "there is no directory for the JAM base " + basePath;
-      return nullptr;
-    }
-    if (!CreateBase(basePath, whyNot)) return nullptr;
+  if (!FindExisting(basePath + std::string(kExtensions[kHeaders])) && !DirectoryExists(ParentDirectory(basePath))) {
+    whyNot = "there is no directory for the JAM base " + basePath;
+    return nullptr;
   }
   OpenBase open;
+  if (open.headers.Open(JamPath(basePath, kHeaders), true) != kDosOk || !open.headers.LockFirstByte()) {
+    whyNot = "the JAM base " + basePath + " cannot be opened for writing";
+    return nullptr;
+  }
+  if (open.headers.Size() == 0 && !CompleteNewBase(basePath, open.headers, whyNot)) return nullptr;
   if (!OpenFiles(basePath, open, whyNot) || !Check(basePath, open, whyNot)) return nullptr;
   return std::unique_ptr<JamArea>(new JamArea(basePath));
 }
