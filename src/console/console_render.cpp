@@ -9,15 +9,25 @@
 
 MacroValues ConsoleRenderSink::Macros() const { return SessionMacros(); }
 
-void ConsoleRenderSink::Send(std::string_view bytes) { PutText(bytes); }
-
-void ConsoleRenderSink::LineSent() {
-  if (console.paging) CountLine();
+void ConsoleRenderSink::SendGathered() {
+  if (gathered_.empty()) return;
+  PutText(gathered_);
+  gathered_.clear();
 }
 
-void ConsoleRenderSink::WaitForEnter() { WaitForKeyIn("\r"); }
+void ConsoleRenderSink::LineSent() {
+  if (!console.paging) return;
+  SendGathered();
+  CountLine();
+}
+
+void ConsoleRenderSink::WaitForEnter() {
+  SendGathered();
+  WaitForKeyIn("\r");
+}
 
 void ConsoleRenderSink::Tone(unsigned hertz) {
+  SendGathered();
   Speaker* speaker = TheHost().speaker;
   if (!speaker) return;
   if (hertz)
@@ -26,7 +36,10 @@ void ConsoleRenderSink::Tone(unsigned hertz) {
     speaker->Off();
 }
 
-void ConsoleRenderSink::Delay(unsigned seconds) { WaitSeconds(static_cast<uint8_t>(seconds)); }
+void ConsoleRenderSink::Delay(unsigned seconds) {
+  SendGathered();
+  WaitSeconds(static_cast<uint8_t>(seconds));
+}
 
 MacroValues SessionMacros() {
   return {callerInfo.userName.view(), sessionInfo.sysopName.view(), sessionInfo.versionText.view(),

@@ -2,19 +2,27 @@
 // The door console's side of the local renderer: what it sends goes to the
 // caller, what it draws goes to the local screen, and the waits and tones
 // are the door's own.
+#include <string>
 #include <string_view>
 
 #include "console/screen_render_sink.h"
 
+// What goes to the caller is gathered and sent in one piece: at the end of
+// a text, and before anything that waits, sounds or counts a line.
 class ConsoleRenderSink : public ScreenRenderSink {
  public:
   using ScreenRenderSink::ScreenRenderSink;
+  ~ConsoleRenderSink() override { SendGathered(); }
   MacroValues Macros() const override;
-  void Send(std::string_view bytes) override;
+  void Send(std::string_view bytes) override { gathered_ += bytes; }
   void LineSent() override;
   void WaitForEnter() override;
   void Tone(unsigned hertz) override;
   void Delay(unsigned seconds) override;
+  void SendGathered();
+
+ private:
+  std::string gathered_;
 };
 
 // The values of the session's records.

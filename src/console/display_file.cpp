@@ -1,6 +1,8 @@
 #include "console/display_file.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "console/display_blocks.h"
 #include "console/door_console.h"
@@ -39,16 +41,18 @@ void DiscardWaitingKeys() {
 }
 
 void RenderBlocks(FileReader& file, const std::function<bool()>& stopAfterBlock) {
-  char block[kDisplayBlock];
+  std::vector<char> piece(kDisplayPiece);
   for (;;) {
-    std::size_t got = file.Read(block, sizeof block);
+    const std::size_t got = file.Read(piece.data(), piece.size());
     if (got == 0) return;
-    // remoteOnly is raised for each block alone: a hot-key served between two
-    // blocks draws and sends as it always does.
-    console.remoteOnly = true;
-    LocalRender(std::string_view(block, got));
-    console.remoteOnly = false;
-    if (stopAfterBlock()) return;
+    for (std::size_t at = 0; at < got; at += kDisplayBlock) {
+      // remoteOnly is raised for each block alone: a hot-key served between
+      // two blocks draws and sends as it always does.
+      console.remoteOnly = true;
+      LocalRender(std::string_view(piece.data() + at, std::min(kDisplayBlock, got - at)));
+      console.remoteOnly = false;
+      if (stopAfterBlock()) return;
+    }
   }
 }
 
@@ -69,7 +73,7 @@ bool ShowDisplayFile(std::string_view name, std::string_view stopKeys, std::stri
 
   DiscardWaitingKeys();
   RenderBlocks(file, [&] {
-    if (stopKeys.empty() || !KeyWaiting()) return false;
+    if (stopKeys.empty() || !KeyArrived()) return false;
     uint8_t key = UpperKey(GetKey());
     if (InSet(stopKeys, key)) {
       if (stoppedBy) *stoppedBy = key;

@@ -72,7 +72,8 @@ void PutChar(uint8_t c) {
 }
 
 void PutText(std::string_view text) {
-  for (char c : text) PutChar(static_cast<uint8_t>(c));
+  SendBytes(text);
+  if (!console.remoteOnly) LocalScreen().Write(text);
 }
 
 void PutLine(std::string_view text) {

@@ -88,6 +88,13 @@ bool KeyWaiting() {
   return waiting;
 }
 
+bool KeyArrived() {
+  const uint64_t now = TheHost().clock->Milliseconds();
+  if (now - input.lastLookMs < kArrivalLookMs) return false;
+  input.lastLookMs = now;
+  return KeyWaiting();
+}
+
 uint8_t GetKey() {
   // The local key wins only when the last poll saw one; a byte from the
   // caller that came meanwhile waits for the next poll.

@@ -13,12 +13,18 @@ struct InputState {
   bool idleWarningPending = false;
   uint8_t idleWarningCount = 0;
   std::deque<uint8_t> keysAhead;  // read while the caller's output waited
+  uint64_t lastLookMs = 0;   // KeyArrived's last look, on the clock's steady count
 };
 
 extern InputState input;
 
 void StartInput();            // last minute seen := the clock's minute
 bool KeyWaiting();
+// For a loop that must not slow down, such as a display between its
+// blocks: KeyWaiting, but only once kArrivalLookMs have passed since the
+// last look; in between it answers false without any system call.
+constexpr uint64_t kArrivalLookMs = 20;
+bool KeyArrived();
 uint8_t GetKey();
 // Reads the scan code that follows a 0 from the local keyboard.
 uint8_t ReadExtendedCode();

@@ -29,6 +29,13 @@ void SendByte(uint8_t b) {
   link->Send(b);
 }
 
+void SendBytes(std::string_view bytes) {
+  Link* link = ActiveLink();
+  if (!link || bytes.empty()) return;
+  CheckCarrier();
+  link->Send(bytes);
+}
+
 // One status poll: whether a byte waits, and the carrier in the same look; a
 // lost carrier ends the door even when bytes are still waiting.
 bool ByteWaiting() {

@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 bool OpenLink();
 void CheckCarrier();
 void SendByte(uint8_t b);
+// The same for a run of bytes: one carrier test, one append.
+void SendBytes(std::string_view bytes);
 bool ByteWaiting();
 uint8_t ReceiveByte();
 void DropDtr();

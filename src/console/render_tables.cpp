@@ -127,13 +127,26 @@ constexpr ControlTableEntry kControls[] = {
     {0x0B, {ControlAction::kEnterState, kDropKState}},
     {0x13, {ControlAction::kEnterState, kMacroState}},
 };
+
+// For each state and byte, the index in the state's list of the first range
+// that holds the byte: one look-up per byte instead of a search.
+using TransitionIndex = std::array<std::array<uint8_t, 256>, kStates.size()>;
+constexpr TransitionIndex MakeTransitionIndex() {
+  TransitionIndex index{};
+  for (std::size_t state = 0; state < kStates.size(); ++state)
+    for (unsigned c = 0; c < 256; ++c) {
+      std::size_t i = 0;
+      while (i + 1 < kStates[state].size() && !(c >= kStates[state][i].first && c <= kStates[state][i].last)) ++i;
+      index[state][c] = static_cast<uint8_t>(i);
+    }
+  return index;
+}
+constexpr TransitionIndex kTransitionIndex = MakeTransitionIndex();
 }  // namespace
 
 const RenderTransition& FindTransition(uint8_t state, uint8_t c) {
-  std::span<const RenderTransition> list = kStates[state < kStates.size() ? state : uint8_t{kTextState}];
-  for (const RenderTransition& t : list)
-    if (c >= t.first && c <= t.last) return t;
-  return list.back();
+  const std::size_t s = state < kStates.size() ? state : std::size_t{kTextState};
+  return kStates[s][kTransitionIndex[s][c]];
 }
 
 std::optional<FinalAction> FindFinal(uint8_t c) {

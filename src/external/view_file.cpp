@@ -48,7 +48,7 @@ void ViewFile() {
   }
 
   DiscardWaitingKeys();
-  RenderBlocks(file, [] { return KeyWaiting() && IsStopKey(GetKey()); });
+  RenderBlocks(file, [] { return KeyArrived() && IsStopKey(GetKey()); });
   file.Close();
 
   const uint8_t foreground = console.currentForeground, background = console.currentBackground;

@@ -24,6 +24,9 @@ class Clock {
   virtual uint32_t BiosTicks() = 0;          // 0 .. kTicksPerDay-1
   virtual DosDateTime Now() = 0;
   virtual void SleepMilliseconds(unsigned ms) = 0;
+  // The clock's milliseconds on a steady count that is never set back and
+  // costs no conversion to a date: for measuring short intervals.
+  virtual uint64_t Milliseconds() = 0;
 };
 
 // Milliseconds since midnight.

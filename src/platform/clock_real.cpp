@@ -42,6 +42,8 @@ class RealClock : public Clock {
     }
   }
 
+  uint64_t Milliseconds() override { return static_cast<uint64_t>(time_.Milliseconds()); }
+
  private:
   std::tm Local(int& milliseconds) const {
     int64_t now = time_.Milliseconds();

@@ -13,6 +13,10 @@ class Link {
   virtual ~Link() = default;
   virtual bool Open() = 0;              // listen: accepts the caller first
   virtual void Send(uint8_t b) = 0;
+  // The same for a run of bytes, appended at once.
+  virtual void Send(std::string_view bytes) {
+    for (char c : bytes) Send(static_cast<uint8_t>(c));
+  }
   virtual void Flush() = 0;
   virtual bool ByteWaiting() = 0;       // polls the line (non-blocking)
   virtual uint8_t Receive() = 0;        // only after ByteWaiting() was true

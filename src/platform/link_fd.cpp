@@ -72,15 +72,23 @@ bool FdLink::CheckLine() {
 
 bool FdLink::Carrier() { return CheckLine(); }
 
-void FdLink::Send(uint8_t b) {
+void FdLink::Send(uint8_t b) { Send(std::string_view(reinterpret_cast<const char*>(&b), 1)); }
+
+void FdLink::Send(std::string_view bytes) {
   if (!open_ || !carrier_) return;
   std::size_t before = output_.Pending();
-  if (telnet_) codec_.Encode(b, output_.Bytes());
-  else output_.Bytes().push_back(static_cast<char>(b));
+  Append(bytes);
   // Written at each new 4 KiB, as far as the line takes it; a line that
   // takes nothing holds the door here once the output's bound is reached.
   if (output_.Pending() / kBufferSize != before / kBufferSize) Flush();
   if (carrier_ && output_.Full() && !output_.WaitForRoom()) LoseCarrier();
+}
+
+void FdLink::Append(std::string_view bytes) {
+  if (telnet_)
+    codec_.Encode(bytes, output_.Bytes());
+  else
+    output_.Bytes() += bytes;
 }
 
 void FdLink::Flush() {
@@ -154,12 +162,7 @@ std::size_t FdLink::ReceiveSome(char* buffer, std::size_t max) {
 }
 
 void FdLink::Queue(std::string_view bytes) {
-  if (!open_ || !carrier_) return;
-  if (!telnet_) {
-    output_.Bytes() += bytes;
-    return;
-  }
-  for (char c : bytes) codec_.Encode(static_cast<uint8_t>(c), output_.Bytes());
+  if (open_ && carrier_) Append(bytes);
 }
 
 uint8_t FdLink::Receive() {

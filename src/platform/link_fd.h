@@ -22,6 +22,7 @@ class FdLink : public Link {
   // Opens the line once; later calls (after a transfer program) keep it.
   bool Open() override;
   void Send(uint8_t b) override;
+  void Send(std::string_view bytes) override;
   void Flush() override;
   bool ByteWaiting() override;
   uint8_t Receive() override;
@@ -55,6 +56,7 @@ class FdLink : public Link {
 
  private:
   void LoseCarrier();
+  void Append(std::string_view bytes);  // telnet-escaped when telnet is on
   bool CheckLine();
   void ReadChunk();
 

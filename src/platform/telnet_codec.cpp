@@ -138,3 +138,16 @@ void TelnetCodec::Encode(uint8_t b, std::string& out) {
   if (b == kIac) out.push_back(static_cast<char>(kIac));
   out.push_back(static_cast<char>(b));
 }
+
+void TelnetCodec::Encode(std::string_view bytes, std::string& out) {
+  for (;;) {
+    const std::size_t iac = bytes.find(static_cast<char>(kIac));
+    if (iac == std::string_view::npos) {
+      out += bytes;
+      return;
+    }
+    out += bytes.substr(0, iac + 1);
+    out.push_back(static_cast<char>(kIac));
+    bytes.remove_prefix(iac + 1);
+  }
+}

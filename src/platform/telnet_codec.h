@@ -32,6 +32,8 @@ class TelnetCodec {
   // Appends one byte for the caller, 0xFF doubled. A bare CR goes out as it
   // is: clients take it as such, and the door's bytes stay the door's bytes.
   void Encode(uint8_t b, std::string& out);
+  // The same for a run of bytes: appended in pieces between the IAC bytes.
+  void Encode(std::string_view bytes, std::string& out);
 
   // A transparent run passes the caller's CR unchanged while the caller
   // sends in binary mode; the request for binary mode where it is off is

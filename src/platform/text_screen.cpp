@@ -48,12 +48,33 @@ std::string TextScreen::RowText(int row) const {
 }
 
 void TextScreen::BlankRow(int row) {
-  for (int c = left_; c <= right_; ++c) CellAt(c, row) = Cell{' ', attr_};
+  Cell* first = &CellAt(left_, row);
+  std::fill(first, first + WindowWidth(), Cell{' ', attr_});
+}
+
+// The window's part of `count` rows from row `from` to row `to`. A window as
+// wide as the screen holds its rows in one piece, moved at once.
+void TextScreen::MoveRows(int from, int to, int count) {
+  if (count <= 0 || from == to) return;
+  if (left_ == 1 && right_ == columns_) {
+    const Cell* source = &CellAt(1, from);
+    const std::size_t cells = static_cast<std::size_t>(count) * columns_;
+    if (to < from)
+      std::copy(source, source + cells, &CellAt(1, to));
+    else
+      std::copy_backward(source, source + cells, &CellAt(1, to) + cells);
+    return;
+  }
+  const int width = WindowWidth();
+  if (to < from) {
+    for (int r = 0; r < count; ++r) std::copy_n(&CellAt(left_, from + r), width, &CellAt(left_, to + r));
+  } else {
+    for (int r = count - 1; r >= 0; --r) std::copy_n(&CellAt(left_, from + r), width, &CellAt(left_, to + r));
+  }
 }
 
 void TextScreen::ScrollWindowUp() {
-  for (int r = top_; r < bottom_; ++r)
-    for (int c = left_; c <= right_; ++c) CellAt(c, r) = CellAt(c, r + 1);
+  MoveRows(top_ + 1, top_, bottom_ - top_);
   BlankRow(bottom_);
   Touch();
 }
@@ -111,20 +132,19 @@ void TextScreen::ClearWindow() {
 }
 
 void TextScreen::ClearToLineEnd() {
-  for (int c = cursorColumn_; c <= right_; ++c) CellAt(c, cursorRow_) = Cell{' ', attr_};
+  Cell* from = &CellAt(cursorColumn_, cursorRow_);
+  std::fill(from, from + (right_ - cursorColumn_ + 1), Cell{' ', attr_});
   Touch();
 }
 
 void TextScreen::InsertLine() {
-  for (int r = bottom_; r > cursorRow_; --r)
-    for (int c = left_; c <= right_; ++c) CellAt(c, r) = CellAt(c, r - 1);
+  MoveRows(cursorRow_, cursorRow_ + 1, bottom_ - cursorRow_);
   BlankRow(cursorRow_);
   Touch();
 }
 
 void TextScreen::DeleteLine() {
-  for (int r = cursorRow_; r < bottom_; ++r)
-    for (int c = left_; c <= right_; ++c) CellAt(c, r) = CellAt(c, r + 1);
+  MoveRows(cursorRow_ + 1, cursorRow_, bottom_ - cursorRow_);
   BlankRow(bottom_);
   Touch();
 }

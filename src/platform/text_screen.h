@@ -71,6 +71,7 @@ class TextScreen {
   Cell& CellAt(int column, int row);
   void NewLine();
   void BlankRow(int row);
+  void MoveRows(int from, int to, int count);
   void Touch() { ++version_; }
 
   int columns_ = 80, rows_ = 25;

@@ -28,6 +28,7 @@ class FakeClock : public Clock {
   uint32_t BiosTicks() override;
   DosDateTime Now() override;
   void SleepMilliseconds(unsigned milliseconds) override { Advance(milliseconds); }
+  uint64_t Milliseconds() override { return ms + 86400000ull * day; }
 };
 
 class FakeConsole : public LocalConsole {

@@ -168,4 +168,17 @@ TEST(TelnetCodecTest, EncodeDoublesIacOnly) {
   EXPECT_EQ(out, S({'a', IAC, IAC, '\r', '\n', 0, '\r', 'b', IAC, IAC}));
 }
 
+// A run is escaped as its bytes one by one would be.
+TEST(TelnetCodecTest, EncodingARunDoublesEachIac) {
+  const std::string runs[] = {"", "plain text", S({IAC}), S({IAC, IAC}), S({'a', IAC, 'b', IAC, IAC, 'c'}),
+                              S({IAC, 'x', 0, '\r'})};
+  for (const std::string& run : runs) {
+    TelnetCodec codec;
+    std::string one, whole = "kept";
+    for (char c : run) codec.Encode(static_cast<uint8_t>(c), one);
+    codec.Encode(std::string_view(run), whole);
+    EXPECT_EQ(whole, "kept" + one);
+  }
+}
+
 }  // namespace

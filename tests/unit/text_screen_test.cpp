@@ -52,3 +52,35 @@ TEST(TextScreen, ClearInsertAndDeleteLines) {
   EXPECT_EQ(s.RowText(2), "   ");
   EXPECT_EQ(s.CursorX(), 1);
 }
+
+// Rows move as a whole in a window as wide as the screen and column by
+// column in a narrower one; what lies outside the window never moves.
+TEST(TextScreen, RowsMoveInsideTheWindowOnly) {
+  const struct {
+    const char* what;
+    int left, right;
+    void (*act)(TextScreen&);
+    const char* rows[5];
+  } cases[] = {
+      {"scroll, full width", 1, 5, [](TextScreen& s) { s.ScrollWindowUp(); },
+       {"00000", "22222", "33333", "     ", "44444"}},
+      {"scroll, narrow", 2, 4, [](TextScreen& s) { s.ScrollWindowUp(); },
+       {"00000", "12221", "23332", "3   3", "44444"}},
+      {"insert, full width", 1, 5, [](TextScreen& s) { s.GotoXY(1, 2); s.InsertLine(); },
+       {"00000", "11111", "     ", "22222", "44444"}},
+      {"insert, narrow", 2, 4, [](TextScreen& s) { s.GotoXY(1, 2); s.InsertLine(); },
+       {"00000", "11111", "2   2", "32223", "44444"}},
+      {"delete, full width", 1, 5, [](TextScreen& s) { s.GotoXY(1, 1); s.DeleteLine(); },
+       {"00000", "22222", "33333", "     ", "44444"}},
+      {"delete, narrow", 2, 4, [](TextScreen& s) { s.GotoXY(1, 2); s.DeleteLine(); },
+       {"00000", "11111", "23332", "3   3", "44444"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextScreen s(5, 5);
+    s.Write("0000011111222223333344444");
+    s.SetWindow(c.left, 2, c.right, 4);
+    c.act(s);
+    for (int row = 1; row <= 5; ++row) EXPECT_EQ(s.RowText(row), c.rows[row - 1]) << row;
+  }
+}
