@@ -31,10 +31,11 @@ inline std::filesystem::path MakeDoorNode(const std::string& prefix, const std::
   return node;
 }
 
-// Starts ./kalvor in the node with the options. With stderrPipe, the door's
-// stderr goes into a pipe whose reading end is stored there.
+// Starts ./kalvor in the node with the options and NAME=value settings added
+// to its environment. With stderrPipe, the door's stderr goes into a pipe
+// whose reading end is stored there.
 inline pid_t StartDoor(const std::filesystem::path& node, const std::vector<std::string>& options,
-                       int* stderrPipe = nullptr) {
+                       int* stderrPipe = nullptr, const std::vector<std::string>& environment = {}) {
   int errPipe[2] = {-1, -1};
   if (stderrPipe && pipe(errPipe) != 0) return -1;
   pid_t pid = fork();
@@ -45,6 +46,7 @@ inline pid_t StartDoor(const std::filesystem::path& node, const std::vector<std:
       close(errPipe[1]);
     }
     if (chdir(node.c_str()) != 0) _exit(127);
+    for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
     std::vector<char*> argv{const_cast<char*>("./kalvor")};
     for (const std::string& option : options) argv.push_back(const_cast<char*>(option.c_str()));
     argv.push_back(nullptr);

@@ -17,6 +17,9 @@ bool HeldBack(uint8_t c) {
   return c == 0x01 || c == 0x06 || c == 0x0B || c == kCtrlS || c == '@' || c == kEscape;
 }
 
+// A character that text sends and draws as it is: no control code, no "@".
+bool IsPlain(uint8_t c) { return c >= 0x20 && c != '@'; }
+
 std::string_view OneChar(const uint8_t& c) { return {reinterpret_cast<const char*>(&c), 1}; }
 
 void SendAndDraw(std::string_view text, RenderSink& sink) {
@@ -58,8 +61,20 @@ void LocalTone(RenderSink& sink) {
 }  // namespace
 
 void LocalRenderer::Render(std::string_view text, RenderSink& sink) {
-  for (char ch : text) {
-    uint8_t c = static_cast<uint8_t>(ch);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    // In text, a run of plain characters goes to both sides in one piece:
+    // each of them alone would be sent, drawn and leave the state as it is.
+    if (state_ == kTextState) {
+      std::size_t end = at;
+      while (end < text.size() && IsPlain(static_cast<uint8_t>(text[end]))) ++end;
+      if (end > at) {
+        SendAndDraw(text.substr(at, end - at), sink);
+        at = end;
+        continue;
+      }
+    }
+    uint8_t c = static_cast<uint8_t>(text[at++]);
     if (c != kCtrlZ) Feed(c, sink);
   }
 }

@@ -119,8 +119,44 @@ void TextScreen::Write(uint8_t c) {
   Touch();
 }
 
+namespace {
+// CR, LF, BS and BEL act; every other character is shown.
+bool Acts(uint8_t c) { return c == '\r' || c == '\n' || c == 0x08 || c == 0x07; }
+}  // namespace
+
+// A run of shown characters fills its row at once, as the characters one by
+// one would: the cursor ends after the last, or in the last column with a
+// pending wrap.
 void TextScreen::Write(std::string_view text) {
-  for (char c : text) Write(static_cast<uint8_t>(c));
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const uint8_t first = static_cast<uint8_t>(text[at]);
+    if (Acts(first)) {
+      Write(first);
+      ++at;
+      continue;
+    }
+    if (pendingWrap_) {
+      pendingWrap_ = false;
+      cursorColumn_ = left_;
+      NewLine();
+    }
+    Cell* cell = &CellAt(cursorColumn_, cursorRow_);
+    const std::size_t room = static_cast<std::size_t>(right_ - cursorColumn_ + 1);
+    std::size_t n = 0;
+    for (; n < room && at + n < text.size(); ++n) {
+      const uint8_t c = static_cast<uint8_t>(text[at + n]);
+      if (Acts(c)) break;
+      cell[n] = Cell{c, attr_};
+    }
+    cursorColumn_ += static_cast<int>(n);
+    if (cursorColumn_ > right_) {
+      cursorColumn_ = right_;
+      pendingWrap_ = true;
+    }
+    at += n;
+  }
+  Touch();
 }
 
 void TextScreen::ClearWindow() {
