@@ -1,11 +1,7 @@
 // libFuzzer target: any bytes as the text form of a screen set and as a
 // layout record. Text that parses keeps its meaning through the record and
-// back; a record keeps its bytes through the text form. Build as
-// fuzz/local_render_fuzz.cpp says, with this file:
-//
-//   clang++ -std=c++20 -g -fsanitize=fuzzer,address,undefined -Isrc \
-//     fuzz/screen_set_fuzz.cpp build-fuzz/libkalvor_core.a -lutil -ldl \
-//     -o build-fuzz/screen_set_fuzz
+// back; a record keeps its bytes through the text form. Built and run like
+// every target (scripts/fuzz; see local_render_fuzz.cpp).
 #include <cstdint>
 #include <cstdlib>
 #include <string>

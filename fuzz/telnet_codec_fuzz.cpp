@@ -1,11 +1,7 @@
 // libFuzzer target: any bytes from a caller through the telnet layer. The
 // data is never longer than the input, the answers stay bounded and are
-// whole commands, and a split anywhere changes nothing. Build as the other
-// targets (see local_render_fuzz.cpp), with this file:
-//
-//   clang++ -std=c++20 -g -fsanitize=fuzzer,address,undefined -Isrc \
-//     fuzz/telnet_codec_fuzz.cpp build-fuzz/libkalvor_core.a -lutil -ldl \
-//     -o build-fuzz/telnet_codec_fuzz
+// whole commands, and a split anywhere changes nothing. Built and run like
+// every target (scripts/fuzz; see local_render_fuzz.cpp).
 //
 // The first byte chooses the split point and whether the offer was made.
 #include <cstdint>

@@ -302,7 +302,9 @@ class SocketConsole : public LocalConsole {
       return;
     }
     if (line.starts_with("text ")) {
-      for (char c : Utf8ToCp437(line.substr(5))) Keys(std::string_view(&c, 1));
+      // A 0 key announces a scan code, so a NUL in the text is no key.
+      for (char c : Utf8ToCp437(line.substr(5)))
+        if (c != 0) Keys(std::string_view(&c, 1));
       return;
     }
     size_t space = line.find(' ');

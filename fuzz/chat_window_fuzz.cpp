@@ -1,0 +1,53 @@
+// libFuzzer target: the chat window engine fed a caller's bytes, in a window
+// the input chooses, with an abbreviation library: rows and line buffers stay
+// inside the window, whatever comes. Built and run like every target
+// (scripts/fuzz; see local_render_fuzz.cpp).
+//
+// Bytes 0-3 are the window's left, right, top and bottom (taken only when
+// the layout reader would take them); the rest is typed into it.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "chat/chat_session.h"
+#include "chat/chat_window.h"
+#include "chat/screen_layout.h"
+#include "records/session_info.h"
+#include "support/fake_devices.h"
+#include "support/scratch_directory.h"
+
+namespace {
+
+void CheckWindow(const ChatWindow& w) {
+  if (w.currentRow < w.top || w.currentRow > w.bottom) std::abort();
+  for (int row = w.top; row <= w.bottom; ++row)
+    if (w.lines[row].size() > w.right) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const ScratchDirectory node;
+  if (size < 4) return 0;
+  FakeDevices devices;
+  StartFakeDoor(devices);
+  node.Write("KALVOR.LIB", "HI Hello there, how are you?\r\nBRB Be right back /SYSOP\r\nTY Thank you /USER\r\n");
+  sessionInfo.homeDir = node.Path() + "/";
+  try {
+    LoadLibrary();
+    ChatSession chat;
+    UseDefaultLayout(chat);
+    const Geometry chosen{data[0], data[1], data[2], data[3]};
+    if (GeometryWithinLimits(chosen)) SetGeometry(chat.callerWindow, chosen);
+    chat.callerWindow.side = ChatSide::caller;
+    ClearWindow(chat.callerWindow);
+    for (std::size_t i = 4; i < size; ++i) {
+      TypeChar(chat.callerWindow, data[i], false);
+      CheckWindow(chat.callerWindow);
+    }
+  } catch (const DoorExit&) {
+  }
+  FreeLibrary();
+  StopFakeDoor();
+  return 0;
+}

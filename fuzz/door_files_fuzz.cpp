@@ -1,0 +1,138 @@
+// libFuzzer target: the files of the door's directory, read by the door's
+// own loaders over the fakes of tests/support, take any bytes without a
+// fault, and no loader keeps more than its bound. Built and run like every
+// target (scripts/fuzz; see local_render_fuzz.cpp).
+//
+// The first byte chooses the file; the rest is its content:
+//   0 KALVOR.CFG      4 CHATLANG. with a language file the search finds
+//   1 KALVOR.USR      5 KALVOR.LIB, then a word of it expanded
+//   2 availability    6 a tune, played for a page of a few seconds
+//   3 kalvor.HLO      7 the layout of screen set 1
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "chat/chat_session.h"
+#include "paging/availability.h"
+#include "paging/page_state.h"
+#include "paging/tune.h"
+#include "records/caller_info.h"
+#include "records/chat_config.h"
+#include "records/language_table.h"
+#include "records/session_info.h"
+#include "session/configuration.h"
+#include "session/language.h"
+#include "session/language_file.h"
+#include "session/switches.h"
+#include "support/fake_devices.h"
+#include "support/scratch_directory.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+void Configuration(const ScratchDirectory& node, std::string_view bytes) {
+  node.Write("KALVOR.CFG", bytes);
+  ReadConfiguration();
+}
+
+void CallerSettings(const ScratchDirectory& node, std::string_view bytes) {
+  node.Write("KALVOR.USR", bytes);
+  callerInfo.userName = "JOHN SMITH";
+  ReadCallerSettings();
+}
+
+void Availability(const ScratchDirectory& node, std::string_view bytes) {
+  node.Write("AVAIL.TXT", bytes);
+  chatConfig.availabilityFile = "AVAIL.TXT";
+  chatConfig.availableChar = 'Y';
+  chatConfig.unavailableChar = 'N';
+  (void)sysopAvailable();
+}
+
+void Greeting(const ScratchDirectory& node, std::string_view bytes) {
+  node.Write("kalvor.HLO", bytes);
+  ChooseGreetingLine();
+  Check(greetingLine.size() <= greetingLine.capacity());
+}
+
+void Language(const ScratchDirectory& node, std::string_view bytes) {
+  // The name in CHATLANG. is longer than a direct load takes, so the files
+  // are searched: one made from the input, and the input itself.
+  node.Write("CHATLANG.", bytes);
+  LanguageTable table = BuiltInLanguageTable();
+  table.texts[34] = std::string(bytes.substr(0, bytes.find_first_of("\r\n\x1A")));
+  node.Write("NAMED.KVL", EncodeLanguageFile(table));
+  node.Write("RAW.KVL", bytes);
+  (void)ChooseLanguage();
+  for (char key : languageTable.answerKeys) Check(key < 'a' || key > 'z');
+}
+
+void Library(const ScratchDirectory& node, std::string_view bytes) {
+  node.Write("KALVOR.LIB", bytes);
+  LoadLibrary();
+  const std::size_t space = bytes.find(' ');
+  WindowLine line(std::string(bytes.substr(0, space == std::string_view::npos ? 8 : space)));
+  Expansion expansion = ExpandAbbreviation(line, 1, ChatSide::caller);
+  Check(expansion.count <= line.size() + 1);
+  FreeLibrary();
+}
+
+void TunePlayed(const ScratchDirectory& node, std::string_view bytes, FakeDevices& devices) {
+  node.Write("kalvor.SNG", bytes);
+  Tune tune;
+  if (!OpenTune(tune)) return;
+  PageState page;
+  StartPageTime(page, 3);
+  devices.idle.onWait = [&] {
+    if (devices.idle.waits > 100000) std::abort();  // a page that never ends
+  };
+  for (int round = 0; round < 1000 && !PageTimeUp(page); ++round) {
+    if (PlayTuneLines(tune, page)) break;
+    RestartTuneAtEnd(tune, page);
+  }
+}
+
+void ScreenSet(const ScratchDirectory& node, std::string_view bytes) {
+  node.Write("KALVOR1.SCR", bytes);
+  sessionInfo.screenSetNumber = 1;
+  ChatSession chat;
+  UseDefaultLayout(chat);
+  sessionInfo.screenSetNumber = 1;
+  if (!LoadScreenSet(chat)) return;
+  for (const ChatWindow* w : {&chat.sysopWindow, &chat.callerWindow})
+    Check(w->left >= 1 && w->left <= w->right && w->right <= 80 && w->top >= 1 && w->top <= w->bottom &&
+          w->bottom <= kChatRows);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const ScratchDirectory node;
+  if (size < 1) return 0;
+  FakeDevices devices;
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  node.Empty();
+  const auto inside = node.Enter();
+  StartFakeDoor(devices);
+  sessionInfo.homeDir = node.Path() + "/";
+  sessionInfo.programPath = node.Path() + "/kalvor";
+  try {
+    switch (data[0] % 8) {
+      case 0: Configuration(node, bytes); break;
+      case 1: CallerSettings(node, bytes); break;
+      case 2: Availability(node, bytes); break;
+      case 3: Greeting(node, bytes); break;
+      case 4: Language(node, bytes); break;
+      case 5: Library(node, bytes); break;
+      case 6: TunePlayed(node, bytes, devices); break;
+      case 7: ScreenSet(node, bytes); break;
+    }
+  } catch (const DoorExit&) {
+  }
+  StopFakeDoor();
+  return 0;
+}
