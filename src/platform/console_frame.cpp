@@ -1,5 +1,6 @@
 #include "platform/console_frame.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -21,6 +22,24 @@ int HexDigit(char c) {
   return -1;
 }
 
+
+void AppendCells(std::string& out, const Cell* cells, std::size_t count) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (std::size_t i = 0; i < count; ++i)
+    for (uint8_t b : {cells[i].ch, cells[i].attr}) {
+      out.push_back(kHex[b >> 4]);
+      out.push_back(kHex[b & 15]);
+    }
+}
+
+// Four hexadecimal digits as a cell; false when they are not that.
+bool CellOf(std::string_view digits, Cell& cell) {
+  int d[4];
+  for (int k = 0; k < 4; ++k)
+    if ((d[k] = HexDigit(digits[k])) < 0) return false;
+  cell = Cell{static_cast<uint8_t>(d[0] << 4 | d[1]), static_cast<uint8_t>(d[2] << 4 | d[3])};
+  return true;
+}
 }  // namespace
 
 ScreenGrid GridOf(const TextScreen& screen) {
@@ -63,21 +82,35 @@ bool FromHex(std::string_view hex, std::string& bytes) {
 }
 
 std::string FrameText(const ScreenGrid& grid) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "screen " + std::to_string(grid.columns) + " " + std::to_string(grid.rows) + " " +
                     std::to_string(grid.cursorColumn) + " " + std::to_string(grid.cursorRow) + "\n";
   out.reserve(out.size() + grid.cells.size() * 4 + grid.rows);
   for (int r = 1; r <= grid.rows; ++r) {
-    for (int c = 1; c <= grid.columns; ++c) {
-      const Cell& cell = grid.At(c, r);
-      for (uint8_t b : {cell.ch, cell.attr}) {
-        out.push_back(kHex[b >> 4]);
-        out.push_back(kHex[b & 15]);
-      }
-    }
+    AppendCells(out, &grid.At(1, r), static_cast<std::size_t>(grid.columns));
     out.push_back('\n');
   }
   return out;
+}
+
+
+std::string UpdateText(const ScreenGrid& from, const ScreenGrid& to) {
+  std::string runs;
+  int count = 0;
+  const std::size_t width = static_cast<std::size_t>(to.columns);
+  for (int r = 1; r <= to.rows; ++r) {
+    const Cell* was = &from.At(1, r);
+    const Cell* now = &to.At(1, r);
+    std::size_t first = 0, last = width;
+    while (first < width && was[first] == now[first]) ++first;
+    if (first == width) continue;
+    while (was[last - 1] == now[last - 1]) --last;
+    runs += std::to_string(r) + " " + std::to_string(first + 1) + " ";
+    AppendCells(runs, now + first, last - first);
+    runs.push_back('\n');
+    ++count;
+  }
+  return "update " + std::to_string(to.cursorColumn) + " " + std::to_string(to.cursorRow) + " " +
+         std::to_string(count) + "\n" + runs;
 }
 
 void FrameReader::Feed(std::string_view bytes) {
@@ -104,31 +137,20 @@ bool FrameReader::TakeFrame(ScreenGrid& frame) {
 }
 
 void FrameReader::Line(std::string_view line) {
+  if (runsLeft_ > 0) {
+    if (UpdateRun(line)) {
+      if (--runsLeft_ == 0) {
+        frame_ = building_;
+        newFrame_ = true;
+      }
+      return;
+    }
+    runsLeft_ = 0;  // broken: the update is dropped
+    Line(line);
+    return;
+  }
   if (rowsRead_ < 0) {
-    if (line == "bye") {
-      bye_ = true;
-      return;
-    }
-    if (line == "passthrough on" || line == "passthrough off") {
-      passthrough_ = line.ends_with("on");
-      return;
-    }
-    std::string bytes;
-    if (line.starts_with("out ") && FromHex(line.substr(4), bytes)) {
-      output_ += bytes;
-      return;
-    }
-    if (!line.starts_with("screen ")) return;
-    line.remove_prefix(6);
-    ScreenGrid g;
-    if (!Number(line, 1, TextScreen::kMaxColumns, g.columns) ||
-        !Number(line, 1, TextScreen::kMaxRows, g.rows) ||
-        !Number(line, 1, g.columns, g.cursorColumn) || !Number(line, 1, g.rows, g.cursorRow) ||
-        !line.empty())
-      return;
-    building_ = std::move(g);
-    building_.cells.reserve(static_cast<size_t>(building_.columns) * building_.rows);
-    rowsRead_ = 0;
+    Header(line);
     return;
   }
   if (line.size() != static_cast<size_t>(building_.columns) * 4) {
@@ -137,18 +159,73 @@ void FrameReader::Line(std::string_view line) {
     return;
   }
   for (size_t i = 0; i < line.size(); i += 4) {
-    int d[4];
-    for (int k = 0; k < 4; ++k)
-      if ((d[k] = HexDigit(line[i + k])) < 0) {
-        rowsRead_ = -1;
-        return;
-      }
-    building_.cells.push_back(Cell{static_cast<uint8_t>(d[0] << 4 | d[1]), static_cast<uint8_t>(d[2] << 4 | d[3])});
+    Cell cell;
+    if (!CellOf(line.substr(i, 4), cell)) {
+      rowsRead_ = -1;
+      return;
+    }
+    building_.cells.push_back(cell);
   }
   if (++rowsRead_ == building_.rows) {
     frame_ = std::move(building_);
     building_ = ScreenGrid{};
     rowsRead_ = -1;
-    newFrame_ = true;
+    newFrame_ = haveFrame_ = true;
   }
+}
+
+void FrameReader::Header(std::string_view line) {
+  if (line == "bye") {
+    bye_ = true;
+    return;
+  }
+  if (line == "passthrough on" || line == "passthrough off") {
+    passthrough_ = line.ends_with("on");
+    return;
+  }
+  std::string bytes;
+  if (line.starts_with("out ") && FromHex(line.substr(4), bytes)) {
+    output_ += bytes;
+    return;
+  }
+  if (line.starts_with("update ") && haveFrame_) {
+    line.remove_prefix(6);
+    ScreenGrid g = frame_;
+    int runs = 0;
+    if (!Number(line, 1, g.columns, g.cursorColumn) || !Number(line, 1, g.rows, g.cursorRow) ||
+        !Number(line, 0, g.rows, runs) || !line.empty())
+      return;
+    building_ = std::move(g);
+    runsLeft_ = runs;
+    if (runs == 0) {
+      frame_ = building_;
+      newFrame_ = true;
+    }
+    return;
+  }
+  if (!line.starts_with("screen ")) return;
+  line.remove_prefix(6);
+  ScreenGrid g;
+  if (!Number(line, 1, TextScreen::kMaxColumns, g.columns) || !Number(line, 1, TextScreen::kMaxRows, g.rows) ||
+      !Number(line, 1, g.columns, g.cursorColumn) || !Number(line, 1, g.rows, g.cursorRow) || !line.empty())
+    return;
+  building_ = std::move(g);
+  building_.cells.reserve(static_cast<size_t>(building_.columns) * building_.rows);
+  rowsRead_ = 0;
+}
+
+// "<row> <column> <cells>": the cells must fit in the row.
+bool FrameReader::UpdateRun(std::string_view line) {
+  int row = 0, column = 0;
+  if (!Number(line, 1, building_.rows, row) || !Number(line, 1, building_.columns, column)) return false;
+  if (line.empty() || line.front() != ' ') return false;
+  line.remove_prefix(1);
+  const std::size_t count = line.size() / 4;
+  if (count == 0 || line.size() % 4 != 0 || count > static_cast<std::size_t>(building_.columns - column + 1))
+    return false;
+  std::vector<Cell> cells(count);
+  for (std::size_t i = 0; i < count; ++i)
+    if (!CellOf(line.substr(i * 4, 4), cells[i])) return false;
+  std::copy(cells.begin(), cells.end(), building_.cells.begin() + (static_cast<std::ptrdiff_t>(row - 1) * building_.columns + column - 1));
+  return true;
 }

@@ -181,7 +181,10 @@ class SocketConsole : public LocalConsole {
     if (FrameWaiting()) {
       auto now = std::chrono::steady_clock::now();
       if (!clientHasFrame_ || now - lastFrame_ >= std::chrono::milliseconds(kFrameIntervalMs)) {
-        out_ = FrameText(grid_);
+        // A client that has the screen gets what changed since.
+        const bool sameSize = sentGrid_.columns == grid_.columns && sentGrid_.rows == grid_.rows;
+        out_ = clientHasFrame_ && sameSize ? UpdateText(sentGrid_, grid_) : FrameText(grid_);
+        sentGrid_ = grid_;
         frameVersion_ = gridVersion_;
         clientHasFrame_ = true;
         lastFrame_ = now;
@@ -337,6 +340,7 @@ class SocketConsole : public LocalConsole {
   uint64_t gridVersion_ = 0;
   bool haveGrid_ = false;
   uint64_t frameVersion_ = 0;     // the screen's version in the last frame sent
+  ScreenGrid sentGrid_;           // the screen as the client has it
   bool clientHasFrame_ = false;
   std::chrono::steady_clock::time_point lastFrame_{};
   std::deque<uint8_t> keys_;

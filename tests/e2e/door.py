@@ -523,6 +523,23 @@ class Frame:
             self.chars.append(bytes(c >> 8 for c in cells))
             self.attrs.append(bytes(c & 0xFF for c in cells))
 
+    def updated(self, cursor, runs):
+        """A copy with the cursor moved and each run "<row> <column> <cells>"
+        of changed cells put in."""
+        frame = Frame(self.columns, self.rows, cursor[0], cursor[1], [])
+        frame.chars = [bytearray(row) for row in self.chars]
+        frame.attrs = [bytearray(row) for row in self.attrs]
+        for run in runs:
+            row, column, cells = run.split(" ")
+            row, column = int(row), int(column)
+            for i in range(0, len(cells), 4):
+                value = int(cells[i:i + 4], 16)
+                frame.chars[row - 1][column - 1 + i // 4] = value >> 8
+                frame.attrs[row - 1][column - 1 + i // 4] = value & 0xFF
+        frame.chars = [bytes(row) for row in frame.chars]
+        frame.attrs = [bytes(row) for row in frame.attrs]
+        return frame
+
     def row(self, n):
         """Row n (1-based) as text, trailing blanks cut."""
         return self.chars[n - 1].decode("cp437").rstrip()
@@ -584,6 +601,10 @@ class Sysop:
                 self.buffer = self.buffer[end + 1:]
                 continue
             parts = head.split()
+            if parts and parts[0] == "update":
+                if not self._update(end, parts):
+                    return
+                continue
             if len(parts) != 5 or parts[0] != "screen":
                 raise HarnessError("bad frame header %r" % head)
             columns, rows, cursor_column, cursor_row = (int(p) for p in parts[1:])
@@ -593,6 +614,21 @@ class Sysop:
             lines = self.buffer[end + 1:size].decode("ascii").split("\n")[:rows]
             self.frames.append(Frame(columns, rows, cursor_column, cursor_row, lines))
             self.buffer = self.buffer[size:]
+
+    def _update(self, end, parts):
+        """An update of the latest frame: the cursor and runs of changed
+        cells; False until all of its lines have arrived."""
+        if len(parts) != 4 or not self.frames:
+            raise HarnessError("bad update header %r" % " ".join(parts))
+        cursor_column, cursor_row, count = (int(p) for p in parts[1:])
+        lines = self.buffer[end + 1:].split(b"\n")
+        if len(lines) <= count:
+            return False
+        frame = self.frames[-1].updated((cursor_column, cursor_row),
+                                        [line.decode("ascii") for line in lines[:count]])
+        self.frames.append(frame)
+        self.buffer = b"\n".join(lines[count:])
+        return True
 
     @property
     def frame(self):

@@ -91,7 +91,12 @@ TEST_F(ConsoleSocketTest, SendsAFrameToANewClientAndAfterEachChange) {
   console_->Show(screen);
   std::this_thread::sleep_for(std::chrono::milliseconds(25));  // at most 50 frames a second
   console_->Show(screen);
-  EXPECT_EQ(Received(client), "screen 3 2 1 2\n411EC41E2007\n200720072007\n");
+  EXPECT_EQ(Received(client), "update 1 2 0\n");  // a client with the screen gets what changed
+
+  screen.Write("xy");
+  std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  console_->Show(screen);
+  EXPECT_EQ(Received(client), "update 3 2 1\n2 1 781E791E\n");
 }
 
 TEST_F(ConsoleSocketTest, CommandsGiveKeysAndShiftFlags) {
@@ -171,7 +176,7 @@ TEST_F(ConsoleSocketTest, RestoreSendsTheLastFrameAndByeAndRemovesTheSocket) {
   console_->Show(screen);
   console_->Restore();
   console_->Restore();
-  EXPECT_EQ(Received(client), "screen 1 1 1 1\n5A07\nscreen 1 1 1 1\n5A07\nbye\nEOF");
+  EXPECT_EQ(Received(client), "update 1 1 1\n1 1 5A07\nscreen 1 1 1 1\n5A07\nbye\nEOF");
   EXPECT_FALSE(std::filesystem::exists(path_));
   EXPECT_EQ(console_->PollFd(), -1);
   EXPECT_FALSE(console_->KeyAvailable());
@@ -216,6 +221,56 @@ TEST(FrameReader, ReadsFramesInPiecesAndSkipsBrokenOnes) {
   reader.Feed(std::string(5000, '0') + "\nbye\n");
   EXPECT_TRUE(reader.Bye());
   EXPECT_FALSE(reader.TakeFrame(got));
+}
+
+// An update brings the client's screen to the door's, whatever changed;
+// a broken one, or one before any frame, changes nothing.
+TEST(FrameReader, UpdatesChangeTheLastFrame) {
+  TextScreen before(6, 3);
+  before.Write("abcdef" "ghijkl");
+  const struct {
+    const char* what;
+    void (*change)(TextScreen&);
+  } changes[] = {
+      {"nothing", [](TextScreen&) {}},
+      {"the cursor", [](TextScreen& s) { s.GotoXY(6, 3); }},
+      {"one cell", [](TextScreen& s) { s.GotoXY(3, 2); s.Write("X"); }},
+      {"two rows far apart", [](TextScreen& s) { s.GotoXY(1, 1); s.Write("A"); s.GotoXY(6, 3); s.Write("Z"); }},
+      {"a whole row's colour", [](TextScreen& s) { s.SetAttribute(0x4F); s.GotoXY(1, 2); s.Write("GHIJKL"); }},
+      {"a scroll", [](TextScreen& s) { s.ScrollWindowUp(); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    TextScreen after = before;
+    c.change(after);
+    FrameReader reader;
+    reader.Feed(FrameText(GridOf(before)) + UpdateText(GridOf(before), GridOf(after)));
+    ScreenGrid got;
+    ASSERT_TRUE(reader.TakeFrame(got));
+    EXPECT_EQ(got, GridOf(after));
+  }
+
+  const std::string broken[] = {
+      "update 1 1 1\n4 1 4107\n",       // no row 4
+      "update 1 1 1\n1 6 41074107\n",   // past the row's end
+      "update 1 1 1\n1 1 410\n",        // not whole cells
+      "update 1 1 1\n1 1 41G7\n",       // not hexadecimal
+      "update 7 1 0\n",                  // the cursor outside
+      "update 1 1 4\n",                  // more runs than rows
+  };
+  for (const std::string& update : broken) {
+    SCOPED_TRACE(update);
+    FrameReader reader;
+    ScreenGrid got;
+    reader.Feed(FrameText(GridOf(before)));
+    ASSERT_TRUE(reader.TakeFrame(got));
+    reader.Feed(update);
+    EXPECT_FALSE(reader.TakeFrame(got));
+  }
+  FrameReader fresh;
+  ScreenGrid got;
+  fresh.Feed("update 1 1 1\n1 1 4107\n");
+  EXPECT_FALSE(fresh.TakeFrame(got));
 }
 
 TEST(NoConsole, ShowsNothingAndHasNoKey) {
