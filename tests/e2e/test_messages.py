@@ -338,3 +338,50 @@ class ConcurrentPosting(MessageCase):
         finally:
             nntp.close()
         self.assertEqual(senders, ["Ann Lee"] * rounds + ["John Smith"] * rounds)
+
+
+class ExternalEditor(MessageCase):
+    def test_the_caller_writes_the_message_in_nano_over_telnet(self):
+        os.mkdir(self.node.path("msgs"))
+        self.configure("MSG:" + self.node.path("msgs"),
+                       "editorCommand = env TERM=vt100 nano -R -t MSGTMP\n")
+        door, caller = self.offer()
+        caller.wait_for("Starting full-screen editor...")
+        caller.wait_for("GNU nano", timeout=10)
+        caller.send("Hello from nano\rsecond line")
+        caller.wait_for("second line")
+        caller.send(b"\x18")  # Ctrl-X: saves (-t) and ends
+        caller.wait_for(STORING, timeout=10)
+        self.assertEqual(door.wait_exit(timeout=10), 0)
+        text = msg_file(self.node.path("msgs/1.msg"))[5].split("\r")
+        self.assertEqual(text[:2], ["Hello from nano", "second line"])
+        self.assertTrue(text[2].startswith("--- KALVOR v"), text)
+        self.assertEqual(self.node.read("MSGINF").decode().split("\r\n"),
+                         ["John Smith", "Jane Doe", "need help", "0", text[2][4:], "YES", ""])
+        self.assertFalse(os.path.exists(self.node.path("MSGTMP")))
+        self.assertEqual(self.log().count(POSTED), 1)
+
+    def test_what_the_editor_leaves_behind(self):
+        zeros = "0" * 300
+        cases = [
+            ("exit code 1", "false", "Message aborted.", None),
+            ("no MSGTMP.", "true", STORING, []),
+            ("an empty file", 'sh -c ": > MSGTMP"', STORING, [""]),
+            ("a 300-character line", 'sh -c "printf %0300d 0 > MSGTMP"', STORING, [zeros]),
+            ("a missing program", "no-such-editor", "Message aborted.", None),
+        ]
+        for what, command, told, body in cases:
+            with self.subTest(what):
+                area = self.node.path("msgs")
+                shutil.rmtree(area, ignore_errors=True)
+                os.mkdir(area)
+                self.configure("MSG:" + area, "editorCommand = %s\n" % command)
+                door, caller = self.offer()
+                caller.wait_for(told, timeout=10)
+                self.assertEqual(door.wait_exit(timeout=10), 0)
+                if body is None:
+                    self.assertEqual(os.listdir(area), [])
+                else:
+                    text = msg_file(os.path.join(area, "1.msg"))[5].split("\r")
+                    self.assertEqual(text[:-2], body)
+                    self.assertTrue(text[-2].startswith("--- KALVOR v"))

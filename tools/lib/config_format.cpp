@@ -37,8 +37,9 @@ const std::array<Field, 15> kFields = {{
     {"pageSeconds", &ChatConfig::pageSeconds, Kind::kNumber, 65535,
      "Length of a page in seconds."},
     {"messageArea", &ChatConfig::messageArea, Kind::kString, kConfigLongString,
-     "Message area for messages to the sysop, e.g. MSG:C:\\BBS\\SYSOP (a *.MSG\n"
-     "# directory) or JAM:C:\\BBS\\SYSOP (a JAM base). Empty: callers cannot leave messages."},
+     "Message area for messages to the sysop: JAM:/bbs/msgs/sysop (a JAM base, named\n"
+     "# without extension), MSG:/bbs/sysop (a *.MSG directory) or MAILDIR:/home/sysop/Maildir.\n"
+     "# Empty: callers cannot leave messages."},
     {"chatLogPath", &ChatConfig::chatLogPath, Kind::kString, kConfigShortString,
      "Chat log file; %N stands for the node number. Empty: no chat log."},
     {"logPath", &ChatConfig::logPath, Kind::kString, kConfigShortString,
@@ -58,8 +59,10 @@ const std::array<Field, 15> kFields = {{
     {"useMarkerFile", &ChatConfig::useMarkerFile, Kind::kBoolean, 1,
      "Create KALVOR.USE while a page runs, so that other nodes know (yes/no)."},
     {"editorCommand", &ChatConfig::editorCommand, Kind::kString, kConfigShortString,
-     "Full-screen message editor for callers with ANSI: %P and %B as above.\n"
-     "# Empty: callers write messages in the line editor."},
+     "Full-screen message editor for callers with ANSI: %P and %B as above. It runs\n"
+     "# on the caller's line and writes the message into MSGTMP in the node directory\n"
+     "# (MSGINF there holds sender, recipient and subject). Empty: callers write\n"
+     "# messages in the line editor."},
     {"scrollLockIgnored", &ChatConfig::scrollLockIgnored, Kind::kBoolean, 1,
      "yes: Scroll Lock does not make the sysop unavailable."},
     {"minReasonLength", &ChatConfig::minReasonLength, Kind::kNumber, 255,

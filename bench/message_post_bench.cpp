@@ -1,0 +1,108 @@
+// Posting one message into a JAM base must not read the whole base: a post
+// into a base that already holds 100,000 messages takes about as long as one
+// into an empty base.
+//   BM_PostIntoFullBase: median_empty_us (the floor, a fresh base in the same
+//   run), median_full_us, and full_to_empty (about 1).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "message/bases/message_areas.h"
+#include "platform/byte_fields.h"
+#include "platform/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kFullBase = 100000;
+constexpr int kPosts = 200;
+
+bool Post(const std::string& area, int i) {
+  std::string why;
+  auto message = OpenMessageArea(area, why);
+  if (!message) return false;
+  message->startMessage();
+  message->setSender("Mary Jones");
+  message->setRecipient("Sysop");
+  message->setSubject("message " + std::to_string(i));
+  message->setDate("12-24-26");
+  message->setTime("10:00");
+  message->appendLine("A caller's message to the sysop, one line of text.");
+  message->appendLine("");
+  message->appendLine("--- KALVOR bench");
+  return message->storeMessage();
+}
+
+// A base of `count` messages, made from one posted message copied with its
+// number and offsets changed, as a posting program would have left them.
+bool MakeFullBase(const std::string& base, uint32_t count) {
+  if (!Post("JAM:" + base, 0)) return false;
+  const std::string jhr = ReadFileBytes(base + ".jhr").bytes, jdt = ReadFileBytes(base + ".jdt").bytes;
+  const std::string header = jhr.substr(1024);
+  std::string headers = jhr.substr(0, 1024), text, index;
+  headers.reserve(1024 + header.size() * count);
+  for (uint32_t i = 0; i < count; ++i) {
+    std::string copy = header;
+    Write32(copy, 48, i + 1);                                      // number
+    Write32(copy, 60, static_cast<uint32_t>(i * jdt.size()));      // text offset
+    headers += copy;
+    text += jdt;
+    std::string record(8, '\0');
+    Write32(record, 0, 0x754FADB6);
+    Write32(record, 4, static_cast<uint32_t>(1024 + i * header.size()));
+    index += record;
+  }
+  Write32(headers, 8, count);
+  Write32(headers, 12, count);
+  return ReplaceFile(base + ".jhr", headers) == kDosOk && ReplaceFile(base + ".jdt", text) == kDosOk &&
+         ReplaceFile(base + ".jdx", index) == kDosOk;
+}
+
+// The median time of kPosts posts into the area, in microseconds; negative
+// when a post failed.
+double MedianPostMicros(const std::string& area) {
+  std::vector<double> times;
+  for (int i = 1; i <= kPosts; ++i) {
+    const auto start = Clock::now();
+    if (!Post(area, i)) return -1;
+    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  std::nth_element(times.begin(), times.begin() + kPosts / 2, times.end());
+  return times[kPosts / 2];
+}
+
+void BM_PostIntoFullBase(benchmark::State& state) {
+  char pattern[] = "/tmp/kalvor-post-bench-XXXXXX";
+  const fs::path dir = mkdtemp(pattern);
+  if (!MakeFullBase((dir / "full").string(), kFullBase)) {
+    state.SkipWithError("the full base could not be made");
+    return;
+  }
+  double empty = 0, full = 0;
+  for (auto _ : state) {
+    fs::remove_all(dir / "empty");
+    fs::create_directory(dir / "empty");
+    empty = MedianPostMicros("JAM:" + (dir / "empty" / "sysop").string());
+    full = MedianPostMicros("JAM:" + (dir / "full").string());
+  }
+  fs::remove_all(dir);
+  if (empty <= 0 || full <= 0) {
+    state.SkipWithError("a post failed");
+    return;
+  }
+  state.counters["median_empty_us"] = empty;
+  state.counters["median_full_us"] = full;
+  state.counters["full_to_empty"] = full / empty;
+}
+BENCHMARK(BM_PostIntoFullBase)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
