@@ -12,6 +12,7 @@
 namespace {
 
 constexpr std::string_view kFallbackLog = "KVERROR.LOG";
+constexpr uint8_t kFallbackStyle = 2;  // with the date: the file collects runs
 constexpr std::string_view kLevelMarks = "!?$+-# ";
 constexpr int kStarredWidth = 48;
 
@@ -19,6 +20,8 @@ constexpr int kStarredWidth = 48;
 // applied once to a configured name; applying them again to a name with a dot
 // in a directory part would add a second extension.
 std::string preparedLogPath;
+bool logKnown = false;
+bool earlyError = false;
 
 std::string NodeText() { return NumberText(callerInfo.node); }
 
@@ -75,6 +78,11 @@ std::string LogLines(uint8_t style, uint8_t level, std::string_view text, const 
 }  // namespace
 
 void LogEvent(uint8_t level, std::string_view text) {
+  if (!logKnown) {
+    (void)AppendBytes(kFallbackLog, LogLines(kFallbackStyle, level, text.substr(0, 255), TheHost().clock->Now(),
+                                             callerInfo.node) + "\r\n");
+    return;
+  }
   if (chatConfig.logPath.empty()) return;
   PrepareLogPath();
   uint8_t style = chatConfig.logStyle;
@@ -92,7 +100,15 @@ void LogEvent(uint8_t level, std::string_view text) {
   (void)AppendBytes(chatConfig.logPath, lines);
 }
 
+void SetActivityLogKnown(bool known) {
+  logKnown = known;
+  if (!known) earlyError = false;
+}
+
+bool EarlyErrorReported() { return earlyError; }
+
 void ReportError(std::string_view text) {
+  if (!logKnown) earlyError = true;
   uint8_t background = static_cast<uint8_t>(LocalScreen().Attribute() >> 4 & 0x07);
   SetLocalColour(7, background);
   LocalWriteLine("\xFE " + std::string(text));

@@ -25,6 +25,7 @@
 namespace {
 
 constexpr unsigned kChimeHertz = 1000;
+constexpr uint8_t kEarlyErrorSeconds = 3;
 
 // The program directory keeps its trailing separator.
 std::string HomeDirectory(const std::string& programPath) {
@@ -113,7 +114,9 @@ int RunSession(const std::string& programPath, const std::vector<std::string>& a
   BuildIdentityTexts();
   sessionInfo.homeDir = HomeDirectory(programPath);
   ReadSwitches();
+  SetActivityLogKnown(false);
   ReadConfiguration();
+  SetActivityLogKnown(true);
   ChooseGreetingLine();
   ReadDropFile();
   ReadExitInfo();
@@ -122,6 +125,8 @@ int RunSession(const std::string& programPath, const std::vector<std::string>& a
   ClampScreenLines();
   if (sessionInfo.remote) (void)OpenLink();
 
+  // The banner clears the screen: an early error stays long enough to be read.
+  if (EarlyErrorReported()) WaitSeconds(kEarlyErrorSeconds);
   DrawBanner();
   StartUpSignal();
   PutLine("");

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "console/activity_log.h"
 #include "console/door_console.h"
 #include "console/input.h"
 #include "console/show_text.h"
@@ -127,6 +128,7 @@ void StartFakeDoor(FakeClock& clock, TextScreen& screen, FakeConsole& keyboard, 
   host.processes = &processes;
   host.terminate = &ThrowExit;
   SetHost(host);
+  SetActivityLogKnown(true);
   sessionInfo = SessionInfo{};
   callerInfo = CallerInfo{};
   chatConfig = ChatConfig{};

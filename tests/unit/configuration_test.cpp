@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "console/activity_log.h"
+#include "platform/files.h"
 #include "records/chat_config.h"
 #include "session/config_record.h"
 #include "session/configuration.h"
@@ -131,10 +133,11 @@ TEST_F(ConfigurationTest, FailuresKeepTheStartValues) {
        "Unable to read configuration"},
       {"empty", [this] { WriteConfig(""); }, "Unable to read configuration"},
       {"directory", [this] { mkdir((tempDir + "/KALVOR.CFG").c_str(), 0755); }, "Unable to open configuration"},
+      {"FIFO", [this] { mkfifo((tempDir + "/KALVOR.CFG").c_str(), 0600); }, "Unable to open configuration"},
   };
   for (const Case& c : cases) {
     std::remove((tempDir + "/kalvor.cfg").c_str());
-    rmdir((tempDir + "/KALVOR.CFG").c_str());
+    std::remove((tempDir + "/KALVOR.CFG").c_str());
     std::remove((tempDir + "/ACT.LOG").c_str());
     chatConfig = ChatConfig{};
     chatConfig.logPath = "ACT.LOG";
@@ -148,6 +151,19 @@ TEST_F(ConfigurationTest, FailuresKeepTheStartValues) {
     start.logStyle = 4;
     ExpectSame(chatConfig, start);
   }
+}
+
+// Before the configuration has named the activity log, its own errors go to
+// the fall-back log, and the start-up knows to leave them on the screen.
+TEST_F(ConfigurationTest, EarlyErrorsGoToTheFallbackLog) {
+  SetActivityLogKnown(false);
+  EXPECT_FALSE(EarlyErrorReported());
+  ReadConfiguration();
+  EXPECT_TRUE(EarlyErrorReported());
+  EXPECT_EQ(ReadFileBytes("KVERROR.LOG").bytes, "07-Jan-97 12:00  Configuration not found\r\n");
+  SetActivityLogKnown(true);
+  ReportError("later");
+  EXPECT_EQ(ReadFileBytes("KVERROR.LOG").bytes, "07-Jan-97 12:00  Configuration not found\r\n");
 }
 
 TEST_F(ConfigurationTest, LongerFileIsRead) {
