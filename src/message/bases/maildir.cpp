@@ -176,8 +176,7 @@ StoredMessage ParseMail(std::string_view mail) {
   return message;
 }
 
-}  // namespace
-
+// The mail file of a draft; uniqueName goes into its Message-ID.
 std::string MailText(const MessageDraft& draft, std::string_view uniqueName, std::string_view machine) {
   std::string mail;
   mail += "From: " + Mailbox(draft.sender, machine) + "\n";
@@ -193,6 +192,8 @@ std::string MailText(const MessageDraft& draft, std::string_view uniqueName, std
   for (std::string_view line : BodyLines(draft.body)) mail += Utf8FromCp437(line) + "\n";
   return mail;
 }
+
+}  // namespace
 
 std::unique_ptr<MaildirArea> MaildirArea::Open(const std::string& directory, std::string& whyNot) {
   if (!DirectoryExists(directory)) {

@@ -20,7 +20,5 @@ class MaildirArea : public DraftMessage {
   uint32_t stored_ = 0;
 };
 
-// The mail file of a draft; uniqueName goes into its Message-ID.
-std::string MailText(const MessageDraft& draft, std::string_view uniqueName, std::string_view machine);
 // The messages in new/ and cur/, oldest first, turned back into code page 437.
 AreaListing ReadMaildir(const std::string& directory);

@@ -73,8 +73,6 @@ class DraftMessage : public MessageObject {
   void headerFlagA(bool isPrivate) override { draft_.isPrivate = isPrivate; }
   std::string failureText() const override { return failure_; }
 
-  const MessageDraft& draft() const { return draft_; }
-
  protected:
   // Stores the draft; false with the reason when the base is left as it was.
   [[nodiscard]] virtual bool Store(const MessageDraft& draft, std::string& failure) = 0;

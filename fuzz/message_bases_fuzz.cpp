@@ -1,0 +1,91 @@
+// libFuzzer target: message bases as a sysop's disk may hold them, read by
+// the readers of kvmsg and posted into by the library, take any bytes
+// without a fault. A base the library opens takes the message and reads back
+// with it as its last; a base it refuses is left as it was. Built and run
+// like every target (scripts/fuzz; see local_render_fuzz.cpp).
+//
+// The first byte chooses the base; the rest is its content:
+//   0 a JAM base: two 16-bit lengths, then the .jhr, the .jdx and the .jdt
+//   1 a *.MSG directory with the bytes as 5.msg
+//   2 a Maildir with the bytes as a mail in new/
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "message/bases/message_areas.h"
+#include "platform/byte_fields.h"
+#include "platform/files.h"
+#include "support/scratch_directory.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+std::string Snapshot(const std::string& dir) {
+  std::string all;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    all += entry.path().string() + "\n" + (entry.is_regular_file() ? ReadFileBytes(entry.path().string()).bytes : "");
+  return all;
+}
+
+void PostAndCheck(const std::string& area, const std::string& dir) {
+  const AreaListing before = ReadMessageArea(area);
+  const std::string files = Snapshot(dir);
+  std::string why;
+  auto message = OpenMessageArea(area, why);
+  if (!message) {
+    Check(!why.empty() && Snapshot(dir) == files);
+    return;
+  }
+  message->startMessage();
+  message->setSender("Fuzz Caller");
+  message->setRecipient("Sysop");
+  message->setSubject("checked");
+  message->setDate("12-24-26");
+  message->setTime("10:00");
+  message->appendLine("the posted text");
+  if (!message->storeMessage()) {
+    Check(!message->failureText().empty() && Snapshot(dir) == files);
+    return;
+  }
+  const AreaListing after = ReadMessageArea(area);
+  if (!before.error.empty()) return;
+  Check(after.messages.size() == before.messages.size() + 1);
+  Check(after.messages.back().subject == "checked" && after.messages.back().body == "the posted text\r");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  static const ScratchDirectory scratch;
+  scratch.Empty();
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::string dir = scratch.Path() + "/area";
+  std::filesystem::create_directory(dir);
+  switch (data[0] % 3) {
+    case 0: {
+      const std::size_t jhr = Read16(bytes, 0), jdx = Read16(bytes, 2);
+      const std::string_view rest = bytes.substr(std::min<std::size_t>(4, bytes.size()));
+      Check(ReplaceFile(dir + "/base.jhr", rest.substr(0, jhr)) == kDosOk);
+      Check(ReplaceFile(dir + "/base.jdx", rest.substr(std::min(jhr, rest.size()), jdx)) == kDosOk);
+      Check(ReplaceFile(dir + "/base.jdt", rest.substr(std::min(jhr + jdx, rest.size()))) == kDosOk);
+      PostAndCheck("JAM:" + dir + "/base", dir);
+      break;
+    }
+    case 1:
+      Check(ReplaceFile(dir + "/5.msg", bytes) == kDosOk);
+      PostAndCheck("MSG:" + dir, dir);
+      break;
+    default:
+      for (const char* sub : {"/tmp", "/new", "/cur"}) std::filesystem::create_directory(dir + sub);
+      Check(ReplaceFile(dir + "/new/1.mail", bytes) == kDosOk);
+      PostAndCheck("MAILDIR:" + dir, dir);
+      break;
+  }
+  return 0;
+}
