@@ -60,13 +60,13 @@ class MessageCase(NodeCase):
             door.stop()
         super().tearDown()
 
-    def library(self, path):
-        """kalvor.OVR in the node (the program directory) links to path; None removes it."""
-        target = self.node.path("kalvor.OVR")
-        if os.path.lexists(target):
-            os.remove(target)
+    def library(self, path, name="kalvor.OVR"):
+        """The library in the node (the program directory) links to path; None removes it."""
+        for old in os.listdir(self.node.dir):
+            if old.lower() == "kalvor.ovr":
+                os.remove(self.node.path(old))
         if path:
-            os.symlink(path, target)
+            os.symlink(path, self.node.path(name))
 
     def configure(self, area, extra="", node=None):
         (node or self.node).make_with_tool(
@@ -140,6 +140,13 @@ class LineEditorIntoBases(MessageCase):
 
         listed = run_tool("kvmsg", "print", "JAM:" + base).stdout.decode()
         self.assertIn(PARAGRAPH, listed)
+
+    def test_the_library_is_found_in_any_letter_case(self):
+        self.library(os.path.realpath(self.node.path("kalvor.OVR")), name="KALVOR.ovr")
+        os.mkdir(self.node.path("msgs"))
+        self.configure("MSG:" + self.node.path("msgs"))
+        self.leave_message([("found\r\r", MENU), ("S", STORING)])
+        self.assertEqual(msg_file(self.node.path("msgs/1.msg"))[5].split("\r")[0], "found")
 
     def test_the_message_in_a_msg_directory_and_in_a_maildir(self):
         short = [("first part runs " + "o" * 54 + "n and on\r\r", MENU), ("S", STORING)]
