@@ -39,6 +39,9 @@ void ChangeSecurity() {
   Text<255> level(NumberText(callerInfo.security));
   const BottomPrompt before = OpenBottomPrompt("Security: ");
   EditLocalLine(level, 5);
-  if (std::optional<uint16_t> typed = SecurityLevel(level)) callerInfo.security = *typed;
+  if (std::optional<uint16_t> typed = SecurityLevel(level)) {
+    callerInfo.security = *typed;
+    callerInfo.securityKnown = true;
+  }
   CloseBottomPrompt(before, BottomRowAfter::kCleared);
 }

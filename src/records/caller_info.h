@@ -9,6 +9,7 @@ struct CallerInfo {
   bool ansi = true;
   bool avatar = false;
   uint16_t security = 0;
+  bool securityKnown = false;  // read from the drop file, or set by the sysop
   uint16_t minutesLeft = 0;
   uint16_t node = 0;
   Text<60> pageReason;

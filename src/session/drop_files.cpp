@@ -84,6 +84,7 @@ class DropFileLines {
 
   uint16_t Number(int number) {
     std::string line = Line(number);
+    lastNumberRead_ = false;
     if (failed_) return 0;
     std::size_t begin = 0;
     while (begin < line.size() && IsBlank(line[begin])) ++begin;
@@ -92,8 +93,12 @@ class DropFileLines {
     if (begin == end) return 0;
     std::optional<uint16_t> value = WholeNumber(std::string_view(line).substr(begin, end - begin));
     if (!value) failed_ = true;
+    lastNumberRead_ = value.has_value();
     return value.value_or(0);
   }
+  // Whether the last Number() came from the file rather than standing in
+  // for a missing or broken one.
+  bool LastNumberRead() const { return lastNumberRead_; }
 
   // The node number is read only when switch /N did not set it.
   void ReadNode(int number) {
@@ -105,6 +110,7 @@ class DropFileLines {
   FileReader reader_;
   int nextLine_ = 1;
   bool failed_ = false;
+  bool lastNumberRead_ = false;
 };
 
 void ReadDoorSys(DropFileLines& lines) {
@@ -115,6 +121,7 @@ void ReadDoorSys(DropFileLines& lines) {
   callerInfo.userName = lines.Line(10);
   callerInfo.location = lines.Line(11);
   callerInfo.security = lines.Number(15);
+  callerInfo.securityKnown = lines.LastNumberRead();
   callerInfo.minutesLeft = lines.Number(19);
   std::string graphics = lines.Line(20);
   if (graphics.size() >= 2 && (graphics[0] == 'N' || graphics[0] == 'n') &&
@@ -140,6 +147,7 @@ void ReadDorinfo(DropFileLines& lines) {
   if (!graphics.empty() && graphics[0] == '0') callerInfo.ansi = false;
   if (!graphics.empty() && (graphics[0] == '2' || graphics[0] == '3')) callerInfo.avatar = true;
   callerInfo.security = lines.Number(11);
+  callerInfo.securityKnown = lines.LastNumberRead();
   callerInfo.minutesLeft = lines.Number(12);
 
   callerInfo.userName = first + " " + last;
@@ -170,7 +178,9 @@ void ReadDoor32(DropFileLines& lines) {
   std::string alias(TrimBlanks(lines.Line(7)));
   std::string name = alias.empty() ? realName : alias;
   callerInfo.userName = HasCapital(name) ? name : ProperCase(name);
-  callerInfo.security = Clamp16(number(8).value_or(0));
+  const std::optional<long> security = number(8);
+  callerInfo.security = Clamp16(security.value_or(0));
+  callerInfo.securityKnown = security.has_value();
   // Minutes by the format; one BBS writes seconds, which shows as more than
   // a day.
   long timeLeft = std::max<long>(number(9).value_or(0), 0);
@@ -254,7 +264,9 @@ void WriteExitInfo() {
   if (!sessionInfo.exitInfoLoaded) return;
   auto& image = sessionInfo.exitInfoImage;
   image[kChatRequestOffset] = callerInfo.wantsChat ? 1 : 0;
-  PutWordAt(kSecurityOffset, callerInfo.security);
+  // A level the drop file did not give is not the caller's: the BBS's own
+  // stays rather than a 0 that would demote the caller.
+  if (callerInfo.securityKnown) PutWordAt(kSecurityOffset, callerInfo.security);
   if (callerInfo.wantsChat) PutWordAt(kChatCounterOffset, static_cast<uint16_t>(WordAt(kChatCounterOffset) + 1));
   // Only the length and the characters of the reason change; the rest of the
   // 80-character field keeps its old bytes.

@@ -318,6 +318,7 @@ TEST_F(DropFilesTest, WriteBackChangesOnlyItsFields) {
   ReadExitInfo();
   callerInfo.wantsChat = true;
   callerInfo.security = 0x1234;
+  callerInfo.securityKnown = true;
   callerInfo.pageReason = "Need help";
   WriteExitInfo();
   std::string after = ReadBytes("EXITINFO.BBS");
@@ -343,6 +344,35 @@ TEST_F(DropFilesTest, WriteBackWithoutChatKeepsTheCounter) {
   std::string after = ReadBytes("EXITINFO.BBS");
   EXPECT_EQ(after[1317], 0);
   EXPECT_EQ(after.substr(1303, 2), image.substr(1303, 2));
+}
+
+// The security word goes back only when the drop file gave a level: one it
+// could not read would demote the caller at the BBS.
+TEST_F(DropFilesTest, WriteBackKeepsASecurityLevelTheDropFileDidNotGive) {
+  const std::string image = ExitInfo();
+  const struct {
+    const char* name;
+    std::string dorinfo;
+    std::string security;  // the word written back, low byte first
+  } cases[] = {
+      {"a level", "BBS\r\nJ\r\nD\r\nCOM1\r\n38400 BAUD,N,8,1\r\n1\r\nA\r\nB\r\nX\r\n1\r\n300\r\n60\r\n",
+       std::string("\x2C\x01", 2)},
+      {"empty file", "", image.substr(691, 2)},
+      {"garbage", std::string("\x01\xFE\x7F garbage without line ends", 33), image.substr(691, 2)},
+      {"no number", "BBS\r\nJ\r\nD\r\nCOM1\r\n38400 BAUD,N,8,1\r\n1\r\nA\r\nB\r\nX\r\n1\r\nhigh\r\n",
+       image.substr(691, 2)},
+      {"a word before it", "BBS\r\nJ\r\nD\r\nCOM1\r\n38400 BAUD,N,8,1\r\nnode\r\nA\r\nB\r\nX\r\n1\r\n300\r\n",
+       image.substr(691, 2)},
+  };
+  for (const auto& c : cases) {
+    callerInfo = CallerInfo{};
+    WriteBytes("DORINFO1.DEF", c.dorinfo);
+    WriteBytes("EXITINFO.BBS", image);
+    ReadDropFile();
+    ReadExitInfo();
+    WriteExitInfo();
+    EXPECT_EQ(ReadBytes("EXITINFO.BBS").substr(691, 2), c.security) << c.name;
+  }
 }
 
 TEST_F(DropFilesTest, NoWriteBackWhenNotRead) {

@@ -49,21 +49,23 @@ TEST_F(HangUpTest, SecurityChangeOnTheBottomRow) {
     bool exitInfo;
     std::string typed;
     uint16_t level;
+    bool known;  // the level goes back to the BBS
   } cases[] = {
-      {"a new level", true, "250\r", 250},
-      {"Enter keeps the level", true, "\r", 100},
-      {"cleared field keeps it", true, "\b\b\b\r", 100},
-      {"letters keep it", true, "abc\r", 100},
-      {"digits then letters keep it", true, "12a\r", 100},
-      {"edit the shown value", true, "\b5\r", 105},
-      {"too large for 16 bits", true, "99999\r", 100},
-      {"largest level", true, "65535\r", 65535},
-      {"no EXITINFO.BBS: nothing", false, "250\r", 100},
+      {"a new level", true, "250\r", 250, true},
+      {"Enter keeps the level", true, "\r", 100, true},
+      {"cleared field keeps it", true, "\b\b\b\r", 100, false},
+      {"letters keep it", true, "abc\r", 100, false},
+      {"digits then letters keep it", true, "12a\r", 100, false},
+      {"edit the shown value", true, "\b5\r", 105, true},
+      {"too large for 16 bits", true, "99999\r", 100, false},
+      {"largest level", true, "65535\r", 65535, true},
+      {"no EXITINFO.BBS: nothing", false, "250\r", 100, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     sessionInfo.exitInfoLoaded = c.exitInfo;
     callerInfo.security = 100;
+    callerInfo.securityKnown = false;
     keyboard.keys.clear();
     keyboard.Type(c.typed);
     DrawStatusLine();
@@ -72,6 +74,7 @@ TEST_F(HangUpTest, SecurityChangeOnTheBottomRow) {
     console.currentBackground = 1;
     ChangeSecurity();
     EXPECT_EQ(callerInfo.security, c.level);
+    EXPECT_EQ(callerInfo.securityKnown, c.known);
     EXPECT_EQ(screen.CursorX(), 6);
     EXPECT_EQ(screen.CursorY(), 7);
     EXPECT_EQ(screen.WindowBottom(), 23);
