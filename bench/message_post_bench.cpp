@@ -65,17 +65,16 @@ bool MakeFullBase(const std::string& base, uint32_t count) {
          ReplaceFile(base + ".jdx", index) == kDosOk;
 }
 
-// The median time of kPosts posts into the area, in microseconds; negative
-// when a post failed.
-double MedianPostMicros(const std::string& area) {
-  std::vector<double> times;
-  for (int i = 1; i <= kPosts; ++i) {
-    const auto start = Clock::now();
-    if (!Post(area, i)) return -1;
-    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  std::nth_element(times.begin(), times.begin() + kPosts / 2, times.end());
-  return times[kPosts / 2];
+double Median(std::vector<double> times) {
+  std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+  return times[times.size() / 2];
+}
+
+// Microseconds of one post into the area; negative when it failed.
+double PostMicros(const std::string& area, int i) {
+  const auto start = Clock::now();
+  if (!Post(area, i)) return -1;
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
 void BM_PostIntoFullBase(benchmark::State& state) {
@@ -85,21 +84,25 @@ void BM_PostIntoFullBase(benchmark::State& state) {
     state.SkipWithError("the full base could not be made");
     return;
   }
-  double empty = 0, full = 0;
+  // Posts into the two bases take turns, so that what else the disk does
+  // meanwhile falls on both alike.
+  std::vector<double> empty, full;
   for (auto _ : state) {
     fs::remove_all(dir / "empty");
     fs::create_directory(dir / "empty");
-    empty = MedianPostMicros("JAM:" + (dir / "empty" / "sysop").string());
-    full = MedianPostMicros("JAM:" + (dir / "full").string());
+    for (int i = 1; i <= kPosts; ++i) {
+      empty.push_back(PostMicros("JAM:" + (dir / "empty" / "sysop").string(), i));
+      full.push_back(PostMicros("JAM:" + (dir / "full").string(), i));
+    }
   }
   fs::remove_all(dir);
-  if (empty <= 0 || full <= 0) {
+  if (*std::min_element(empty.begin(), empty.end()) < 0 || *std::min_element(full.begin(), full.end()) < 0) {
     state.SkipWithError("a post failed");
     return;
   }
-  state.counters["median_empty_us"] = empty;
-  state.counters["median_full_us"] = full;
-  state.counters["full_to_empty"] = full / empty;
+  state.counters["median_empty_us"] = Median(empty);
+  state.counters["median_full_us"] = Median(full);
+  state.counters["full_to_empty"] = Median(full) / Median(empty);
 }
 BENCHMARK(BM_PostIntoFullBase)->Iterations(1)->Unit(benchmark::kMillisecond);
 
