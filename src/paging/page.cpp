@@ -84,5 +84,6 @@ void pageSysop(const PageActions& actions) {
   const bool otherNodePaging =
       chatConfig.useMarkerFile && ClaimMarker() == MarkerClaim::otherNodePaging;
   showText(kTextPaging, false);
+  if (actions.ringing) actions.ringing();
   RingSysop(page, otherNodePaging, actions);
 }

@@ -8,6 +8,8 @@ struct PageActions {
   // The caller took the offer of a message to the sysop.
   void (*leaveMessage)(std::string_view from, std::string_view to, std::string_view subject,
                        std::string_view area) = nullptr;
+  // The page begins to ring (the sysop's notification); it must return at once.
+  void (*ringing)() = nullptr;
 };
 
 void pageSysop(const PageActions& actions);

@@ -99,6 +99,9 @@ bool ParseHostOptions(const std::vector<std::string>& arguments, HostOptions& op
     } else if (name == "--door32") {
       ok = ok && !value.empty();
       options.door32 = std::string(value);
+    } else if (name == "--page-command") {
+      ok = ok && !value.empty();
+      options.pageCommand = std::string(value);
     } else if (name == "--drive") {
       ok = ok && ParseDrive(value, options);
     } else if (name == "--stall") {
@@ -141,6 +144,10 @@ std::string HostUsage() {
          "  --screen=COLSxROWS\n"
          "                 local screen size (default the terminal's, at least 80x25)\n"
          "  --door32=PATH  the drop file, read in the DOOR32.SYS layout\n"
+         "  --page-command=COMMAND\n"
+         "                 run when a page starts ringing, the caller's name, the\n"
+         "                 reason, the node and the minutes left in KALVOR_CALLER,\n"
+         "                 KALVOR_REASON, KALVOR_NODE, KALVOR_MINUTES_LEFT\n"
          "  --drive=X:DIR  maps DOS drive X: in configured paths (repeatable)\n"
          "  --stall=SECONDS\n"
          "                 a caller's line that takes no output this long counts as\n"

@@ -11,7 +11,10 @@ struct HostOptions {
   std::string speaker;  // vt, bell, none, log:FILE; empty: the default
   int screenColumns = 0;  // 0: the terminal's size
   int screenRows = 0;
-  std::string door32;   // --door32=PATH, read by the session with the switches
+  // --door32=PATH and --page-command=COMMAND, read by the session with the
+  // switches.
+  std::string door32;
+  std::string pageCommand;
   unsigned stallSeconds = 120;  // --stall: a line that takes nothing this long is lost
   std::vector<std::pair<char, std::string>> drives;  // --drive=X:DIR, upper-case letter
   bool help = false;

@@ -26,7 +26,7 @@ void ChooseRandomScreenSet() {
 
 // The first rule that matches applies; "/N" comes first, so every argument
 // beginning with it is a node switch. Of the host's "--" options only
-// --door32 is the session's.
+// --door32 and --page-command are the session's.
 void ReadSwitch(const std::string& argument) {
   std::string upper = UpperText(argument);
   std::string_view rest = std::string_view(argument).substr(std::min<std::size_t>(2, argument.size()));
@@ -45,6 +45,8 @@ void ReadSwitch(const std::string& argument) {
     sessionInfo.languageName = std::string_view(argument).substr(5);
   } else if (StartsWith(argument, "--door32=")) {
     sessionInfo.door32Path = std::string_view(argument).substr(9);
+  } else if (StartsWith(argument, "--page-command=")) {
+    sessionInfo.pageCommand = std::string_view(argument).substr(15);
   }
 }
 

@@ -3,10 +3,13 @@
 #include "chat/chat.h"
 #include "console/hot_keys.h"
 #include "console/input.h"
+#include "external/page_notifier.h"
 #include "external/program_launcher.h"
 #include "external/sysop_actions.h"
 #include "message/message_editor.h"
 #include "paging/page.h"
+#include "records/caller_info.h"
+#include "records/session_info.h"
 #include "session/hot_keys.h"
 
 namespace {
@@ -23,6 +26,13 @@ void LeaveMessage(std::string_view from, std::string_view to, std::string_view s
   static constexpr MessageActions actions{RunEditor};
   messageToSysop(from, to, subject, area, library, actions);
 }
+// The notification command is the session's for the run: a program still
+// running when the door ends is hung up then.
+void NotifySysop() {
+  static PageNotifier notifier(sessionInfo.pageCommand.str());
+  notifier.PageRinging({callerInfo.userName.view(), callerInfo.pageReason.view(), sessionInfo.bbsName.view(),
+                        callerInfo.node, callerInfo.minutesLeft});
+}
 }  // namespace
 
 const ChatActions& ChatWiring() {
@@ -31,7 +41,7 @@ const ChatActions& ChatWiring() {
 }
 
 const PageActions& PageWiring() {
-  static constexpr PageActions actions{ChatFromPage, LeaveMessage};
+  static constexpr PageActions actions{ChatFromPage, LeaveMessage, NotifySysop};
   return actions;
 }
 

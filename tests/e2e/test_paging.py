@@ -307,5 +307,78 @@ class WavFile(PagingCase):
             self.assertAlmostEqual(ms, wanted_ms, delta=TICK_MS)
 
 
+NOTIFY_SCRIPT = b"""#!/bin/sh
+{ env | grep -E '^KALVOR_(BBS|CALLER|MINUTES_LEFT|NODE|REASON)=' | sort; echo "args=$*"; echo ---; } >> notified.txt
+case "$1" in
+  hang) echo $$ > hanging.pid; exec sleep 60 ;;
+  fail) exit 3 ;;
+esac
+"""
+
+
+class Notification(PagingCase):
+    def notifier(self, node):
+        node.write("notify.sh", NOTIFY_SCRIPT)
+        os.chmod(node.path("notify.sh"), 0o755)
+        return node.path("notify.sh")
+
+    def notices(self, node):
+        try:
+            return node.read("notified.txt").decode().split("---\n")[:-1]
+        except FileNotFoundError:
+            return []
+
+    def test_the_command_runs_once_with_the_callers_data_while_the_page_goes_on(self):
+        configure(self.node, pageSeconds=60)
+        command = self.notifier(self.node) + ' hang "two words"'
+        door = self.start(extra=["--page-command=" + command])
+        # Shell syntax in the reason stays text: nothing runs it.
+        caller, sysop = self.page(door, reason="help $(touch pwned) `id` \"q\" \u00e9")
+        wait_until(lambda: self.notices(self.node), what="the notification command")
+        self.assertEqual(self.notices(self.node)[0].splitlines(), [
+            "KALVOR_BBS=MY BBS",
+            "KALVOR_CALLER=John Smith",
+            "KALVOR_MINUTES_LEFT=60",
+            "KALVOR_NODE=1",
+            "KALVOR_REASON=help $(touch pwned) `id` \"q\" \u00e9",
+            "args=hang two words"])
+        # The command hangs; the countdown goes on and the sysop answers.
+        first = self.countdown(sysop)
+        wait_until(lambda: self.countdown(sysop) < first, poll=sysop.poll, what="the countdown to go on")
+        sysop.key(ENTER)
+        caller.wait_for_raw(b"SysOp entering chat mode...")
+        sysop.key(ESCAPE)
+        caller.wait_for_raw(b"Chat mode ended.")
+        self.assertEqual(door.wait_exit(), 0)
+        self.assertEqual(len(self.notices(self.node)), 1)
+        self.assertFalse(os.path.exists(self.node.path("pwned")))
+        # Nothing is left behind: the hanging command was hung up at the end.
+        pid = int(self.node.read("hanging.pid"))
+        wait_until(lambda: not os.path.exists("/proc/%d" % pid) or
+                   open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()[0] == "Z",
+                   what="the hanging command to be gone")
+
+    def test_a_missing_or_failing_command_changes_nothing_for_the_caller(self):
+        for how in ("fail", "missing"):
+            with self.subTest(how):
+                node = self.new_node()
+                node.write_lines("DORINFO1.DEF", dorinfo(speed=38400))
+                configure(node, pageSeconds=60, logPath="KALVOR.LOG", logStyle=1)
+                command = self.notifier(node) + " fail" if how == "fail" else "/nowhere/notify-sysop"
+                door = self.start(node, extra=["--page-command=" + command])
+                caller, sysop = self.page(door)
+                if how == "fail":
+                    wait_until(lambda: self.notices(node), what="the notification command")
+                else:
+                    wait_until(lambda: os.path.exists(node.path("KALVOR.LOG")) and
+                               b"Page command not started: /nowhere/notify-sysop" in node.read("KALVOR.LOG"),
+                               what="the missing command in the activity log")
+                first = self.countdown(sysop)
+                wait_until(lambda: self.countdown(sysop) < first, poll=sysop.poll, what="the countdown to go on")
+                self.assertNotIn("not", caller.text().split(PAGING)[-1])
+                sysop.key(ENTER)
+                caller.wait_for_raw(b"SysOp entering chat mode...")
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,53 @@
+#include "external/page_notifier.h"
+
+#include <algorithm>
+
+#include "console/activity_log.h"
+#include "external/program_launcher.h"
+#include "platform/cp437.h"
+#include "platform/host.h"
+
+namespace {
+
+// Code page 437 as UTF-8; control characters are left out.
+std::string Utf8Text(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437)
+    if (static_cast<uint8_t>(c) >= 0x20) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c)));
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> NoticeVariables(const PageNotice& notice) {
+  return {"KALVOR_CALLER=" + Utf8Text(notice.caller), "KALVOR_REASON=" + Utf8Text(notice.reason),
+          "KALVOR_NODE=" + std::to_string(notice.node),
+          "KALVOR_MINUTES_LEFT=" + std::to_string(notice.minutesLeft), "KALVOR_BBS=" + Utf8Text(notice.bbs)};
+}
+
+void PageNotifier::PageRinging(const PageNotice& notice) {
+  if (commandLine_.empty()) return;
+  std::erase_if(running_, [](const std::unique_ptr<RunningProgram>& program) { return program->Ended().has_value(); });
+  Processes& processes = *TheHost().processes;
+  PreparedRun prepared = PrepareCommandLine(commandLine_, processes);
+  if (!prepared.run) {
+    LogEvent(2, "Page command not started: " + (prepared.missing.empty() ? commandLine_ : prepared.missing));
+    return;
+  }
+  ProgramRun& run = *prepared.run;
+  std::vector<std::string> variables = NoticeVariables(notice);
+  // The door's own variables of these names give way.
+  std::erase_if(run.environment, [&](const std::string& entry) {
+    return std::any_of(variables.begin(), variables.end(), [&](const std::string& v) {
+      return entry.compare(0, v.find('=') + 1, v, 0, v.find('=') + 1) == 0;
+    });
+  });
+  run.environment.insert(run.environment.end(), variables.begin(), variables.end());
+  run.terminal = ProgramRun::Terminal::kPseudo;
+  StartResult started = processes.Start(run);
+  if (!started.program) {
+    LogEvent(2, "Page command not started: " + commandLine_);
+    return;
+  }
+  running_.push_back(std::move(started.program));
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The sysop's page notification: a command (--page-command) started when a
+// page begins to ring, with the caller's data in its environment, so a sysop
+// away from the console hears of it (a desktop notice, a mail, a phone push).
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/processes.h"
+
+struct PageNotice {
+  std::string_view caller;  // code page 437, as the door holds them
+  std::string_view reason;
+  std::string_view bbs;
+  unsigned node = 0;
+  unsigned minutesLeft = 0;
+};
+
+// The variables added to the door's environment, texts in UTF-8:
+// KALVOR_CALLER, KALVOR_REASON, KALVOR_NODE, KALVOR_MINUTES_LEFT, KALVOR_BBS.
+[[nodiscard]] std::vector<std::string> NoticeVariables(const PageNotice& notice);
+
+class PageNotifier {
+ public:
+  // The command line as the sysop wrote it: the program (searched in PATH)
+  // and its parameters; empty: no notification.
+  explicit PageNotifier(std::string commandLine) : commandLine_(std::move(commandLine)) {}
+
+  // Starts the command and returns at once; nothing waits for it, and a
+  // command that is missing or fails is only written to the activity log.
+  // The caller's texts reach it only through the environment, never through
+  // a command line or a shell.
+  void PageRinging(const PageNotice& notice);
+
+ private:
+  std::string commandLine_;
+  // Ended programs are collected at the next notice; one still running when
+  // the door ends is hung up then.
+  std::vector<std::unique_ptr<RunningProgram>> running_;
+};
