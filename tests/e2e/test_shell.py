@@ -1,6 +1,7 @@
 """The sysop's shell: Alt-J on a real terminal (tmux) and through the
 console socket with kvconsole; the shell's PROMPT, the way back, the caller's
 notices."""
+import itertools
 import os
 import subprocess
 import unittest
@@ -16,9 +17,11 @@ SHELL_PROMPT = b"Type Exit <\xc4\xd9 to return to KALVOR$_"
 
 class Tmux:
     """A tmux server of its own with one window, "door"."""
+    started = itertools.count()
 
     def __init__(self, cwd, command, env):
-        self.server = "kalvor-e2e-shell-%d" % os.getpid()
+        # A new name each time: a server just killed may still hold the old one.
+        self.server = "kalvor-e2e-shell-%d-%d" % (os.getpid(), next(Tmux.started))
         exports = " ".join("%s='%s'" % item for item in env.items())
         self.run("new-session", "-d", "-x", "80", "-y", "27", "-s", "door", "-c", cwd,
                  "env %s %s" % (exports, command))
