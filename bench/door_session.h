@@ -163,6 +163,15 @@ inline int ConnectUnix(const fs::path& path, SteadyClock::duration timeout) {
   return -1;
 }
 
+// The peak resident memory of a living process (VmHWM), in kilobytes.
+inline std::optional<long> PeakKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return std::nullopt;
+}
+
 // What a session starts with.
 struct SessionSetup {
   bool page = false;             // /Y: the caller pages the sysop
@@ -224,6 +233,7 @@ class DoorSession {
   }
 
   pid_t Pid() const { return pid_; }
+
   int Caller() const { return caller_; }
   int Sysop() const { return sysop_; }
   const fs::path& Node() const { return node_; }
