@@ -63,8 +63,8 @@ std::string SessionHeader() {
   std::string title(sessionInfo.programTitle.view());
   return "\r\n" + title + " Capture file opened at " + TwoDigits(now.hour) + ":" +
          TwoDigits(now.minute) + " on " + TwoDigits(now.day) + "-" + MonthName(now.month) + "-" +
-         TwoDigitYear(now.year) + "\r\nChatting with " + std::string(callerInfo.userName.view()) +
-         " from " + std::string(callerInfo.location.view()) + "\r\n" +
+         TwoDigitYear(now.year) + "\r\nChatting with " + LogText(callerInfo.userName.view()) +
+         " from " + LogText(callerInfo.location.view()) + "\r\n" +
          RepeatChar('-', kRuleLength) + "\r\n";
 }
 
@@ -84,7 +84,7 @@ void WriteChatLog(uint8_t kind, std::string_view text) {
   ApplyNodeNumber();
 
   std::string entry =
-      kind == kSessionHeader ? SessionHeader() : SpeakerMark(kind) + "> " + cleaned + "\r\n";
+      kind == kSessionHeader ? SessionHeader() : LogText(SpeakerMark(kind) + "> " + cleaned) + "\r\n";
   // A log that exists but cannot be appended to (locked, read-only) keeps its
   // history: this entry is lost and the next one tries again. Only a log that
   // is not there yet is created, with its file header.

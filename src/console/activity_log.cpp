@@ -79,8 +79,8 @@ std::string LogLines(uint8_t style, uint8_t level, std::string_view text, const 
 
 void LogEvent(uint8_t level, std::string_view text) {
   if (!logKnown) {
-    (void)AppendBytes(kFallbackLog, LogLines(kFallbackStyle, level, text.substr(0, 255), TheHost().clock->Now(),
-                                             callerInfo.node) + "\r\n");
+    (void)AppendBytes(kFallbackLog, LogLines(kFallbackStyle, level, LogText(text.substr(0, 255)),
+                                             TheHost().clock->Now(), callerInfo.node) + "\r\n");
     return;
   }
   if (chatConfig.logPath.empty()) return;
@@ -88,7 +88,7 @@ void LogEvent(uint8_t level, std::string_view text) {
   uint8_t style = chatConfig.logStyle;
   if (style < 1 || style > 4) return;
   std::string lines =
-      LogLines(style, level, text.substr(0, 255), TheHost().clock->Now(), callerInfo.node) + "\r\n";
+      LogLines(style, level, LogText(text.substr(0, 255)), TheHost().clock->Now(), callerInfo.node) + "\r\n";
 
   // One write per event on a file opened for appending, so several nodes can
   // share the log. A name that cannot be created switches the log to the

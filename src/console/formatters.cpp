@@ -92,6 +92,21 @@ uint16_t ParseWord(std::string_view text) {
   return value && *value >= 0 ? static_cast<uint16_t>(*value) : 0;
 }
 
+std::string LogText(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += '^';
+      shown += static_cast<char>(byte ^ 0x40);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 std::string WithNodeNumber(std::string_view name, uint16_t node) {
   std::string result(name);
   const std::string number = NumberText(node);

@@ -9,6 +9,10 @@ std::string TwoDigitYear(uint16_t year);
 std::string MonthName(uint8_t month);
 std::string DayName(uint8_t day);
 std::string RepeatChar(char c, uint8_t count);
+// Text for a log file: every control character (00h to 1Fh and 7Fh) as a
+// caret and a character, as ^[ for ESC and ^? for 7Fh, so a log read in a
+// terminal never acts on a caller's escape sequences. 80h to FFh stay.
+std::string LogText(std::string_view text);
 std::string UpperText(std::string_view text);
 std::string LowerText(std::string_view text);
 void TrimText(std::string& text);

@@ -90,6 +90,12 @@ TEST_F(ActivityLogTest, LinesAreAppended) {
   EXPECT_EQ(Contents("ACT.LOG"), "> 14:05:09  one\r\n> 14:06:00  two\r\n");
 }
 
+TEST_F(ActivityLogTest, ControlCharactersAreWrittenAsCarets) {
+  Log(4);
+  LogEvent(3, "Sysop paged : \x1b]0;owned\x07 \x01\x1f\x7f\x9b ok");
+  EXPECT_EQ(Contents("ACT.LOG"), "> 14:05:09  Sysop paged : ^[]0;owned^G ^A^_^?\x9b ok\r\n");
+}
+
 TEST_F(ActivityLogTest, NamePreparation) {
   struct Case {
     std::string path;

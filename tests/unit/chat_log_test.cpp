@@ -96,6 +96,18 @@ TEST_F(ChatLogTest, MarginsAndLineEndsAreRemovedAndEmptyLinesSkipped) {
   EXPECT_EQ(log.find('\0'), std::string::npos);
 }
 
+// A log read with tail -f in a terminal must not run the caller's escape
+// sequences: control characters are written as ^X, CP437 80h-FFh as they are.
+TEST_F(ChatLogTest, ControlCharactersAreWrittenAsCarets) {
+  callerInfo.location = "Spring\x1b[2Jfield";
+  WriteChatLog(255, "");
+  WriteChatLog(2, "a\x1b[31mred\x1c\x1d\x7f\x9b\xcd\x07\t");
+  const std::string log = Log();
+  EXPECT_NE(log.find("from Spring^[[2Jfield\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("MAJ> a^[[31mred^\\^]^?\x9b\xcd^G^I\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find('\x1b'), std::string::npos);
+}
+
 TEST_F(ChatLogTest, NodeNumberReplacesPercentNOnceInTheConfiguredName) {
   struct Case {
     std::string configured;
