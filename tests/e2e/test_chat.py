@@ -262,10 +262,9 @@ class Noise(ChatCase):
                 continue
             self.assertRegex(line, LOGGED_LINE)
             text = line.split(b"> ", 1)[1]
-            self.assertLessEqual(len(text), 80)
-            self.assertNotIn(b"\r", text)
-            self.assertNotIn(b"\n", text)
-            self.assertNotIn(b"\x00", text)
+            # A window line at most; control characters come as ^X.
+            self.assertLessEqual(len(re.sub(rb"\^.", b"x", text)), 80)
+            self.assertFalse(any(b < 0x20 or b == 0x7F for b in text), text)
 
     def drain(self, data):
         """Sends raw bytes (telnet commands and all) while taking in the echo."""
