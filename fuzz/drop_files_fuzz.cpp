@@ -2,9 +2,9 @@
 // fault, and the write-back changes nothing but the door's own fields. Built
 // and run like every target (scripts/fuzz; see local_render_fuzz.cpp).
 //
-// The first byte chooses the layout (DORINFO1.DEF or DOOR.SYS); the rest is
-// the drop file, and its last 2363 bytes, when there are that many, are also
-// EXITINFO.BBS.
+// The first byte chooses the layout (DORINFO1.DEF, DOOR.SYS or DOOR32.SYS);
+// the rest is the drop file, and its last 2363 bytes, when there are that
+// many, are also EXITINFO.BBS.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const ScratchDirectory node;
   if (size < 1) return 0;
   std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const bool doorSys = data[0] & 1;
+  static const char* const kNames[] = {"DORINFO1.DEF", "DOOR.SYS", "DOOR32.SYS"};
   node.Empty();
-  node.Write(doorSys ? "DOOR.SYS" : "DORINFO1.DEF", bytes);
+  node.Write(kNames[data[0] % 3], bytes);
   std::string_view exitInfo = bytes.size() >= kExitInfoSize ? bytes.substr(bytes.size() - kExitInfoSize) : bytes;
   node.Write("EXITINFO.BBS", exitInfo);
   const auto inside = node.Enter();
