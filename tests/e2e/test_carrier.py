@@ -12,6 +12,8 @@ class CarrierLoss(NodeCase):
         super().setUp()
         self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400))
         self.node.write("EXITINFO.BBS", exitinfo(security=20))
+        # With a configuration there is no error to leave on the screen first.
+        self.node.make_with_tool("kalvorcfg", "text2cfg", "KALVOR.CFG", "")
 
     def drop_and_check(self, caller, sysop):
         before = self.node.read("EXITINFO.BBS")

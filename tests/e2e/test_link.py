@@ -103,6 +103,8 @@ class Signals(NodeCase):
     def setUp(self):
         super().setUp()
         self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400))
+        # With a configuration there is no error to leave on the screen first.
+        self.node.make_with_tool("kalvorcfg", "text2cfg", "KALVOR.CFG", "")
 
     def test_signals_end_the_door_with_the_console_restored(self):
         # SIGHUP is the caller's line hanging up; SIGTERM ends the door as
