@@ -57,11 +57,13 @@ class TransferCase(NodeCase):
         self.sysop.wait_for("File(s) to send :")
         self.sysop.type(" ".join("out/" + n for n in names))
         self.sysop.key(ENTER)
+        self.caller.wait_for_raw(b"going to send you a file")
 
     def sysop_receives(self):
         self.sysop.ext(ALT_G)
         self.sysop.wait_for("Directory : download")
         self.sysop.key(ENTER)
+        self.caller.wait_for_raw(b"waiting for you to send a file")
 
     def end(self):
         self.sysop.key(ESCAPE)

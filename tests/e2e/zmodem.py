@@ -77,7 +77,11 @@ def transfer(caller, args, cwd, telnet=True, timeout=60.0, progress=None, give_u
     gives its exit code. progress(bytes_from_door, bytes_to_door) may return
     "close" or "reset" to drop the line as a caller hanging up does; then
     None. After
-    give_up seconds the program is stopped, the line kept, and None given."""
+    give_up seconds the program is stopped, the line kept, and None given.
+    What the door sent before is taken in first, as the caller's terminal
+    shows it before the caller starts the program: sz takes a stray "C" for
+    a YMODEM receiver."""
+    settle(caller)
     proc = subprocess.Popen(args, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL)
     sock = caller.sock
@@ -153,6 +157,15 @@ def transfer(caller, args, cwd, telnet=True, timeout=60.0, progress=None, give_u
                 f.close()
             except OSError:
                 pass
+
+
+def settle(caller, quiet=0.3):
+    """Takes in the door's output until it has been quiet for a while."""
+    while True:
+        before = len(caller.raw)
+        caller.poll(quiet)
+        if len(caller.raw) == before:
+            return
 
 
 def hang_up(caller, how):
