@@ -32,7 +32,13 @@ class CharsetLink : public ForwardingLink {
     if (!Converting()) return line_->Send(b);
     std::string out;
     Utf8CallerCodec::Encode(b, out);
-    for (char c : out) line_->Send(static_cast<uint8_t>(c));
+    line_->Send(out);
+  }
+  void Send(std::string_view bytes) override {
+    if (!Converting()) return line_->Send(bytes);
+    std::string out;
+    for (char c : bytes) Utf8CallerCodec::Encode(static_cast<uint8_t>(c), out);
+    line_->Send(out);
   }
 
   bool ByteWaiting() override {
@@ -80,7 +86,7 @@ class CharsetLink : public ForwardingLink {
   // Sends the probe and waits for the cursor report; what else the caller
   // sent meanwhile is kept for the door.
   bool Probe() {
-    for (char c : Utf8ProbeText()) line_->Send(static_cast<uint8_t>(c));
+    line_->Send(Utf8ProbeText());
     line_->Flush();
     auto deadline = std::chrono::steady_clock::now() + kProbeWait;
     while (line_->Carrier() && held_.size() < kProbeHeld) {

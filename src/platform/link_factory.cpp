@@ -20,6 +20,7 @@ class DefaultLink : public ForwardingLink {
         std::fprintf(stderr, "kalvor: %s\n", error.c_str());
         return false;
       }
+      if (stallSeconds_) line_->SetStallLimit(*stallSeconds_);
     }
     return line_->Open();
   }

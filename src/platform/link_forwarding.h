@@ -3,6 +3,8 @@
 // line (the default line made late, the character set) override what they
 // change. Without a line nothing is sent and nothing waits.
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "platform/link.h"
 
@@ -13,6 +15,9 @@ class ForwardingLink : public Link {
   bool Open() override { return line_ && line_->Open(); }
   void Send(uint8_t b) override {
     if (line_) line_->Send(b);
+  }
+  void Send(std::string_view bytes) override {
+    if (line_) line_->Send(bytes);
   }
   void Flush() override {
     if (line_) line_->Flush();
@@ -38,7 +43,13 @@ class ForwardingLink : public Link {
   }
   std::size_t PendingOutput() const override { return line_ ? line_->PendingOutput() : 0; }
   int OutputFd() const override { return line_ ? line_->OutputFd() : -1; }
+  // Kept for a line made later.
+  void SetStallLimit(unsigned seconds) override {
+    stallSeconds_ = seconds;
+    if (line_) line_->SetStallLimit(seconds);
+  }
 
  protected:
   std::unique_ptr<Link> line_;
+  std::optional<unsigned> stallSeconds_;
 };

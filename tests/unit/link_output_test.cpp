@@ -74,6 +74,21 @@ TEST_F(StalledLinkTest, StallLimitIsALostCarrier) {
   EXPECT_LE(served.mostPending, LinkOutput::kMaxPending + 4);
 }
 
+// Set before the line opens, as at start-up, the limit reaches the line
+// under the layers over it: the default line and the character set.
+TEST_F(StalledLinkTest, StallLimitReachesTheLineUnderItsLayers) {
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
+  std::string where = "fd:" + std::to_string(fds_[0]) + ",utf8";
+  link_ = MakeDefaultLink([where] { return where; });
+  link_->SetStallLimit(1);
+  ASSERT_TRUE(link_->Open());
+  served = Served{link_.get()};
+  SetOutputWaitService(Serve);
+  double seconds = SendUntilLost(64 << 20);
+  EXPECT_FALSE(link_->Carrier());
+  EXPECT_LT(seconds, 3.0);
+}
+
 TEST_F(StalledLinkTest, ServiceThatHangsUpEndsTheWait) {
   OpenSocket();
   link_->SetStallLimit(0);
