@@ -18,6 +18,7 @@ countdown.
 """
 
 import codecs
+import itertools
 import os
 import pty
 import select
@@ -506,6 +507,42 @@ def show_ansi_picture(sysop, caller):
         sysop.poll()
         return not cell_differences(caller, sysop.frame, 23)
     wait_until(both_alike, what=lambda: "both screens alike: %r" % cell_differences(caller, sysop.frame, 23))
+
+
+# --- a real terminal ---------------------------------------------------------
+
+class Tmux:
+    """A tmux server of its own with one window, "door"."""
+    started = itertools.count()
+
+    def __init__(self, cwd, command, env):
+        # A new name each time: a server just killed may still hold the old one.
+        self.server = "kalvor-e2e-shell-%d-%d" % (os.getpid(), next(Tmux.started))
+        exports = " ".join("%s='%s'" % item for item in env.items())
+        self.run("new-session", "-d", "-x", "80", "-y", "27", "-s", "door", "-c", cwd,
+                 "env %s %s" % (exports, command))
+
+    def run(self, *args):
+        return subprocess.run(["tmux", "-L", self.server, *args], check=True, capture_output=True,
+                              encoding="utf-8", errors="replace", timeout=TIMEOUT).stdout
+
+    def screen(self):
+        return self.run("capture-pane", "-p", "-t", "door")
+
+    def wait_for(self, text, timeout=TIMEOUT):
+        return wait_until(lambda: text in self.screen(), timeout,
+                          what="%r in the tmux pane:\n%s" % (text, self.screen()))
+
+    def keys(self, *keys):
+        self.run("send-keys", "-t", "door", *keys)
+
+    def type(self, text):
+        self.run("send-keys", "-t", "door", "-l", text)
+        self.keys("Enter")
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.server, "kill-server"], capture_output=True, timeout=TIMEOUT)
+
 
 
 # --- the sysop ----------------------------------------------------------------

@@ -1,51 +1,16 @@
 """The sysop's shell: Alt-J on a real terminal (tmux) and through the
 console socket with kvconsole; the shell's PROMPT, the way back, the caller's
 notices."""
-import itertools
 import os
-import subprocess
 import unittest
 
-from door import RATE, Caller, Door, NodeCase, dorinfo, wait_until, TIMEOUT, TOOLS
+from door import RATE, Caller, Door, NodeCase, Tmux, dorinfo, wait_until, TOOLS
 
 START = 12.0  # the start-up chime takes five seconds of the door's time
 JUMPING = "SysOp is jumping to DOS, please wait..."
 RETURNED = "SysOp has returned, thank you for waiting."
 ALT_J = 0x24
 SHELL_PROMPT = b"Type Exit <\xc4\xd9 to return to KALVOR$_"
-
-
-class Tmux:
-    """A tmux server of its own with one window, "door"."""
-    started = itertools.count()
-
-    def __init__(self, cwd, command, env):
-        # A new name each time: a server just killed may still hold the old one.
-        self.server = "kalvor-e2e-shell-%d-%d" % (os.getpid(), next(Tmux.started))
-        exports = " ".join("%s='%s'" % item for item in env.items())
-        self.run("new-session", "-d", "-x", "80", "-y", "27", "-s", "door", "-c", cwd,
-                 "env %s %s" % (exports, command))
-
-    def run(self, *args):
-        return subprocess.run(["tmux", "-L", self.server, *args], check=True, capture_output=True,
-                              text=True, timeout=TIMEOUT).stdout
-
-    def screen(self):
-        return self.run("capture-pane", "-p", "-t", "door")
-
-    def wait_for(self, text, timeout=TIMEOUT):
-        return wait_until(lambda: text in self.screen(), timeout,
-                          what="%r in the tmux pane:\n%s" % (text, self.screen()))
-
-    def keys(self, *keys):
-        self.run("send-keys", "-t", "door", *keys)
-
-    def type(self, text):
-        self.run("send-keys", "-t", "door", "-l", text)
-        self.keys("Enter")
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.server, "kill-server"], capture_output=True, timeout=TIMEOUT)
 
 
 class ShellCase(NodeCase):

@@ -3,7 +3,7 @@ probe or forced with ,utf8; they see what a code page 437 caller sees, and
 their accented letters reach the chat and its log in code page 437."""
 import unittest
 
-from door import UTF8_PROBE, Door, Node, dorinfo, show_ansi_picture, wait_until
+from door import UTF8_PROBE, Door, Node, Tmux, dorinfo, show_ansi_picture, wait_until
 
 HINT = "Press Ctrl + R"
 
@@ -50,6 +50,26 @@ class Utf8Callers(unittest.TestCase):
         banner, _, _, raw = self.session(utf8=True, link="listen:127.0.0.1:0,utf8")
         self.assertNotIn(UTF8_PROBE, raw)
         self.assertEqual(banner[3], "\u2550" * 80)
+
+    def test_a_plain_telnet_in_a_utf8_terminal_is_recognised(self):
+        """The README's first try: telnet in a UTF-8 terminal (tmux here)."""
+        node = Node()
+        door = tmux = None
+        try:
+            node.write_lines("DORINFO1.DEF", dorinfo(speed=38400))
+            door = Door(node)
+            tmux = Tmux(node.dir, "telnet 127.0.0.1 %d" % door.port(), {"LANG": "C.UTF-8"})
+            tmux.wait_for("v1.00e")
+            screen = tmux.screen().splitlines()
+            self.assertEqual(screen[3], "\u2550" * 80)    # the banner's double rule
+            self.assertTrue(screen[0].startswith("\u2502\u250c"))  # the logo
+            self.assertNotIn("Connected to", tmux.screen())  # the form feed cleared the screen
+        finally:
+            if tmux:
+                tmux.close()
+            if door:
+                door.stop()
+            node.cleanup()
 
 
 if __name__ == "__main__":
