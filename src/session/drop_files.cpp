@@ -122,7 +122,9 @@ void ReadDoorSys(DropFileLines& lines) {
   callerInfo.location = lines.Line(11);
   callerInfo.security = lines.Number(15);
   callerInfo.securityKnown = lines.LastNumberRead();
-  callerInfo.minutesLeft = lines.Number(19);
+  // Read on its own: the minutes left are not part of what a broken number
+  // empties.
+  callerInfo.minutesLeft = Clamp16(SignedNumber(lines.Line(19)).value_or(0));
   std::string graphics = lines.Line(20);
   if (graphics.size() >= 2 && (graphics[0] == 'N' || graphics[0] == 'n') &&
       (graphics[1] == 'G' || graphics[1] == 'g'))

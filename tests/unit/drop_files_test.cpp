@@ -43,8 +43,9 @@ class DropFilesTest : public DoorTest {
 
 TEST_F(DropFilesTest, DoorSysFields) {
   WriteDoorSys({{1, "COM2:"}, {2, "38400"}, {4, "3"}, {10, "JOHN smith"}, {11, "Springfield, USA"},
-                {15, "100"}, {20, "GR"}, {21, "40"}, {35, "the SYSOP"}});
+                {15, "100"}, {18, "2700"}, {19, "45"}, {20, "GR"}, {21, "40"}, {35, "the SYSOP"}});
   ReadDropFile();
+  EXPECT_EQ(callerInfo.minutesLeft, 45);
   EXPECT_EQ(sessionInfo.comPortIndex, 1);
   EXPECT_EQ(sessionInfo.baudRate, 38400);
   EXPECT_EQ(callerInfo.node, 3);
@@ -78,8 +79,10 @@ TEST_F(DropFilesTest, DoorSysPortAndGraphicsLines) {
 
 TEST_F(DropFilesTest, DorinfoFieldsAreProperCased) {
   WriteLines("DORINFO1.DEF", {"MY BBS", "JANE", "DOE", "COM1", "2400 BAUD,N,8,1", " 7", "JOHN", "mcDONALD",
-                              "new YORK, ny", "1", "50"});
+                              "new YORK, ny", "1", "50", "33"});
   ReadDropFile();
+  EXPECT_EQ(sessionInfo.bbsName, "MY BBS");
+  EXPECT_EQ(callerInfo.minutesLeft, 33);
   EXPECT_EQ(sessionInfo.sysopName, "Jane Doe");
   EXPECT_EQ(sessionInfo.comPortIndex, 0);
   EXPECT_EQ(sessionInfo.baudRate, 2400);
@@ -139,6 +142,14 @@ TEST_F(DropFilesTest, DoorSysFailureKeepsTheNodeSetBySwitch) {
   EXPECT_EQ(callerInfo.security, 0);
   EXPECT_EQ(callerInfo.screenLines, 0);  // read after the failure
   EXPECT_EQ(sessionInfo.sysopName, "");
+}
+
+TEST_F(DropFilesTest, DoorSysMinutesLeftThatAreNoNumberEmptyNothingElse) {
+  WriteDoorSys({{19, "lots"}, {21, "30"}, {35, "Sysop"}});
+  ReadDropFile();
+  EXPECT_EQ(callerInfo.minutesLeft, 0);
+  EXPECT_EQ(callerInfo.screenLines, 30);
+  EXPECT_EQ(sessionInfo.sysopName, "Sysop");
 }
 
 TEST_F(DropFilesTest, NodeFromSwitchWins) {
