@@ -331,7 +331,8 @@ class Notification(PagingCase):
     def test_the_command_runs_once_with_the_callers_data_while_the_page_goes_on(self):
         configure(self.node, pageSeconds=60)
         command = self.notifier(self.node) + ' hang "two words"'
-        door = self.start(extra=["--page-command=" + command])
+        # A variable of the same name in the door's environment gives way.
+        door = self.start(extra=["--page-command=" + command], env={"KALVOR_CALLER": "stale"})
         # Shell syntax in the reason stays text: nothing runs it.
         caller, sysop = self.page(door, reason="help $(touch pwned) `id` \"q\" \u00e9")
         wait_until(lambda: self.notices(self.node), what="the notification command")
