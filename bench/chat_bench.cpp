@@ -1,148 +1,39 @@
-// The window chat as a caller feels it: the real door in a temporary node
-// directory with the caller on a loopback TCP socket (raw, no telnet).
+// The window chat as the caller and the sysop feel it: the real door in a
+// temporary node directory with the caller on a loopback TCP socket (raw)
+// and the sysop on the console socket.
 //   BM_CallerKeyEcho: a key typed by the caller comes back as its echo within
 //     1 ms (median) and costs a handful of bytes, not a redraw.
-//   BM_IdleChatCpu: a chat where nobody types uses below 1% of one core.
+//   BM_ConsoleBytesPerKey: what the sysop's client receives for each key the
+//     caller types (goal: at most 200 bytes), against its floor: the cells
+//     the key changed, 4 hexadecimal digits each.
 // Door binary: $KALVOR_BIN, else "kalvor" next to this program.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <numeric>
-#include <optional>
-#include <string>
-#include <vector>
 
-#include "door_process.h"
+#include "door_session.h"
+#include "platform/console_frame.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
 constexpr int kKeys = 2000;
-constexpr auto kChatReadyWait = std::chrono::seconds(15);  // the start-up signal takes about 4.7 s
-constexpr auto kIdleMeasure = std::chrono::seconds(4);
+constexpr int kConsoleKeys = 300;
 constexpr std::string_view kChatReady = "Press Ctrl + R";
 constexpr std::string_view kTyping = "the quick brown fox jumps over a lazy dog ";
-
-// Reads what is there, waiting up to `timeoutMs` for the first byte.
-std::size_t ReadSome(int fd, std::string& into, int timeoutMs) {
-  pollfd p{fd, POLLIN, 0};
-  if (poll(&p, 1, timeoutMs) <= 0) return 0;
-  char buffer[65536];
-  ssize_t n = read(fd, buffer, sizeof buffer);  // poll said it will not block
-  if (n <= 0) return 0;
-  into.append(buffer, static_cast<std::size_t>(n));
-  return static_cast<std::size_t>(n);
-}
-
-// The door in a node directory, with its caller connected and the window
-// chat on the caller's screen.
-class ChatDoor {
- public:
-  bool Start(std::string& error) {
-    std::string binary = DoorBinary();
-    if (!fs::exists(binary)) return Fail(error, "no door binary at " + binary);
-    node_ = MakeDoorNode("kalvor-chat-bench", binary);
-    std::ofstream(node_ / "DORINFO1.DEF", std::ios::binary)
-        << "MY BBS\r\nJANE\r\nDOE\r\nCOM1\r\n38400 BAUD,N,8,1\r\n1\r\nJOHN\r\nSMITH\r\n"
-           "SPRINGFIELD\r\n1\r\n100\r\n60\r\n";
-    int doorErrors = -1;
-    pid_ = StartDoor(node_, {"--console=none", "--speaker=none", "--link=listen:127.0.0.1:0,raw"}, &doorErrors);
-    if (pid_ < 0) return Fail(error, "no pipe");
-    std::optional<int> port = ListeningPort(doorErrors);
-    close(doorErrors);
-    if (!port) return Fail(error, "the door did not listen");
-    if (!Connect(*port)) return Fail(error, "no connection to the door");
-    std::string seen;
-    auto until = Clock::now() + kChatReadyWait;
-    while (seen.find(kChatReady) == std::string::npos) {
-      if (Clock::now() > until) return Fail(error, "the chat did not start");
-      ReadSome(socket_, seen, 100);
-    }
-    Drain();
-    return true;
-  }
-
-  ~ChatDoor() {
-    if (socket_ >= 0) close(socket_);
-    if (pid_ > 0) StopDoor(pid_);
-    std::error_code ec;
-    if (!node_.empty()) fs::remove_all(node_, ec);
-  }
-
-  int Socket() const { return socket_; }
-  pid_t Pid() const { return pid_; }
-
-  // Whatever output is still on its way.
-  std::size_t Drain() {
-    std::string rest;
-    std::size_t total = 0;
-    while (std::size_t n = ReadSome(socket_, rest, 20)) total += n;
-    return total;
-  }
-
- private:
-  static bool Fail(std::string& error, std::string text) {
-    error = std::move(text);
-    return false;
-  }
-
-  static std::optional<int> ListeningPort(int fd) {
-    std::string text;
-    constexpr std::string_view kListening = "listening on 127.0.0.1:";
-    auto until = Clock::now() + std::chrono::seconds(5);
-    while (Clock::now() < until) {
-      std::size_t at = text.find(kListening);
-      std::size_t end = at == std::string::npos ? at : text.find('\n', at);
-      if (end != std::string::npos) return std::atoi(text.c_str() + at + kListening.size());
-      if (ReadSome(fd, text, 100) == 0 && waitpid(-1, nullptr, WNOHANG) > 0) break;
-    }
-    return std::nullopt;
-  }
-
-  bool Connect(int port) {
-    socket_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
-    int on = 1;
-    setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    return true;
-  }
-
-  fs::path node_;
-  pid_t pid_ = -1;
-  int socket_ = -1;
-};
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
 
 double Percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[static_cast<std::size_t>(p * (values.size() - 1))];
 }
 
+char KeyNumber(int i) { return kTyping[static_cast<std::size_t>(i) % kTyping.size()]; }
+
 void BM_CallerKeyEcho(benchmark::State& state) {
-  ChatDoor door;
+  DoorSession door;
   std::string error;
-  if (!door.Start(error)) {
+  if (!door.Start({}, kChatReady, error)) {
     state.SkipWithError(error.c_str());
     return;
   }
@@ -151,21 +42,21 @@ void BM_CallerKeyEcho(benchmark::State& state) {
   bytes.reserve(kKeys);
   for (auto _ : state) {
     for (int i = 0; i < kKeys; ++i) {
-      const char key = kTyping[static_cast<std::size_t>(i) % kTyping.size()];
+      const char key = KeyNumber(i);
       std::string echo;
-      auto sent = Clock::now();
-      if (send(door.Socket(), &key, 1, 0) != 1) {
+      auto sent = SteadyClock::now();
+      if (!SendAll(door.Caller(), std::string_view(&key, 1))) {
         state.SkipWithError("the door closed the line");
         return;
       }
       while (echo.find(key) == std::string::npos)
-        if (ReadSome(door.Socket(), echo, 1000) == 0) {
-          state.SkipWithError("no echo within a second");
+        if (ReadSome(door.Caller(), echo, 1000) == 0) {
+          state.SkipWithError(("no echo of key " + std::to_string(i) + " within a second").c_str());
           return;
         }
-      latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+      latencies.push_back(std::chrono::duration<double, std::micro>(SteadyClock::now() - sent).count());
       // A key that ends a row may bring a wrapped word or a scrolled window.
-      while (ReadSome(door.Socket(), echo, 0) > 0) {
+      while (ReadSome(door.Caller(), echo, 0) > 0) {
       }
       bytes.push_back(static_cast<double>(echo.size()));
     }
@@ -178,26 +69,90 @@ void BM_CallerKeyEcho(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(latencies.size()));
 }
 
-void BM_IdleChatCpu(benchmark::State& state) {
-  ChatDoor door;
+// Cells that differ between two frames of one size.
+std::size_t ChangedCells(const ScreenGrid& a, const ScreenGrid& b) {
+  if (a.cells.size() != b.cells.size()) return b.cells.size();
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.cells.size(); ++i) n += a.cells[i] == b.cells[i] ? 0 : 1;
+  return n;
+}
+
+void BM_ConsoleBytesPerKey(benchmark::State& state) {
+  SessionSetup setup;
+  setup.sysop = true;
+  DoorSession door;
   std::string error;
-  if (!door.Start(error)) {
+  if (!door.Start(setup, kChatReady, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  // The sysop's screen as a client keeps it.
+  FrameReader reader;
+  ScreenGrid screen;
+  auto readConsole = [&](int quietMs) {
+    std::string got;
+    std::size_t total = 0;
+    while (std::size_t n = ReadSome(door.Sysop(), got, quietMs)) {
+      total += n;
+      reader.Feed(got);
+      got.clear();
+    }
+    return total;
+  };
+  if (!door.ReconnectSysop()) {
+    state.SkipWithError("no console socket");
+    return;
+  }
+  door.SysopCommand("key 32");  // a whole frame to start from
+  readConsole(100);
+  if (!reader.TakeFrame(screen)) {
+    state.SkipWithError("no frame on the console");
+    return;
+  }
+  std::vector<double> bytes, floor;
+  for (auto _ : state) {
+    for (int i = 0; i < kConsoleKeys; ++i) {
+      const char key = KeyNumber(i);
+      std::string echo;
+      SendAll(door.Caller(), std::string_view(&key, 1));
+      while (echo.find(key) == std::string::npos && ReadSome(door.Caller(), echo, 1000) > 0) {
+      }
+      // One key at a time: the frame throttle lets one update through.
+      bytes.push_back(static_cast<double>(readConsole(40)));
+      ScreenGrid now;
+      if (reader.TakeFrame(now)) {
+        floor.push_back(4.0 * static_cast<double>(ChangedCells(screen, now)));
+        screen = now;
+      }
+    }
+  }
+  state.counters["console_bytes_per_key_median"] = Median(bytes);
+  state.counters["console_bytes_per_key_mean"] =
+      std::accumulate(bytes.begin(), bytes.end(), 0.0) / static_cast<double>(bytes.size());
+  state.counters["floor_changed_cell_bytes_median"] = Median(floor);
+}
+
+void BM_IdleChatCpu(benchmark::State& state) {
+  DoorSession door;
+  std::string error;
+  if (!door.Start({}, kChatReady, error)) {
     state.SkipWithError(error.c_str());
     return;
   }
   for (auto _ : state) {
-    std::optional<double> cpuPercent = CpuPercentOver(door.Pid(), kIdleMeasure);
-    if (!cpuPercent) {
+    std::optional<IdleFigures> figures = MeasureIdle(door.Pid(), std::chrono::seconds(4));
+    if (!figures) {
       state.SkipWithError("the door ended before it was measured");
       return;
     }
-    state.counters["cpu_percent"] = *cpuPercent;
-    state.counters["bytes_sent_idle"] = static_cast<double>(door.Drain());
+    state.counters["cpu_percent"] = figures->cpuPercent;
+    state.counters["bytes_sent_idle"] = static_cast<double>(door.DrainCaller());
   }
 }
 
 }  // namespace
 
 BENCHMARK(BM_CallerKeyEcho)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleBytesPerKey)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleChatCpu)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();

@@ -239,6 +239,13 @@ class DoorSession {
   const fs::path& Node() const { return node_; }
   std::string& Seen() { return seen_; }
 
+  // A new client on the console socket, which starts with a whole frame.
+  bool ReconnectSysop() {
+    if (sysop_ >= 0) close(sysop_);
+    sysop_ = ConnectUnix(node_ / "console.sock", std::chrono::seconds(5));
+    return sysop_ >= 0;
+  }
+
   bool SysopCommand(std::string_view line) { return SendAll(sysop_, std::string(line) + "\n"); }
 
   // Output still on its way to either side; the byte counts.

@@ -101,6 +101,7 @@ class SocketConsole : public LocalConsole {
   }
 
   int PollFd() const override { return closed_ ? -1 : epoll_; }
+  uint64_t InputLooks() const override { return inputLooks_; }
 
   // A program for the sysop runs on a pseudo-terminal whose bytes go to the
   // client as they are; frames stop until the passthrough ends.
@@ -163,6 +164,7 @@ class SocketConsole : public LocalConsole {
   void Service() {
     if (closed_) return;
     epoll_event ready[2];
+    ++inputLooks_;
     if (epoll_wait(epoll_, ready, 2, 0) > 0) {
       Accept();
       ReadClient();  // a new client's first commands too
@@ -336,6 +338,7 @@ class SocketConsole : public LocalConsole {
   bool overflow_ = false;
   std::string out_;
   bool watchingWritable_ = false;
+  uint64_t inputLooks_ = 0;
   ScreenGrid grid_;               // the screen at the last Show
   uint64_t gridVersion_ = 0;
   bool haveGrid_ = false;

@@ -158,6 +158,7 @@ void TtyConsole::Leave() {
 // Waits up to timeoutMs (-1: no limit) for input and feeds what came.
 void TtyConsole::Read(int timeoutMs) {
   if (inputGone_) return;
+  ++inputLooks_;
   pollfd p{in_, POLLIN, 0};
   if (poll(&p, 1, timeoutMs) <= 0) return;
   char buffer[256];

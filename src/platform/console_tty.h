@@ -27,6 +27,7 @@ class TtyConsole : public LocalConsole {
   int PollFd() const override;
   ProgramTerminal ProgramTerminalKind() const override { return ProgramTerminal::kOwn; }
   int MillisecondsToDeadline() override;
+  uint64_t InputLooks() const override { return inputLooks_; }
   void Suspend() override;
   void Resume() override;
   void Restore() override;
@@ -50,4 +51,5 @@ class TtyConsole : public LocalConsole {
   KeyDecoder decoder_;
   uint64_t drawnVersion_ = 0;
   bool drawnValid_ = false;
+  uint64_t inputLooks_ = 0;
 };

@@ -16,10 +16,24 @@ class PollIdle : public Idle {
  private:
   int Timeout(int maxMilliseconds) const;
 
+  // One source of input: the line or the console.
+  struct Source {
+    int fd = -1;
+    uint64_t looks = 0;  // its InputLooks
+  };
+  // Whether the source woke the last wait and has not been looked at since:
+  // then what is readable there was left unread.
+  bool LeftUnread(const Source& now) const;
+
   DoorTime time_;
-  // Descriptors that were readable when the last wait ended.
-  int wokeBy_[2] = {-1, -1};
+  Source woke_[2];  // the sources that woke the last wait, as they were then
 };
+
+bool PollIdle::LeftUnread(const Source& now) const {
+  for (const Source& w : woke_)
+    if (w.fd >= 0 && w.fd == now.fd && w.looks == now.looks) return true;
+  return false;
+}
 
 // Real milliseconds until the nearest deadline, -1 for none: the loop's own
 // and the next minute are of the door's time, the console's is real.
@@ -44,26 +58,23 @@ void PollIdle::Wait(int maxMilliseconds) {
   // A hang-up with no caller's line open is the sysop's terminal going away.
   if (HangupSignalled() && linkFd < 0) EndProgram(0);
 
+  Source sources[2];
+  if (host.link) sources[0] = {linkFd, host.link->InputLooks()};
+  if (host.console) sources[1] = {host.console->PollFd(), host.console->InputLooks()};
+
+  // A source that woke the last wait, was not looked at since and is
+  // readable still was left unread by the loop that waits (one that watches
+  // only the keyboard, say); waiting on it would return at once and spin. It
+  // sits this wait out. Input that came after the door's last look wakes the
+  // wait at once.
   pollfd fds[4];
   nfds_t count = 0;
-  for (int fd : {linkFd, host.console ? host.console->PollFd() : -1})
-    if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
-
-  // A descriptor that woke the last wait and is readable still was left
-  // unread by the loop that waits (one that watches only the keyboard, say);
-  // waiting on it would return at once and spin. It sits this wait out.
-  pollfd again[2];
-  nfds_t woke = 0;
-  for (nfds_t i = 0; i < count; ++i)
-    if (fds[i].fd == wokeBy_[0] || fds[i].fd == wokeBy_[1]) again[woke++] = {fds[i].fd, POLLIN, 0};
-  if (woke > 0 && poll(again, woke, 0) > 0) {
-    nfds_t kept = 0;
-    for (nfds_t i = 0; i < count; ++i) {
-      bool unread = false;
-      for (nfds_t k = 0; k < woke; ++k) unread |= again[k].fd == fds[i].fd && again[k].revents != 0;
-      if (!unread) fds[kept++] = fds[i];
-    }
-    count = kept;
+  for (const Source& source : sources) {
+    if (source.fd < 0) continue;
+    pollfd p{source.fd, POLLIN, 0};
+    if (LeftUnread(source) && poll(&p, 1, 0) > 0) continue;
+    p.revents = 0;
+    fds[count++] = p;
   }
   const nfds_t inputs = count;
   // Output the line did not take yet goes on as soon as it takes more.
@@ -73,12 +84,12 @@ void PollIdle::Wait(int maxMilliseconds) {
   if (signalFd >= 0) fds[count++] = {signalFd, POLLIN, 0};
 
   const int timeout = Timeout(maxMilliseconds);
-  wokeBy_[0] = wokeBy_[1] = -1;
+  woke_[0] = woke_[1] = Source{};
   if (count == 0 && timeout < 0) return;  // nothing could ever end the wait
   if (poll(count ? fds : nullptr, count, timeout) > 0) {
     int n = 0;
-    for (nfds_t i = 0; i < inputs; ++i)
-      if (fds[i].revents != 0) wokeBy_[n++] = fds[i].fd;
+    for (nfds_t i = 0; i < inputs && n < 2; ++i)
+      if (fds[i].revents != 0) woke_[n++] = fds[i].fd == sources[0].fd ? sources[0] : sources[1];
     if (signalFd >= 0 && fds[count - 1].revents != 0) DrainSignalPipe();
   }
   EndIfTerminationRequested();

@@ -23,6 +23,9 @@ class Link {
   virtual bool Carrier() = 0;
   virtual void DropDtr() = 0;
   virtual int PollFd() const = 0;       // descriptor to wait on, -1 for none
+  // How often the line was looked at for input: the idle wait tells input
+  // that came after the door's last look from input that was left unread.
+  virtual uint64_t InputLooks() const { return 0; }
 
   // For a program relayed to the caller (a transfer, the external editor).
   // Transparent: the caller's bytes pass as they are (telnet binary mode is

@@ -105,6 +105,7 @@ bool FdLink::ByteWaiting() {
   if (inputPos_ < input_.size()) return true;
   if (!carrier_) return false;
   pollfd readable{in_, POLLIN, 0};
+  ++inputLooks_;
   if (poll(&readable, 1, 0) > 0) ReadChunk();
   return inputPos_ < input_.size();
 }
@@ -149,6 +150,7 @@ void FdLink::SetTransparent(bool on) {
 std::size_t FdLink::ReceiveSome(char* buffer, std::size_t max) {
   if (inputPos_ >= input_.size() && CheckLine()) {
     pollfd readable{in_, POLLIN, 0};
+    ++inputLooks_;
     if (poll(&readable, 1, 0) > 0) ReadChunk();
   }
   std::size_t n = std::min(max, input_.size() - inputPos_);

@@ -29,6 +29,7 @@ class FdLink : public Link {
   bool Carrier() override;
   void DropDtr() override;
   int PollFd() const override { return in_; }
+  uint64_t InputLooks() const override { return inputLooks_; }
   void SetTransparent(bool on) override;
   std::size_t ReceiveSome(char* buffer, std::size_t max) override;
   void Queue(std::string_view bytes) override;
@@ -73,4 +74,5 @@ class FdLink : public Link {
   LinkOutput output_;
   std::string input_;
   std::size_t inputPos_ = 0;
+  uint64_t inputLooks_ = 0;
 };

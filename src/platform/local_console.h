@@ -20,6 +20,8 @@ class LocalConsole {
   virtual uint8_t ReadKey() = 0;                    // blocks until a key
   virtual ShiftFlags Shift() = 0;
   virtual int PollFd() const = 0;                   // -1 for none
+  // How often the console looked at its descriptor for input (see Link).
+  virtual uint64_t InputLooks() const { return 0; }
   // Where a program for the sysop (the shell) gets its terminal: this
   // console's own terminal, handed over with Suspend and taken back with
   // Resume; a pseudo-terminal relayed to the console's client in

@@ -78,6 +78,18 @@ TEST_F(IdleTest, UnreadInputEndsOneWaitOnly) {
   EXPECT_GE(WaitMilliseconds(30), 25);
 }
 
+// Input that comes after the loop has read the line is news, though the
+// line woke the last wait too: the wait ends at once.
+TEST_F(IdleTest, InputAfterTheLastLookEndsTheWait) {
+  ASSERT_EQ(write(fds_[1], "a", 1), 1);
+  EXPECT_LT(WaitMilliseconds(5000), 1000);
+  ASSERT_TRUE(link_->ByteWaiting());
+  EXPECT_EQ(link_->Receive(), 'a');
+  EXPECT_FALSE(link_->ByteWaiting());
+  ASSERT_EQ(write(fds_[1], "b", 1), 1);
+  EXPECT_LT(WaitMilliseconds(5000), 1000);
+}
+
 // On a door clock that runs ten times as fast, a wait lasts a tenth.
 TEST_F(IdleTest, AWaitLastsItsTimeOfTheDoorsClock) {
   idle_ = MakePollIdle(DoorTime(0, 10));
