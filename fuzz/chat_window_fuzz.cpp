@@ -9,9 +9,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "chat/chat_layout.h"
 #include "chat/chat_session.h"
 #include "chat/chat_window.h"
 #include "chat/screen_layout.h"
+#include "chat/screen_set.h"
+#include "chat/text_library.h"
+#include "console/door_console.h"
 #include "records/session_info.h"
 #include "support/fake_devices.h"
 #include "support/scratch_directory.h"
@@ -30,24 +34,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const ScratchDirectory node;
   if (size < 4) return 0;
   FakeDevices devices;
-  StartFakeDoor(devices);
+  Host host = FakeHost(devices);
+  DoorConsole door(host);
+  StartFakeDoor(host);
   node.Write("KALVOR.LIB", "HI Hello there, how are you?\r\nBRB Be right back /SYSOP\r\nTY Thank you /USER\r\n");
   sessionInfo.homeDir = node.Path() + "/";
   try {
-    LoadLibrary();
     ChatSession chat;
+    LoadLibrary(door, chat.library);
     UseDefaultLayout(chat);
     const Geometry chosen{data[0], data[1], data[2], data[3]};
     if (GeometryWithinLimits(chosen)) SetGeometry(chat.callerWindow, chosen);
     chat.callerWindow.side = ChatSide::caller;
-    ClearWindow(chat.callerWindow);
+    ClearWindow(door, chat.callerWindow);
     for (std::size_t i = 4; i < size; ++i) {
-      TypeChar(chat.callerWindow, data[i], false);
+      TypeChar(door, chat, chat.callerWindow, data[i], false);
       CheckWindow(chat.callerWindow);
     }
   } catch (const DoorExit&) {
   }
-  FreeLibrary();
   StopFakeDoor();
   return 0;
 }

@@ -13,7 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "chat/chat_layout.h"
 #include "chat/chat_session.h"
+#include "chat/screen_set.h"
+#include "chat/text_library.h"
+#include "console/door_console.h"
 #include "paging/availability.h"
 #include "paging/page_state.h"
 #include "paging/tune.h"
@@ -34,32 +38,32 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-void Configuration(const ScratchDirectory& node, std::string_view bytes) {
+void Configuration(DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
   node.Write("KALVOR.CFG", bytes);
-  ReadConfiguration();
+  ReadConfiguration(door);
 }
 
-void CallerSettings(const ScratchDirectory& node, std::string_view bytes) {
+void CallerSettings(DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
   node.Write("KALVOR.USR", bytes);
   callerInfo.userName = "JOHN SMITH";
   ReadCallerSettings();
 }
 
-void Availability(const ScratchDirectory& node, std::string_view bytes) {
+void Availability(DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
   node.Write("AVAIL.TXT", bytes);
   chatConfig.availabilityFile = "AVAIL.TXT";
   chatConfig.availableChar = 'Y';
   chatConfig.unavailableChar = 'N';
-  (void)sysopAvailable();
+  (void)sysopAvailable(door);
 }
 
-void Greeting(const ScratchDirectory& node, std::string_view bytes) {
+void Greeting(DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
   node.Write("kalvor.HLO", bytes);
-  ChooseGreetingLine();
+  ChooseGreetingLine(door);
   Check(greetingLine.size() <= greetingLine.capacity());
 }
 
-void Language(const ScratchDirectory& node, std::string_view bytes) {
+void Language(DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
   // The name in CHATLANG. is longer than a direct load takes, so the files
   // are searched: one made from the input, and the input itself.
   node.Write("CHATLANG.", bytes);
@@ -67,42 +71,43 @@ void Language(const ScratchDirectory& node, std::string_view bytes) {
   table.texts[34] = std::string(bytes.substr(0, bytes.find_first_of("\r\n\x1A")));
   node.Write("NAMED.KVL", EncodeLanguageFile(table));
   node.Write("RAW.KVL", bytes);
-  (void)ChooseLanguage();
+  (void)ChooseLanguage(door);
   for (char key : languageTable.answerKeys) Check(key < 'a' || key > 'z');
 }
 
-void Library(const ScratchDirectory& node, std::string_view bytes) {
+void Library(DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
   node.Write("KALVOR.LIB", bytes);
-  LoadLibrary();
+  TextLibrary library;
+  LoadLibrary(door, library);
   const std::size_t space = bytes.find(' ');
   WindowLine line(std::string(bytes.substr(0, space == std::string_view::npos ? 8 : space)));
-  Expansion expansion = ExpandAbbreviation(line, 1, ChatSide::caller);
+  Expansion expansion = ExpandAbbreviation(library, line, 1, ChatSide::caller);
   Check(expansion.count <= line.size() + 1);
-  FreeLibrary();
+  FreeLibrary(library);
 }
 
-void TunePlayed(const ScratchDirectory& node, std::string_view bytes, FakeDevices& devices) {
+void TunePlayed(DoorConsole& door, const ScratchDirectory& node, std::string_view bytes, FakeDevices& devices) {
   node.Write("kalvor.SNG", bytes);
   Tune tune;
-  if (!OpenTune(tune)) return;
+  if (!OpenTune(door, tune)) return;
   PageState page;
-  StartPageTime(page, 3);
+  StartPageTime(door, page, 3);
   devices.idle.onWait = [&] {
     if (devices.idle.waits > 100000) std::abort();  // a page that never ends
   };
   for (int round = 0; round < 1000 && !PageTimeUp(page); ++round) {
-    if (PlayTuneLines(tune, page)) break;
-    RestartTuneAtEnd(tune, page);
+    if (PlayTuneLines(door, tune, page)) break;
+    RestartTuneAtEnd(door, tune, page);
   }
 }
 
-void ScreenSet(const ScratchDirectory& node, std::string_view bytes) {
+void ScreenSet(DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
   node.Write("KALVOR1.SCR", bytes);
   sessionInfo.screenSetNumber = 1;
   ChatSession chat;
   UseDefaultLayout(chat);
   sessionInfo.screenSetNumber = 1;
-  if (!LoadScreenSet(chat)) return;
+  if (!LoadScreenSet(door, chat)) return;
   for (const ChatWindow* w : {&chat.sysopWindow, &chat.callerWindow})
     Check(w->left >= 1 && w->left <= w->right && w->right <= 80 && w->top >= 1 && w->top <= w->bottom &&
           w->bottom <= kChatRows);
@@ -117,19 +122,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   node.Empty();
   const auto inside = node.Enter();
-  StartFakeDoor(devices);
+  Host host = FakeHost(devices);
+  DoorConsole door(host);
+  StartFakeDoor(host);
   sessionInfo.homeDir = node.Path() + "/";
   sessionInfo.programPath = node.Path() + "/kalvor";
   try {
     switch (data[0] % 8) {
-      case 0: Configuration(node, bytes); break;
-      case 1: CallerSettings(node, bytes); break;
-      case 2: Availability(node, bytes); break;
-      case 3: Greeting(node, bytes); break;
-      case 4: Language(node, bytes); break;
-      case 5: Library(node, bytes); break;
-      case 6: TunePlayed(node, bytes, devices); break;
-      case 7: ScreenSet(node, bytes); break;
+      case 0: Configuration(door, node, bytes); break;
+      case 1: CallerSettings(door, node, bytes); break;
+      case 2: Availability(door, node, bytes); break;
+      case 3: Greeting(door, node, bytes); break;
+      case 4: Language(door, node, bytes); break;
+      case 5: Library(door, node, bytes); break;
+      case 6: TunePlayed(door, node, bytes, devices); break;
+      case 7: ScreenSet(door, node, bytes); break;
     }
   } catch (const DoorExit&) {
   }

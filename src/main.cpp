@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/link_backends.h"
 #include "platform/startup.h"
 #include "records/session_info.h"
@@ -16,5 +17,5 @@ std::string DropFileLine() {
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (!StartHost(arguments, DropFileLine)) return 0;
-  return RunSession(ProgramPath(argc > 0 ? argv[0] : "kalvor"), arguments);
+  RunSession(TheHost(), ProgramPath(argc > 0 ? argv[0] : "kalvor"), arguments);
 }

@@ -1,9 +1,12 @@
 // Where the chat windows lie and what surrounds them: the default layout, the
 // redraw of the whole chat screen, the clock and the change of layout.
+#include "chat/chat_layout.h"
+
 #include <algorithm>
 #include <string>
 
 #include "chat/chat_session.h"
+#include "chat/screen_set.h"
 #include "console/display_file.h"
 #include "console/door_console.h"
 #include "console/formatters.h"
@@ -26,56 +29,56 @@ uint8_t SeparatorRow() { return static_cast<uint8_t>((ChatScreenLines() - 1) / 2
 
 uint8_t TitleColumn(int column) { return static_cast<uint8_t>(std::clamp(column, 1, 80)); }
 
-void DrawDefaultFrame(const ChatSession& chat) {
+void DrawDefaultFrame(DoorConsole& door, const ChatSession& chat) {
   const uint8_t lines = ChatScreenLines();
   const std::string_view title = sessionInfo.programTitle.view();
   const std::string_view caller = callerInfo.userName.view();
-  ClearScreen();
-  SetForeground(15);
-  SetBackground(1);
-  ClearToLineEnd();
-  PutText(" ");
-  PutText(sessionInfo.sysopName.view());
+  ClearScreen(door);
+  SetForeground(door, 15);
+  SetBackground(door, 1);
+  ClearToLineEnd(door);
+  PutText(door, " ");
+  PutText(door, sessionInfo.sysopName.view());
   if (!chat.verticalSplit) {
-    SetForeground(14);
-    MoveCursor(TitleColumn(80 - static_cast<int>(title.size())), 1);
-    PutText(title);
-    SetForeground(15);
-    MoveCursor(1, SeparatorRow());
-    ClearToLineEnd();
-    PutText(" ");
-    PutText(caller);
+    SetForeground(door, 14);
+    MoveCursor(door, TitleColumn(80 - static_cast<int>(title.size())), 1);
+    PutText(door, title);
+    SetForeground(door, 15);
+    MoveCursor(door, 1, SeparatorRow());
+    ClearToLineEnd(door);
+    PutText(door, " ");
+    PutText(door, caller);
   } else {
-    MoveCursor(TitleColumn(80 - static_cast<int>(caller.size())), 1);
-    PutText(caller);
-    SetForeground(1);
-    SetBackground(0);
+    MoveCursor(door, TitleColumn(80 - static_cast<int>(caller.size())), 1);
+    PutText(door, caller);
+    SetForeground(door, 1);
+    SetBackground(door, 0);
     for (uint8_t r = 2; r <= lines - 1; ++r) {
-      MoveCursor(40, r);
-      PutText("\xDE\xDD");
+      MoveCursor(door, 40, r);
+      PutText(door, "\xDE\xDD");
     }
-    SetBackground(1);
-    SetForeground(14);
-    MoveCursor(TitleColumn(41 - (static_cast<int>(title.size()) + 1) / 2), 1);
-    PutText(title);
+    SetBackground(door, 1);
+    SetForeground(door, 14);
+    MoveCursor(door, TitleColumn(41 - (static_cast<int>(title.size()) + 1) / 2), 1);
+    PutText(door, title);
   }
-  MoveCursor(1, lines);
-  ClearToLineEnd();
-  SetForeground(14);
-  showText(kHintText, false);
-  SetBackground(0);
+  MoveCursor(door, 1, lines);
+  ClearToLineEnd(door);
+  SetForeground(door, 14);
+  showText(door, kHintText, false);
+  SetBackground(door, 0);
 }
 
-void RetypeWindow(const ChatWindow& window) {
+void RetypeWindow(DoorConsole& door, const ChatWindow& window) {
   for (int r = window.top; r <= window.currentRow; ++r) {
-    MoveCursor(window.left, static_cast<uint8_t>(r));
-    WriteColoured(window.colours, ShownText(window, r));
+    MoveCursor(door, window.left, static_cast<uint8_t>(r));
+    WriteColoured(door, window.colours, ShownText(window, r));
   }
 }
 
 // Carries the text typed under the saved geometry into the window's new one:
 // hard line ends stay, words wrap again for the new width.
-void ReflowWindow(ChatWindow& window, const Geometry& old) {
+void ReflowWindow(DoorConsole& door, ChatWindow& window, const Geometry& old) {
   const auto oldLines = window.lines;
   const int oldRow = std::min<int>(window.currentRow, kChatRows);
   EmptyWindow(window);
@@ -85,19 +88,19 @@ void ReflowWindow(ChatWindow& window, const Geometry& old) {
       WindowLine& line = window.lines[window.currentRow];
       line += text[p];
       if (text[p] == '\r')
-        NextRow(window, false, false);
+        NextRow(door, window, false, false);
       else if (line.size() >= window.right)
-        NextRow(window, false, true);
+        NextRow(door, window, false, true);
     }
   }
 }
 
-void DrawClockField(const ClockField& field, const std::string& value) {
+void DrawClockField(DoorConsole& door, const ClockField& field, const std::string& value) {
   if (field.column == 0 || field.row == 0) return;
-  SetForeground(field.foreground);
-  SetBackground(field.background);
-  MoveCursor(field.column, field.row);
-  PutText(value);
+  SetForeground(door, field.foreground);
+  SetBackground(door, field.background);
+  MoveCursor(door, field.column, field.row);
+  PutText(door, value);
 }
 
 }  // namespace
@@ -138,68 +141,68 @@ void UseDefaultLayout(ChatSession& chat) {
   SetDefaultGeometry(chat);
 }
 
-void RedrawChat(ChatSession& chat, bool cursorInSysopWindow) {
+void RedrawChat(DoorConsole& door, ChatSession& chat, bool cursorInSysopWindow) {
   chat.clockMinute = kClockNotDrawn;
   if (sessionInfo.screenSetNumber > 0) {
-    console.currentForeground = 7;
-    console.currentBackground = 0;
-    LocalScreen().SetWindow(1, 1, console.screenColumns, console.screenRows);
-    ShowDisplayFile(KalvorFileBase(sessionInfo.screenSetNumber), "", "");
+    door.console.currentForeground = 7;
+    door.console.currentBackground = 0;
+    LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows);
+    ShowDisplayFile(door, KalvorFileBase(sessionInfo.screenSetNumber), "", "");
   } else {
-    DrawDefaultFrame(chat);
+    DrawDefaultFrame(door, chat);
   }
-  RetypeWindow(chat.sysopWindow);
-  RetypeWindow(chat.callerWindow);
+  RetypeWindow(door, chat.sysopWindow);
+  RetypeWindow(door, chat.callerWindow);
   const ChatWindow& window = cursorInSysopWindow ? chat.sysopWindow : chat.callerWindow;
-  MoveCursor(static_cast<uint8_t>(window.lines[window.currentRow].size() + 1), window.currentRow);
-  DrawStatusLine();
+  MoveCursor(door, static_cast<uint8_t>(window.lines[window.currentRow].size() + 1), window.currentRow);
+  DrawStatusLine(door);
 }
 
-void ReflowWindows(ChatSession& chat) {
-  ReflowWindow(chat.sysopWindow, chat.savedGeometry[0]);
-  ReflowWindow(chat.callerWindow, chat.savedGeometry[1]);
+void ReflowWindows(DoorConsole& door, ChatSession& chat) {
+  ReflowWindow(door, chat.sysopWindow, chat.savedGeometry[0]);
+  ReflowWindow(door, chat.callerWindow, chat.savedGeometry[1]);
 }
 
 uint16_t MinutesChatted(const ChatSession& chat, uint16_t now) {
   return now < chat.startMinute ? now + 1440 - chat.startMinute : now - chat.startMinute;
 }
 
-void DrawChatClock(ChatSession& chat, uint8_t hour, uint8_t minute, uint8_t day, uint8_t month,
+void DrawChatClock(DoorConsole& door, ChatSession& chat, uint8_t hour, uint8_t minute, uint8_t day, uint8_t month,
                    uint16_t year) {
   const bool screenSet = sessionInfo.screenSetNumber > 0;
   if (!screenSet && chat.verticalSplit) return;
-  const TextScreen& screen = LocalScreen();
+  const TextScreen& screen = LocalScreen(door);
   const uint8_t column = static_cast<uint8_t>(screen.CursorX());
   const uint8_t row = static_cast<uint8_t>(screen.CursorY());
   const std::string chatted = NumberText(MinutesChatted(chat, static_cast<uint16_t>(hour * 60 + minute)));
   if (screenSet) {
     const auto& fields = chat.clockFields;
-    DrawClockField(fields[clockHour], TwoDigits(hour));
-    DrawClockField(fields[clockMinute], TwoDigits(minute));
-    DrawClockField(fields[clockDay], TwoDigits(day));
-    DrawClockField(fields[clockMonth], TwoDigits(month));
-    DrawClockField(fields[clockYear], TwoDigitYear(year));
-    DrawClockField(fields[clockChatted], chatted);
+    DrawClockField(door, fields[clockHour], TwoDigits(hour));
+    DrawClockField(door, fields[clockMinute], TwoDigits(minute));
+    DrawClockField(door, fields[clockDay], TwoDigits(day));
+    DrawClockField(door, fields[clockMonth], TwoDigits(month));
+    DrawClockField(door, fields[clockYear], TwoDigitYear(year));
+    DrawClockField(door, fields[clockChatted], chatted);
   } else {
     // Placed so that the text always ends in column 79.
-    SetForeground(11);
-    SetBackground(1);
-    MoveCursor(static_cast<uint8_t>(50 - chatted.size()), SeparatorRow());
-    PutText("Time : " + TwoDigits(hour) + ":" + TwoDigits(minute) + "   Mins chatted : " + chatted);
-    SetBackground(0);
+    SetForeground(door, 11);
+    SetBackground(door, 1);
+    MoveCursor(door, static_cast<uint8_t>(50 - chatted.size()), SeparatorRow());
+    PutText(door, "Time : " + TwoDigits(hour) + ":" + TwoDigits(minute) + "   Mins chatted : " + chatted);
+    SetBackground(door, 0);
   }
-  MoveCursor(column, row);
+  MoveCursor(door, column, row);
 }
 
-void SelectScreenSet(ChatSession& chat) {
+void SelectScreenSet(DoorConsole& door, ChatSession& chat) {
   sessionInfo.screenSetNumber = 1;
   SaveGeometry(chat);
-  if (!LoadScreenSet(chat)) UseDefaultLayout(chat);
-  ReflowWindows(chat);
-  RedrawChat(chat, false);
+  if (!LoadScreenSet(door, chat)) UseDefaultLayout(chat);
+  ReflowWindows(door, chat);
+  RedrawChat(door, chat, false);
 }
 
-void ToggleLayout(ChatSession& chat) {
+void ToggleLayout(DoorConsole& door, ChatSession& chat) {
   if (sessionInfo.screenSetNumber > 0) {
     sessionInfo.screenSetNumber = 0;
     SetDefaultColours(chat);
@@ -208,6 +211,6 @@ void ToggleLayout(ChatSession& chat) {
   }
   SaveGeometry(chat);
   SetDefaultGeometry(chat);
-  ReflowWindows(chat);
-  RedrawChat(chat, false);
+  ReflowWindows(door, chat);
+  RedrawChat(door, chat, false);
 }

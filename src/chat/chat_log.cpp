@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "chat/chat_log.h"
+
 #include "chat/chat_session.h"
+#include "console/door_console.h"
 #include "console/formatters.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -41,10 +44,10 @@ std::string SpeakerMark(uint8_t kind) {
 }
 
 // The window's margin (its columns left of the window) and every CR go.
-std::string CleanText(uint8_t kind, std::string_view text) {
+std::string CleanText(const ChatSession& chat, uint8_t kind, std::string_view text) {
   std::size_t margin = 0;
-  if (activeChat && kind == kSysopWindow) margin = activeChat->sysopWindow.left - 1u;
-  if (activeChat && kind == kCallerWindow) margin = activeChat->callerWindow.left - 1u;
+  if (kind == kSysopWindow) margin = chat.sysopWindow.left - 1u;
+  if (kind == kCallerWindow) margin = chat.callerWindow.left - 1u;
   text.remove_prefix(std::min(margin, text.size()));
   std::string cleaned;
   for (char c : text)
@@ -58,8 +61,8 @@ std::string FileHeader() {
          "\r\n\r\n";
 }
 
-std::string SessionHeader() {
-  const DosDateTime now = TheHost().clock->Now();
+std::string SessionHeader(DoorConsole& door) {
+  const DosDateTime now = door.host.clock->Now();
   std::string title(sessionInfo.programTitle.view());
   return "\r\n" + title + " Capture file opened at " + TwoDigits(now.hour) + ":" +
          TwoDigits(now.minute) + " on " + TwoDigits(now.day) + "-" + MonthName(now.month) + "-" +
@@ -68,27 +71,29 @@ std::string SessionHeader() {
          RepeatChar('-', kRuleLength) + "\r\n";
 }
 
-// "%N" stands for the node; the name is changed in place, so it is fixed
-// from the first entry on.
-void ApplyNodeNumber() {
-  chatConfig.chatLogPath = WithNodeNumber(chatConfig.chatLogPath.view(), callerInfo.node);
+// "%N" stands for the node; the name is fixed from the first entry on.
+std::string ChatLogPath(LogFile<255>& log) {
+  if (chatConfig.chatLogPath != log.configured) {
+    log.configured = chatConfig.chatLogPath.str();
+    log.path = WithNodeNumber(chatConfig.chatLogPath.view(), callerInfo.node);
+  }
+  return log.path.str();
 }
 
 }  // namespace
 
-void WriteChatLog(uint8_t kind, std::string_view text) {
+void WriteChatLog(DoorConsole& door, const ChatSession& chat, uint8_t kind, std::string_view text) {
   if (kind != kSessionHeader && kind > kCallerWindow) return;
-  std::string cleaned = CleanText(kind, text.substr(0, 255));
+  std::string cleaned = CleanText(chat, kind, text.substr(0, 255));
   if (chatConfig.chatLogPath.empty()) return;
   if (cleaned.empty() && kind != kSessionHeader) return;
-  ApplyNodeNumber();
 
   std::string entry =
-      kind == kSessionHeader ? SessionHeader() : LogText(SpeakerMark(kind) + "> " + cleaned) + "\r\n";
+      kind == kSessionHeader ? SessionHeader(door) : LogText(SpeakerMark(kind) + "> " + cleaned) + "\r\n";
   // A log that exists but cannot be appended to (locked, read-only) keeps its
   // history: this entry is lost and the next one tries again. Only a log that
   // is not there yet is created, with its file header.
-  const std::string_view path = chatConfig.chatLogPath.view();
+  const std::string path = ChatLogPath(door.chatLog);
   if (!FileExists(path) && CreateExclusive(path) == kDosOk) entry = FileHeader() + entry;
   (void)AppendBytes(path, entry);
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "chat/chat_layout.h"
+#include "chat/chat_log.h"
 #include "chat/chat_session.h"
+#include "chat/text_library.h"
 #include "console/door_console.h"
 #include "console/status_line.h"
 
@@ -23,27 +26,27 @@ bool IsWordEnd(uint8_t c) {
 uint8_t LogKind(const ChatWindow& window) { return static_cast<uint8_t>(window.side); }
 
 // The typing position of the current row: right after the line's last character.
-void CursorToTyping(const ChatWindow& window) {
-  const TextScreen& screen = LocalScreen();
+void CursorToTyping(DoorConsole& door, const ChatWindow& window) {
+  const TextScreen& screen = LocalScreen(door);
   int column = static_cast<int>(window.lines[window.currentRow].size()) + 1;
   if (screen.CursorX() != column || screen.CursorY() != window.currentRow)
-    MoveCursor(static_cast<uint8_t>(column), window.currentRow);
+    MoveCursor(door, static_cast<uint8_t>(column), window.currentRow);
 }
 
 // A library key just finished: erase it and type its text in its place.
-void ExpandWord(ChatWindow& window, uint8_t wordEnd) {
-  Expansion expansion = ExpandAbbreviation(window.lines[window.currentRow], window.left, window.side);
+void ExpandWord(DoorConsole& door, ChatSession& chat, ChatWindow& window, uint8_t wordEnd) {
+  Expansion expansion = ExpandAbbreviation(chat.library, window.lines[window.currentRow], window.left, window.side);
   if (!expansion.replace) return;
-  for (int i = 0; i < expansion.count; ++i) TypeChar(window, kBackspace, true);
-  for (char c : expansion.replacement) TypeChar(window, static_cast<uint8_t>(c), true);
-  SetCharColour(window.colours, wordEnd);
+  for (int i = 0; i < expansion.count; ++i) TypeChar(door, chat, window, kBackspace, true);
+  for (char c : expansion.replacement) TypeChar(door, chat, window, static_cast<uint8_t>(c), true);
+  SetCharColour(door, window.colours, wordEnd);
 }
 
-void Backspace(ChatWindow& window) {
+void Backspace(DoorConsole& door, ChatWindow& window) {
   WindowLine& line = window.lines[window.currentRow];
   if (line.size() >= window.left) {
     line.pop_back();
-    PutText("\b \b");
+    PutText(door, "\b \b");
     return;
   }
   if (window.currentRow <= window.top) return;
@@ -54,46 +57,46 @@ void Backspace(ChatWindow& window) {
   if (!above.empty() && above.back() == '\r') above.pop_back();
   if (above.size() == window.right) {
     above.pop_back();
-    MoveCursor(window.right, window.currentRow);
-    PutChar(' ');
-    MoveCursor(window.right, window.currentRow);
+    MoveCursor(door, window.right, window.currentRow);
+    PutChar(door, ' ');
+    MoveCursor(door, window.right, window.currentRow);
   } else {
-    MoveCursor(static_cast<uint8_t>(std::max<std::size_t>(above.size() + 1, window.left)),
+    MoveCursor(door, static_cast<uint8_t>(std::max<std::size_t>(above.size() + 1, window.left)),
                window.currentRow);
   }
 }
 
-void TypeVisible(ChatWindow& window, uint8_t c) {
+void TypeVisible(DoorConsole& door, ChatSession& chat, ChatWindow& window, uint8_t c) {
   WindowLine& line = window.lines[window.currentRow];
   line += static_cast<char>(c);
   if (c == kEnter) {
-    WindowLine finished = NextRow(window, true, false);
-    CursorToTyping(window);
-    WriteChatLog(LogKind(window), finished);
+    WindowLine finished = NextRow(door, window, true, false);
+    CursorToTyping(door, window);
+    WriteChatLog(door, chat, LogKind(window), finished);
     return;
   }
-  PutChar(c);
-  if (line.size() >= window.right) WriteChatLog(LogKind(window), NextRow(window, true, true));
+  PutChar(door, c);
+  if (line.size() >= window.right) WriteChatLog(door, chat, LogKind(window), NextRow(door, window, true, true));
 }
 
-void BlankCurrentRow(ChatWindow& window) {
+void BlankCurrentRow(DoorConsole& door, ChatWindow& window) {
   window.lines[window.currentRow] = std::string(window.left - 1, ' ');
-  MoveCursor(window.left, window.currentRow);
+  MoveCursor(door, window.left, window.currentRow);
   if (window.right == 80)
-    ClearToLineEnd();
+    ClearToLineEnd(door);
   else
-    PutText(std::string(window.right - window.left + 1, ' '));
+    PutText(door, std::string(window.right - window.left + 1, ' '));
 }
 
 // Moves the unfinished word at the end of the full line `finished` to the
 // current row. `shown` tells whether that line still stands on the screen in
 // the row above.
-void MoveWord(ChatWindow& window, WindowLine& finished, bool shown, bool draw) {
+void MoveWord(DoorConsole& door, ChatWindow& window, WindowLine& finished, bool shown, bool draw) {
   int k = window.right;
   while (k > window.left && finished.byte(k - 1) != ' ') --k;
   if (k <= window.left) {
     // One word fills the row: it stays broken at the edge.
-    if (draw) MoveCursor(window.left, window.currentRow);
+    if (draw) MoveCursor(door, window.left, window.currentRow);
     return;
   }
   WindowLine& next = window.lines[window.currentRow];
@@ -102,16 +105,16 @@ void MoveWord(ChatWindow& window, WindowLine& finished, bool shown, bool draw) {
   finished.resize(k);
   if (!draw) return;
   if (shown) {
-    MoveCursor(static_cast<uint8_t>(k), window.currentRow - 1);
-    WriteColoured(window.colours, std::string(window.right - k + 1, ' '));
+    MoveCursor(door, static_cast<uint8_t>(k), window.currentRow - 1);
+    WriteColoured(door, window.colours, std::string(window.right - k + 1, ' '));
   }
-  MoveCursor(window.left, window.currentRow);
-  WriteColoured(window.colours, ShownText(window, window.currentRow));
+  MoveCursor(door, window.left, window.currentRow);
+  WriteColoured(door, window.colours, ShownText(window, window.currentRow));
 }
 
 }  // namespace
 
-void SetCharColour(const ColourTable& colours, uint8_t c) {
+void SetCharColour(DoorConsole& door, const ColourTable& colours, uint8_t c) {
   uint8_t entry = colours[c];
   uint8_t foreground, background;
   if (c != 0 && (entry & 0x80)) {
@@ -121,48 +124,48 @@ void SetCharColour(const ColourTable& colours, uint8_t c) {
     foreground = colours[kDefaultEntry] & 0x0F;
     background = colours[kDefaultEntry] >> 4;
   }
-  if (foreground != console.currentForeground) SetForeground(foreground);
-  if (background != console.currentBackground) SetBackground(background);
+  if (foreground != door.console.currentForeground) SetForeground(door, foreground);
+  if (background != door.console.currentBackground) SetBackground(door, background);
 }
 
-void WriteColoured(const ColourTable& colours, std::string_view text) {
+void WriteColoured(DoorConsole& door, const ColourTable& colours, std::string_view text) {
   for (char c : text) {
-    SetCharColour(colours, static_cast<uint8_t>(c));
-    PutChar(static_cast<uint8_t>(c));
+    SetCharColour(door, colours, static_cast<uint8_t>(c));
+    PutChar(door, static_cast<uint8_t>(c));
   }
 }
 
-void WriteColouredLine(const ColourTable& colours, std::string_view text) {
-  WriteColoured(colours, text);
-  PutLine("");
+void WriteColouredLine(DoorConsole& door, const ColourTable& colours, std::string_view text) {
+  WriteColoured(door, colours, text);
+  PutLine(door, "");
 }
 
-void TypeChar(ChatWindow& window, uint8_t c, bool nested) {
-  if (status.statusRefreshDue) {
-    DrawStatusLine();
-    status.statusRefreshDue = false;
+void TypeChar(DoorConsole& door, ChatSession& chat, ChatWindow& window, uint8_t c, bool nested) {
+  if (door.status.statusRefreshDue) {
+    DrawStatusLine(door);
+    door.status.statusRefreshDue = false;
   }
-  SetCharColour(window.colours, c);
+  SetCharColour(door, window.colours, c);
   // The expansion types before c, so the cursor check comes after it.
-  if (!nested && IsWordEnd(c)) ExpandWord(window, c);
-  CursorToTyping(window);
+  if (!nested && IsWordEnd(c)) ExpandWord(door, chat, window, c);
+  CursorToTyping(door, window);
 
   if (c == kBackspace)
-    Backspace(window);
+    Backspace(door, window);
   else if ((c >= 28 && c <= 254) || c == kEnter)
-    TypeVisible(window, c);
+    TypeVisible(door, chat, window, c);
   else if (c == kCtrlW)
-    ClearWindow(window);
-  else if (c == kCtrlR && activeChat)
-    RedrawChat(*activeChat, window.side == ChatSide::sysop);
+    ClearWindow(door, window);
+  else if (c == kCtrlR)
+    RedrawChat(door, chat, window.side == ChatSide::sysop);
   else if (c == kCtrlY)
-    BlankCurrentRow(window);
+    BlankCurrentRow(door, window);
 }
 
-WindowLine NextRow(ChatWindow& window, bool draw, bool wrap) {
+WindowLine NextRow(DoorConsole& door, ChatWindow& window, bool draw, bool wrap) {
   WindowLine finished = window.lines[window.currentRow];
   if (window.currentRow >= window.bottom)
-    ScrollWindow(window, draw);
+    ScrollWindow(door, window, draw);
   else
     ++window.currentRow;
   // Scrolling leaves the finished line right above the typing row, except in
@@ -170,15 +173,15 @@ WindowLine NextRow(ChatWindow& window, bool draw, bool wrap) {
   bool kept = window.currentRow > window.top;
   WindowLine& previous = kept ? window.lines[window.currentRow - 1] : finished;
   if (wrap && previous.size() >= window.right && previous.byte(window.right - 1) > ' ')
-    MoveWord(window, previous, kept, draw);
+    MoveWord(door, window, previous, kept, draw);
   return previous;
 }
 
-void WrapWord(ChatWindow& window, bool draw) {
+void WrapWord(DoorConsole& door, ChatWindow& window, bool draw) {
   if (window.currentRow > window.top && window.lines[window.currentRow - 1].size() >= window.right)
-    MoveWord(window, window.lines[window.currentRow - 1], true, draw);
+    MoveWord(door, window, window.lines[window.currentRow - 1], true, draw);
   else if (draw)
-    MoveCursor(window.left, window.currentRow);
+    MoveCursor(door, window.left, window.currentRow);
 }
 
 void EmptyWindow(ChatWindow& window) {

@@ -1,8 +1,12 @@
 // The line chat: both parties type into one stream of lines, each in its own
 // colour, for callers without ANSI or when the sysop asks for it.
+#include "chat/line_chat.h"
+
 #include <string>
 
-#include "chat/chat_presentations.h"
+#include "chat/chat.h"
+#include "chat/chat_log.h"
+#include "chat/chat_session.h"
 #include "console/door_console.h"
 #include "console/input.h"
 #include "machine/multitasker.h"
@@ -20,69 +24,69 @@ constexpr uint8_t kLineChatLog = 0;
 // The buffer just reached 79 characters and was logged. The unfinished word
 // (after the last blank) starts the next line; 78 characters stand on the
 // screen, as the key just typed was not shown.
-void WrapLine(ChatSession& chat, uint8_t key) {
+void WrapLine(DoorConsole& door, ChatSession& chat, uint8_t key) {
   Text<80>& line = chat.lineBuffer;
   std::size_t blank = kWrapLength;  // a position, 1-based
   while (blank >= 2 && line[blank - 1] != ' ') --blank;
   if (blank < 2) {
     line.clear();
-    PutChar(key);
+    PutChar(door, key);
     return;
   }
   std::string word(line.view().substr(blank));
   // Erase the word's shown part from the old line, so it stands only once.
   std::size_t shown = blank < kWrapLength - 1 ? kWrapLength - 1 - blank : 0;
-  PutText(std::string(shown, '\b'));
-  PutText(std::string(shown, ' '));
-  PutLine("");
-  PutText(word);
+  PutText(door, std::string(shown, '\b'));
+  PutText(door, std::string(shown, ' '));
+  PutLine(door, "");
+  PutText(door, word);
   line = word;
 }
 
-void TakeKey(ChatSession& chat, uint8_t key) {
+void TakeKey(DoorConsole& door, ChatSession& chat, uint8_t key) {
   Text<80>& line = chat.lineBuffer;
   if (key == kBackspace) {
     if (line.empty()) return;
     line.pop_back();
-    PutText("\b \b");
+    PutText(door, "\b \b");
   } else if (key == kEnter) {
-    PutLine("");
-    WriteChatLog(kLineChatLog, line);
+    PutLine(door, "");
+    WriteChatLog(door, chat, kLineChatLog, line);
     line.clear();
   } else if (key >= 32 && key <= 126 && line.size() < kLineLimit) {
     line += static_cast<char>(key);
     if (line.size() < kWrapLength) {
-      PutChar(key);
+      PutChar(door, key);
       return;
     }
-    WriteChatLog(kLineChatLog, line);
-    WrapLine(chat, key);
+    WriteChatLog(door, chat, kLineChatLog, line);
+    WrapLine(door, chat, key);
   }
 }
 
 }  // namespace
 
-void RunLineChat(ChatSession& chat) {
-  PutMarkedLine(greetingLine);
+void RunLineChat(DoorConsole& door, ChatSession& chat) {
+  PutMarkedLine(door, greetingLine);
   chat.lineBuffer.clear();
   // Only the sysop's Escape ends the line chat. Hot-keys stay served by the
   // key reader; a served one arrives as 255 and does nothing here.
-  while (!(chat.lastKey == kEscape && input.localKey)) {
-    if (!KeyWaiting()) {
-      ReleaseTimeSlice();
+  while (!(chat.lastKey == kEscape && door.input.localKey)) {
+    if (!KeyWaiting(door)) {
+      ReleaseTimeSlice(door.host);
       continue;
     }
-    const uint8_t key = GetKey();
+    const uint8_t key = GetKey(door);
     chat.lastKey = key;
-    const bool local = input.localKey;
-    SetCharColour(local ? chat.sysopWindow.colours : chat.callerWindow.colours, key);
-    if (!local && ZmodemTriggered(chat, key)) {
-      if (chat.actions.receiveFiles) chat.actions.receiveFiles(true);
-      SetBackground(0);
-      SetForeground(15);
-      ClearScreen();
+    const bool local = door.input.localKey;
+    SetCharColour(door, local ? chat.sysopWindow.colours : chat.callerWindow.colours, key);
+    if (!local && ZmodemTriggered(door, chat, key)) {
+      if (chat.actions.receiveFiles) chat.actions.receiveFiles(door, true);
+      SetBackground(door, 0);
+      SetForeground(door, 15);
+      ClearScreen(door);
       continue;
     }
-    TakeKey(chat, key);
+    TakeKey(door, chat, key);
   }
 }

@@ -1,6 +1,9 @@
 // Loading the layout file of the current screen set into the chat.
+#include "chat/screen_set.h"
+
 #include <string>
 
+#include "chat/chat_layout.h"
 #include "chat/chat_session.h"
 #include "chat/screen_layout.h"
 #include "console/activity_log.h"
@@ -23,23 +26,23 @@ std::string LayoutFilePath(const std::string& base) {
 
 }  // namespace
 
-bool LoadScreenSet(ChatSession& chat) {
+bool LoadScreenSet(DoorConsole& door, ChatSession& chat) {
   if (sessionInfo.screenSetNumber == 0) return false;
   const std::string path = LayoutFilePath(KalvorFileBase(sessionInfo.screenSetNumber));
   FileBytes file = ReadFileBytes(path, kScreenLayoutSize + 1);
   if (file.error == kDosFileNotFound) {
-    ReportError("File not found : " + path);
+    ReportError(door, "File not found : " + path);
     return false;
   }
   if (file.error != kDosOk) {
-    ReportError("Unable to open " + path);
+    ReportError(door, "Unable to open " + path);
     return false;
   }
   // Windows outside the screen's limits would be typed past the line buffers:
   // such a file is as unusable as a short one.
   std::optional<ScreenLayout> layout = DecodeScreenLayout(file.bytes);
   if (!layout || !GeometryWithinLimits(layout->sysopWindow) || !GeometryWithinLimits(layout->callerWindow)) {
-    ReportError("Unable to read " + path);
+    ReportError(door, "Unable to read " + path);
     return false;
   }
   SetGeometry(chat.sysopWindow, layout->sysopWindow);

@@ -1,11 +1,10 @@
-// The abbreviation library of the window chat: KALVOR.LIB read into a 26-way
-// letter tree, so a lookup walks one node per letter of the word.
+#include "chat/text_library.h"
+
 #include <array>
 #include <memory>
 #include <new>
 #include <string>
 
-#include "chat/chat_session.h"
 #include "console/door_console.h"
 #include "console/formatters.h"
 #include "platform/files.h"
@@ -20,6 +19,8 @@ constexpr uint8_t kCallerMay = 2;
 // memory runs out: what was loaded until then stays usable.
 constexpr std::size_t kMaxNodes = 65536;
 
+}  // namespace
+
 struct LibraryEntry {
   Text<kTextLimit> text;
   uint8_t who = 0;
@@ -30,8 +31,12 @@ struct LibraryNode {
   std::unique_ptr<LibraryEntry> entry;
 };
 
-std::unique_ptr<LibraryNode> root;
-std::size_t nodeCount = 0;
+TextLibrary::TextLibrary() = default;
+TextLibrary::~TextLibrary() = default;
+TextLibrary::TextLibrary(TextLibrary&&) noexcept = default;
+TextLibrary& TextLibrary::operator=(TextLibrary&&) noexcept = default;
+
+namespace {
 
 bool IsLetterKey(std::string_view key) {
   for (char c : key)
@@ -42,10 +47,10 @@ bool IsLetterKey(std::string_view key) {
 bool IsDelimiter(char c) { return std::string_view(" !(),.:;?").find(c) != std::string_view::npos; }
 
 // A child or an entry that cannot be had stops the loading.
-std::unique_ptr<LibraryNode> NewNode() {
-  if (nodeCount >= kMaxNodes) return nullptr;
+std::unique_ptr<LibraryNode> NewNode(TextLibrary& library) {
+  if (library.nodeCount >= kMaxNodes) return nullptr;
   std::unique_ptr<LibraryNode> node(new (std::nothrow) LibraryNode);
-  if (node) ++nodeCount;
+  if (node) ++library.nodeCount;
   return node;
 }
 
@@ -68,12 +73,12 @@ uint8_t TakeMarker(std::string& rest) {
 }
 
 // False when memory ran out.
-bool AddEntry(std::string_view key, std::string_view text, uint8_t who) {
-  if (!root && !(root = NewNode())) return false;
-  LibraryNode* node = root.get();
+bool AddEntry(TextLibrary& library, std::string_view key, std::string_view text, uint8_t who) {
+  if (!library.root && !(library.root = NewNode(library))) return false;
+  LibraryNode* node = library.root.get();
   for (char c : key) {
     std::unique_ptr<LibraryNode>& child = node->children[c - 'A'];
-    if (!child && !(child = NewNode())) return false;
+    if (!child && !(child = NewNode(library))) return false;
     node = child.get();
   }
   if (node->entry) return true;  // the first of two equal keys wins
@@ -82,7 +87,7 @@ bool AddEntry(std::string_view key, std::string_view text, uint8_t who) {
 }
 
 // False when loading must stop.
-bool TakeLine(std::string line) {
+bool TakeLine(TextLibrary& library, std::string line) {
   TrimText(line);
   std::size_t blank = line.find(' ');
   if (line.empty() || line[0] == ';' || blank == std::string::npos) return true;
@@ -90,11 +95,11 @@ bool TakeLine(std::string line) {
   if (!IsLetterKey(key)) return true;
   std::string rest = line.substr(blank + 1);
   uint8_t who = TakeMarker(rest);
-  return AddEntry(key, rest, who);
+  return AddEntry(library, key, rest, who);
 }
 
-const LibraryEntry* FindEntry(std::string_view word) {
-  const LibraryNode* node = root.get();
+const LibraryEntry* FindEntry(const TextLibrary& library, std::string_view word) {
+  const LibraryNode* node = library.root.get();
   for (char c : word) {
     if (!node) return nullptr;
     node = node->children[c - 'A'].get();
@@ -104,22 +109,22 @@ const LibraryEntry* FindEntry(std::string_view word) {
 
 }  // namespace
 
-void LoadLibrary() {
-  LocalWriteLine("\xFE Reading library...");
-  FreeLibrary();
+void LoadLibrary(DoorConsole& door, TextLibrary& library) {
+  LocalWriteLine(door, "\xFE Reading library...");
+  FreeLibrary(library);
   FileReader file;
   if (file.Open(std::string(sessionInfo.homeDir.view()) + "KALVOR.LIB") != kDosOk) return;
   std::string line;
   while (file.ReadLine(line, 255))
-    if (!TakeLine(line)) break;
+    if (!TakeLine(library, line)) break;
 }
 
-void FreeLibrary() {
-  root.reset();
-  nodeCount = 0;
+void FreeLibrary(TextLibrary& library) {
+  library.root.reset();
+  library.nodeCount = 0;
 }
 
-Expansion ExpandAbbreviation(const WindowLine& line, uint8_t left, ChatSide side) {
+Expansion ExpandAbbreviation(const TextLibrary& library, const WindowLine& line, uint8_t left, ChatSide side) {
   // Positions are screen columns, 1-based; position 0 is outside the line.
   auto at = [&line](std::size_t position) {
     return position >= 1 && position <= line.size() ? line[position - 1] : '\0';
@@ -144,7 +149,7 @@ Expansion ExpandAbbreviation(const WindowLine& line, uint8_t left, ChatSide side
   expansion.count = count;
   expansion.replacement = word;
   if (IsLetterKey(word)) {
-    const LibraryEntry* entry = FindEntry(word);
+    const LibraryEntry* entry = FindEntry(library, word);
     const uint8_t needed = side == ChatSide::sysop ? kSysopMay : kCallerMay;
     if (entry && (entry->who & needed)) expansion.replacement = entry->text.str();
   }

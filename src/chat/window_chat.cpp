@@ -1,10 +1,16 @@
 // The window chat: one window per party, the clock, and the sysop's own keys.
+#include "chat/window_chat.h"
+
 #include <string>
 
-#include "chat/chat_presentations.h"
+#include "chat/chat.h"
+#include "chat/chat_layout.h"
+#include "chat/chat_session.h"
+#include "chat/screen_set.h"
+#include "chat/text_library.h"
+#include "console/console_render.h"
 #include "console/door_console.h"
 #include "console/input.h"
-#include "console/console_render.h"
 #include "machine/multitasker.h"
 #include "platform/host.h"
 #include "records/chat_config.h"
@@ -15,57 +21,57 @@ namespace {
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kBackspace = 8;
 
-void Start(ChatSession& chat) {
-  LoadLibrary();
+void Start(DoorConsole& door, ChatSession& chat) {
+  LoadLibrary(door, chat.library);
   chat.sysopWindow.currentRow = chat.sysopWindow.top;
   chat.callerWindow.currentRow = chat.callerWindow.top;
-  console.chatScreenActive = true;
-  SetBackground(0);
-  ClearScreen();
-  if (sessionInfo.screenSetNumber > 0 && !LoadScreenSet(chat)) UseDefaultLayout(chat);
+  door.console.chatScreenActive = true;
+  SetBackground(door, 0);
+  ClearScreen(door);
+  if (sessionInfo.screenSetNumber > 0 && !LoadScreenSet(door, chat)) UseDefaultLayout(chat);
   EmptyWindow(chat.sysopWindow);
   EmptyWindow(chat.callerWindow);
-  RedrawChat(chat, false);
-  input.hotKeysEnabled = false;
+  RedrawChat(door, chat, false);
+  door.input.hotKeysEnabled = false;
   chat.clockMinute = kClockNotDrawn;
 }
 
 // The sysop "says" the greeting first, typed as if from the keyboard.
-void TypeGreeting(ChatSession& chat) {
+void TypeGreeting(DoorConsole& door, ChatSession& chat) {
   std::string greeting = ExpandMacros(greetingLine, SessionMacros());
-  MoveCursor(chat.sysopWindow.left, chat.sysopWindow.top);
-  for (char c : greeting) TypeChar(chat.sysopWindow, static_cast<uint8_t>(c), false);
+  MoveCursor(door, chat.sysopWindow.left, chat.sysopWindow.top);
+  for (char c : greeting) TypeChar(door, chat, chat.sysopWindow, static_cast<uint8_t>(c), false);
 }
 
-void UpdateClock(ChatSession& chat) {
-  const DosDateTime now = TheHost().clock->Now();
+void UpdateClock(DoorConsole& door, ChatSession& chat) {
+  const DosDateTime now = door.host.clock->Now();
   const uint16_t minute = static_cast<uint16_t>(now.hour * 60 + now.minute);
   if (minute == chat.clockMinute) return;
-  DrawChatClock(chat, now.hour, now.minute, now.day, now.month, now.year);
+  DrawChatClock(door, chat, now.hour, now.minute, now.day, now.month, now.year);
   chat.clockMinute = minute;
 }
 
-void TakeLocalKey(ChatSession& chat, uint8_t key) {
+void TakeLocalKey(DoorConsole& door, ChatSession& chat, uint8_t key) {
   if (key != 0) {
-    TypeChar(chat.sysopWindow, key, false);
+    TypeChar(door, chat, chat.sysopWindow, key, false);
     chat.lastKey = key;
     return;
   }
   // Whatever the extended code, it never ends the chat.
-  const uint8_t scanCode = ReadExtendedCode();
-  if (chat.actions.serveKey) chat.actions.serveKey(chat, scanCode);
+  const uint8_t scanCode = ReadExtendedCode(door);
+  if (chat.actions.serveKey) chat.actions.serveKey(door, chat, scanCode);
   chat.lastKey = 0;
 }
 
-void TakeCallerKey(ChatSession& chat, uint8_t key) {
-  if (ZmodemTriggered(chat, key)) {
-    if (chat.actions.receiveFiles) chat.actions.receiveFiles(true);
-    RedrawChat(chat, false);
+void TakeCallerKey(DoorConsole& door, ChatSession& chat, uint8_t key) {
+  if (ZmodemTriggered(door, chat, key)) {
+    if (chat.actions.receiveFiles) chat.actions.receiveFiles(door, true);
+    RedrawChat(door, chat, false);
     // "B" and the first "0" were typed before the trigger was complete.
-    TypeChar(chat.callerWindow, kBackspace, false);
-    TypeChar(chat.callerWindow, kBackspace, false);
+    TypeChar(door, chat, chat.callerWindow, kBackspace, false);
+    TypeChar(door, chat, chat.callerWindow, kBackspace, false);
   } else {
-    TypeChar(chat.callerWindow, key, false);
+    TypeChar(door, chat, chat.callerWindow, key, false);
   }
   // The caller's Escape never ends the chat.
   chat.lastKey = key == kEscape ? 255 : key;
@@ -73,21 +79,21 @@ void TakeCallerKey(ChatSession& chat, uint8_t key) {
 
 }  // namespace
 
-void RunWindowChat(ChatSession& chat) {
-  Start(chat);
-  TypeGreeting(chat);
+void RunWindowChat(DoorConsole& door, ChatSession& chat) {
+  Start(door, chat);
+  TypeGreeting(door, chat);
   while (chat.lastKey != kEscape) {
-    UpdateClock(chat);
-    if (KeyWaiting()) {
-      uint8_t key = GetKey();
-      if (input.localKey)
-        TakeLocalKey(chat, key);
+    UpdateClock(door, chat);
+    if (KeyWaiting(door)) {
+      uint8_t key = GetKey(door);
+      if (door.input.localKey)
+        TakeLocalKey(door, chat, key);
       else
-        TakeCallerKey(chat, key);
+        TakeCallerKey(door, chat, key);
     } else {
-      ReleaseTimeSlice();
+      ReleaseTimeSlice(door.host);
     }
   }
-  console.chatScreenActive = false;
-  FreeLibrary();
+  door.console.chatScreenActive = false;
+  FreeLibrary(chat.library);
 }

@@ -15,67 +15,67 @@ constexpr uint8_t kAvatarScrollUp = 0x0A;
 constexpr uint8_t kAvatarClearArea = 0x0C;
 constexpr uint8_t kDefaultEntry = 27;
 
-int TextWindowBottom() {
-  return status.statusPage == 10 ? console.screenRows : std::max(1, console.screenRows - 2);
+int TextWindowBottom(DoorConsole& door) {
+  return door.status.statusPage == 10 ? door.console.screenRows : std::max(1, door.console.screenRows - 2);
 }
 
 // Output goes back to the screen above the status lines.
-void RestoreTextWindow() { LocalScreen().SetWindow(1, 1, console.screenColumns, TextWindowBottom()); }
+void RestoreTextWindow(DoorConsole& door) { LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, TextWindowBottom(door)); }
 
 // Restricts local output to the window, kept off the status lines. False when
 // nothing of the window lies on the local text window.
-bool RestrictToWindow(const ChatWindow& window) {
-  int bottom = std::min<int>(window.bottom, TextWindowBottom());
+bool RestrictToWindow(DoorConsole& door, const ChatWindow& window) {
+  int bottom = std::min<int>(window.bottom, TextWindowBottom(door));
   if (window.top > bottom) return false;
-  LocalScreen().SetWindow(window.left, window.top, window.right, bottom);
+  LocalScreen(door).SetWindow(window.left, window.top, window.right, bottom);
   return true;
 }
 
-void SendToCaller(std::initializer_list<uint8_t> bytes) {
-  console.remoteOnly = true;
-  for (uint8_t b : bytes) PutChar(b);
-  console.remoteOnly = false;
+void SendToCaller(DoorConsole& door, std::initializer_list<uint8_t> bytes) {
+  door.console.remoteOnly = true;
+  for (uint8_t b : bytes) PutChar(door, b);
+  door.console.remoteOnly = false;
 }
 
 std::string FreshLine(const ChatWindow& window) { return std::string(window.left - 1, '\0'); }
 
-void BlankRow(const ChatWindow& window, int row, bool coloured) {
-  MoveCursor(window.left, static_cast<uint8_t>(row));
+void BlankRow(DoorConsole& door, const ChatWindow& window, int row, bool coloured) {
+  MoveCursor(door, window.left, static_cast<uint8_t>(row));
   if (window.right == 80) {
-    ClearToLineEnd();
+    ClearToLineEnd(door);
     return;
   }
   std::string blanks(window.right - window.left + 1, ' ');
   if (coloured)
-    WriteColoured(window.colours, blanks);
+    WriteColoured(door, window.colours, blanks);
   else
-    PutText(blanks);
+    PutText(door, blanks);
 }
 
-void ScrollOneLine(ChatWindow& window, bool draw) {
+void ScrollOneLine(DoorConsole& door, ChatWindow& window, bool draw) {
   for (int r = window.top; r < window.bottom; ++r) window.lines[r] = window.lines[r + 1];
   window.lines[window.bottom] = FreshLine(window);
   window.currentRow = window.bottom;
   if (!draw) return;
-  SetCharColour(window.colours, kDefaultEntry);
-  SendToCaller({kAvatarCommand, kAvatarScrollUp, 1, window.top, window.left, window.bottom,
+  SetCharColour(door, window.colours, kDefaultEntry);
+  SendToCaller(door, {kAvatarCommand, kAvatarScrollUp, 1, window.top, window.left, window.bottom,
                 window.right});
-  if (RestrictToWindow(window)) {
-    TextScreen& screen = LocalScreen();
+  if (RestrictToWindow(door, window)) {
+    TextScreen& screen = LocalScreen(door);
     screen.GotoXY(1, screen.WindowHeight());
     screen.Write("\r\n");
-    RestoreTextWindow();
+    RestoreTextWindow(door);
   }
-  MoveCursor(window.left, window.bottom);
+  MoveCursor(door, window.left, window.bottom);
 }
 
-void ScrollHalf(ChatWindow& window, bool draw) {
+void ScrollHalf(DoorConsole& door, ChatWindow& window, bool draw) {
   int height = window.bottom - window.top + 1;
   if (height == 1) {
     // Half of one row is nothing: the row itself makes room.
     window.lines[window.top] = FreshLine(window);
     window.currentRow = window.top;
-    if (draw) BlankRow(window, window.top, true);
+    if (draw) BlankRow(door, window, window.top, true);
     return;
   }
   int mid = window.top + (window.bottom - window.top) / 2;
@@ -84,10 +84,10 @@ void ScrollHalf(ChatWindow& window, bool draw) {
   for (int r = mid + 1; r <= window.bottom; ++r) window.lines[r] = FreshLine(window);
   if (draw) {
     for (int r = window.bottom; r >= window.top; --r) {
-      BlankRow(window, r, true);
+      BlankRow(door, window, r, true);
       if (r <= mid) {
-        MoveCursor(window.left, static_cast<uint8_t>(r));
-        WriteColouredLine(window.colours, ShownText(window, r));
+        MoveCursor(door, window.left, static_cast<uint8_t>(r));
+        WriteColouredLine(door, window.colours, ShownText(window, r));
       }
     }
   }
@@ -96,29 +96,29 @@ void ScrollHalf(ChatWindow& window, bool draw) {
 
 }  // namespace
 
-void ScrollWindow(ChatWindow& window, bool draw) {
+void ScrollWindow(DoorConsole& door, ChatWindow& window, bool draw) {
   if (callerInfo.avatar)
-    ScrollOneLine(window, draw);
+    ScrollOneLine(door, window, draw);
   else
-    ScrollHalf(window, draw);
+    ScrollHalf(door, window, draw);
 }
 
-void ClearWindow(ChatWindow& window) {
+void ClearWindow(DoorConsole& door, ChatWindow& window) {
   for (int r = window.top; r <= window.bottom; ++r) window.lines[r] = FreshLine(window);
   if (callerInfo.avatar) {
-    MoveCursor(window.left, window.top);
-    SendToCaller({kAvatarCommand, kAvatarClearArea, window.colours[kDefaultEntry],
+    MoveCursor(door, window.left, window.top);
+    SendToCaller(door, {kAvatarCommand, kAvatarClearArea, window.colours[kDefaultEntry],
                   static_cast<uint8_t>(window.bottom - window.top + 1),
                   static_cast<uint8_t>(window.right - window.left + 1)});
-    SetCharColour(window.colours, kDefaultEntry);
-    if (RestrictToWindow(window)) {
-      LocalScreen().ClearWindow();
-      RestoreTextWindow();
+    SetCharColour(door, window.colours, kDefaultEntry);
+    if (RestrictToWindow(door, window)) {
+      LocalScreen(door).ClearWindow();
+      RestoreTextWindow(door);
     }
     // The caller's cursor stays where the cleared area begins.
-    LocalScreen().GotoXY(window.left, window.top);
+    LocalScreen(door).GotoXY(window.left, window.top);
   } else {
-    for (int r = window.bottom; r >= window.top; --r) BlankRow(window, r, false);
+    for (int r = window.bottom; r >= window.top; --r) BlankRow(door, window, r, false);
   }
   window.currentRow = window.top;
 }

@@ -16,23 +16,21 @@ constexpr uint8_t kFallbackStyle = 2;  // with the date: the file collects runs
 constexpr std::string_view kLevelMarks = "!?$+-# ";
 constexpr int kStarredWidth = 48;
 
-// The name the last preparation produced. The node extension and "%N" are
-// applied once to a configured name; applying them again to a name with a dot
-// in a directory part would add a second extension.
-std::string preparedLogPath;
-bool logKnown = false;
-bool earlyError = false;
-
 std::string NodeText() { return NumberText(callerInfo.node); }
 
-void PrepareLogPath() {
-  if (chatConfig.logPath == preparedLogPath) return;
+// The node extension and "%N" are applied once to a configured name;
+// applying them again to a name with a dot in a directory part would add a
+// second extension.
+// After a name that could not be created the path is the fallback file.
+const Text<100>& LogPath(LogFile<100>& log) {
+  if (chatConfig.logPath == log.configured) return log.path;
+  log.configured = chatConfig.logPath.str();
   std::string name(chatConfig.logPath.view());
   std::size_t dot = name.find('.');
   int dotPosition = dot == std::string::npos ? 0 : static_cast<int>(dot) + 1;
   if (dotPosition < static_cast<int>(name.size()) - 4) name += "." + NodeText();
-  chatConfig.logPath = WithNodeNumber(name, callerInfo.node);
-  preparedLogPath = chatConfig.logPath.str();
+  log.path = WithNodeNumber(name, callerInfo.node);
+  return log.path;
 }
 
 std::string LevelMark(uint8_t level) {
@@ -77,40 +75,39 @@ std::string LogLines(uint8_t style, uint8_t level, std::string_view text, const 
 
 }  // namespace
 
-void LogEvent(uint8_t level, std::string_view text) {
-  if (!logKnown) {
-    (void)AppendBytes(kFallbackLog, LogLines(kFallbackStyle, level, LogText(text.substr(0, 255)),
-                                             TheHost().clock->Now(), callerInfo.node) + "\r\n");
+void LogEvent(DoorConsole& door, uint8_t level, std::string_view text) {
+  if (!door.log.known) {
+    (void)AppendBytes(kFallbackLog, LogLines(kFallbackStyle, level, LogText(text.substr(0, 255)), door.host.clock->Now(),
+                                             callerInfo.node) + "\r\n");
     return;
   }
   if (chatConfig.logPath.empty()) return;
-  PrepareLogPath();
+  const std::string path = LogPath(door.log.file).str();
   uint8_t style = chatConfig.logStyle;
   if (style < 1 || style > 4) return;
   std::string lines =
-      LogLines(style, level, LogText(text.substr(0, 255)), TheHost().clock->Now(), callerInfo.node) + "\r\n";
+      LogLines(style, level, LogText(text.substr(0, 255)), door.host.clock->Now(), callerInfo.node) + "\r\n";
 
   // One write per event on a file opened for appending, so several nodes can
   // share the log. A name that cannot be created switches the log to the
   // fallback file for the rest of the run.
-  if (AppendBytes(chatConfig.logPath, lines) == kDosOk) return;
-  if (FileExists(chatConfig.logPath)) return;
-  chatConfig.logPath = kFallbackLog;
-  preparedLogPath = chatConfig.logPath.str();
-  (void)AppendBytes(chatConfig.logPath, lines);
+  if (AppendBytes(path, lines) == kDosOk) return;
+  if (FileExists(path)) return;
+  door.log.file.path = kFallbackLog;
+  (void)AppendBytes(kFallbackLog, lines);
 }
 
-void SetActivityLogKnown(bool known) {
-  logKnown = known;
-  if (!known) earlyError = false;
+void SetActivityLogKnown(DoorConsole& door, bool known) {
+  door.log.known = known;
+  if (!known) door.log.earlyError = false;
 }
 
-bool EarlyErrorReported() { return earlyError; }
+bool EarlyErrorReported(DoorConsole& door) { return door.log.earlyError; }
 
-void ReportError(std::string_view text) {
-  if (!logKnown) earlyError = true;
-  uint8_t background = static_cast<uint8_t>(LocalScreen().Attribute() >> 4 & 0x07);
-  SetLocalColour(7, background);
-  LocalWriteLine("\xFE " + std::string(text));
-  LogEvent(2, text);
+void ReportError(DoorConsole& door, std::string_view text) {
+  if (!door.log.known) door.log.earlyError = true;
+  uint8_t background = static_cast<uint8_t>(LocalScreen(door).Attribute() >> 4 & 0x07);
+  SetLocalColour(door, 7, background);
+  LocalWriteLine(door, "\xFE " + std::string(text));
+  LogEvent(door, 2, text);
 }

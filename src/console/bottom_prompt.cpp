@@ -7,22 +7,22 @@ namespace {
 constexpr uint8_t kPromptColours = 0x70;   // black on light grey
 }  // namespace
 
-BottomPrompt OpenBottomPrompt(std::string_view prompt) {
-  TextScreen& screen = LocalScreen();
-  const BottomPrompt before{screen.CursorX(), screen.CursorY(), console.currentForeground,
-                            console.currentBackground};
-  screen.SetWindow(1, console.screenRows, console.screenColumns, console.screenRows);
+BottomPrompt OpenBottomPrompt(DoorConsole& door, std::string_view prompt) {
+  TextScreen& screen = LocalScreen(door);
+  const BottomPrompt before{screen.CursorX(), screen.CursorY(), door.console.currentForeground,
+                            door.console.currentBackground};
+  screen.SetWindow(1, door.console.screenRows, door.console.screenColumns, door.console.screenRows);
   screen.SetAttribute(kPromptColours);
   screen.ClearWindow();
   screen.Write(prompt);
   return before;
 }
 
-void CloseBottomPrompt(const BottomPrompt& before, BottomRowAfter after) {
-  TextScreen& screen = LocalScreen();
-  SetLocalColour(before.foreground, before.background);
+void CloseBottomPrompt(DoorConsole& door, const BottomPrompt& before, BottomRowAfter after) {
+  TextScreen& screen = LocalScreen(door);
+  SetLocalColour(door, before.foreground, before.background);
   if (after == BottomRowAfter::kCleared) screen.ClearWindow();
-  screen.SetWindow(1, 1, console.screenColumns, console.screenRows - 2);
+  screen.SetWindow(1, 1, door.console.screenColumns, door.console.screenRows - 2);
   screen.GotoXY(before.column, before.row);
-  DrawStatusLine();
+  DrawStatusLine(door);
 }

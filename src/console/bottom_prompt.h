@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+struct DoorConsole;
+
 // What the screen looked like before the question.
 struct BottomPrompt {
   int column, row;
@@ -12,7 +14,7 @@ struct BottomPrompt {
 // Remembers the colours and the cursor, makes the bottom row the window,
 // black on light grey, clears it and writes the prompt; the answer is then
 // edited there.
-BottomPrompt OpenBottomPrompt(std::string_view prompt);
+BottomPrompt OpenBottomPrompt(DoorConsole& door, std::string_view prompt);
 
 // Whether the bottom row is cleared, in the restored colours, before the
 // screen is put back.
@@ -20,4 +22,4 @@ enum class BottomRowAfter { kKept, kCleared };
 
 // Puts the window back to rows 1 to screen rows - 2, restores the colours and
 // the cursor and redraws the status line.
-void CloseBottomPrompt(const BottomPrompt& before, BottomRowAfter after);
+void CloseBottomPrompt(DoorConsole& door, const BottomPrompt& before, BottomRowAfter after);

@@ -7,28 +7,30 @@
 #include "records/caller_info.h"
 #include "records/session_info.h"
 
+ConsoleRenderSink::ConsoleRenderSink(DoorConsole& door) : ScreenRenderSink(LocalScreen(door)), door_(door) {}
+
 MacroValues ConsoleRenderSink::Macros() const { return SessionMacros(); }
 
 void ConsoleRenderSink::SendGathered() {
   if (gathered_.empty()) return;
-  PutText(gathered_);
+  PutText(door_, gathered_);
   gathered_.clear();
 }
 
 void ConsoleRenderSink::LineSent() {
-  if (!console.paging) return;
+  if (!door_.console.paging) return;
   SendGathered();
-  CountLine();
+  CountLine(door_);
 }
 
 void ConsoleRenderSink::WaitForEnter() {
   SendGathered();
-  WaitForKeyIn("\r");
+  WaitForKeyIn(door_, "\r");
 }
 
 void ConsoleRenderSink::Tone(unsigned hertz) {
   SendGathered();
-  Speaker* speaker = TheHost().speaker;
+  Speaker* speaker = door_.host.speaker;
   if (!speaker) return;
   if (hertz)
     speaker->Tone(hertz);
@@ -38,7 +40,7 @@ void ConsoleRenderSink::Tone(unsigned hertz) {
 
 void ConsoleRenderSink::Delay(unsigned seconds) {
   SendGathered();
-  WaitSeconds(static_cast<uint8_t>(seconds));
+  WaitSeconds(door_, static_cast<uint8_t>(seconds));
 }
 
 MacroValues SessionMacros() {
@@ -46,7 +48,7 @@ MacroValues SessionMacros() {
           sessionInfo.bannerLine.view()};
 }
 
-void LocalRender(std::string_view text) {
-  ConsoleRenderSink sink(LocalScreen());
-  console.renderer.Render(text, sink);
+void LocalRender(DoorConsole& door, std::string_view text) {
+  ConsoleRenderSink sink(door);
+  door.console.renderer.Render(text, sink);
 }

@@ -7,11 +7,15 @@
 
 #include "console/screen_render_sink.h"
 
+struct DoorConsole;
+
+struct DoorConsole;
+
 // What goes to the caller is gathered and sent in one piece: at the end of
 // a text, and before anything that waits, sounds or counts a line.
 class ConsoleRenderSink : public ScreenRenderSink {
  public:
-  using ScreenRenderSink::ScreenRenderSink;
+  explicit ConsoleRenderSink(DoorConsole& door);
   ~ConsoleRenderSink() override { SendGathered(); }
   MacroValues Macros() const override;
   void Send(std::string_view bytes) override { gathered_ += bytes; }
@@ -22,6 +26,7 @@ class ConsoleRenderSink : public ScreenRenderSink {
   void SendGathered();
 
  private:
+  DoorConsole& door_;
   std::string gathered_;
 };
 
@@ -30,4 +35,4 @@ class ConsoleRenderSink : public ScreenRenderSink {
 
 // Passes a text on to the caller and draws it locally with the door
 // console's renderer. The callers raise remoteOnly around it.
-void LocalRender(std::string_view text);
+void LocalRender(DoorConsole& door, std::string_view text);

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "console/console_render.h"
 #include "console/display_blocks.h"
 #include "console/door_console.h"
 #include "console/formatters.h"
 #include "console/input.h"
-#include "console/console_render.h"
 #include "machine/multitasker.h"
 #include "platform/files.h"
 #include "records/caller_info.h"
@@ -28,19 +28,19 @@ std::string AnsiExtension(const std::string& base) {
 
 bool InSet(std::string_view keys, uint8_t key) { return keys.find(static_cast<char>(key)) != std::string_view::npos; }
 
-uint8_t WaitForAnyKey() {
-  while (!KeyWaiting()) ReleaseTimeSlice();
-  return GetKey();
+uint8_t WaitForAnyKey(DoorConsole& door) {
+  while (!KeyWaiting(door)) ReleaseTimeSlice(door.host);
+  return GetKey(door);
 }
 }  // namespace
 
 uint8_t UpperKey(uint8_t key) { return static_cast<uint8_t>(UpperText(std::string(1, static_cast<char>(key)))[0]); }
 
-void DiscardWaitingKeys() {
-  while (KeyWaiting()) GetKey();
+void DiscardWaitingKeys(DoorConsole& door) {
+  while (KeyWaiting(door)) GetKey(door);
 }
 
-void RenderBlocks(FileReader& file, const std::function<bool()>& stopAfterBlock) {
+void RenderBlocks(DoorConsole& door, FileReader& file, const std::function<bool()>& stopAfterBlock) {
   std::vector<char> piece(kDisplayPiece);
   for (;;) {
     const std::size_t got = file.Read(piece.data(), piece.size());
@@ -48,15 +48,15 @@ void RenderBlocks(FileReader& file, const std::function<bool()>& stopAfterBlock)
     for (std::size_t at = 0; at < got; at += kDisplayBlock) {
       // remoteOnly is raised for each block alone: a hot-key served between
       // two blocks draws and sends as it always does.
-      console.remoteOnly = true;
-      LocalRender(std::string_view(piece.data() + at, std::min(kDisplayBlock, got - at)));
-      console.remoteOnly = false;
+      door.console.remoteOnly = true;
+      LocalRender(door, std::string_view(piece.data() + at, std::min(kDisplayBlock, got - at)));
+      door.console.remoteOnly = false;
       if (stopAfterBlock()) return;
     }
   }
 }
 
-bool ShowDisplayFile(std::string_view name, std::string_view stopKeys, std::string_view pauseKeys,
+bool ShowDisplayFile(DoorConsole& door, std::string_view name, std::string_view stopKeys, std::string_view pauseKeys,
                      uint8_t* stoppedBy) {
   std::string base(name);
   std::size_t tail = base.size() > 4 ? base.size() - 4 : 0;
@@ -71,27 +71,27 @@ bool ShowDisplayFile(std::string_view name, std::string_view stopKeys, std::stri
     ansi = false;
   }
 
-  DiscardWaitingKeys();
-  RenderBlocks(file, [&] {
-    if (stopKeys.empty() || !KeyArrived()) return false;
-    uint8_t key = UpperKey(GetKey());
+  DiscardWaitingKeys(door);
+  RenderBlocks(door, file, [&] {
+    if (stopKeys.empty() || !KeyArrived(door)) return false;
+    uint8_t key = UpperKey(GetKey(door));
     if (InSet(stopKeys, key)) {
       if (stoppedBy) *stoppedBy = key;
       return true;
     }
-    if (InSet(pauseKeys, key)) WaitForAnyKey();
+    if (InSet(pauseKeys, key)) WaitForAnyKey(door);
     return false;
   });
   return true;
 }
 
-uint8_t WaitForKeyIn(std::string_view keys) {
+uint8_t WaitForKeyIn(DoorConsole& door, std::string_view keys) {
   uint8_t key = 255;
   do {
-    if (KeyWaiting())
-      key = UpperKey(GetKey());
+    if (KeyWaiting(door))
+      key = UpperKey(GetKey(door));
     else
-      ReleaseTimeSlice();
+      ReleaseTimeSlice(door.host);
   } while (!InSet(keys, key));
   return key;
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
-bool ShowDisplayFile(std::string_view name, std::string_view stopKeys, std::string_view pauseKeys,
+struct DoorConsole;
+
+bool ShowDisplayFile(DoorConsole& door, std::string_view name, std::string_view stopKeys, std::string_view pauseKeys,
                      uint8_t* stoppedBy = nullptr);
-uint8_t WaitForKeyIn(std::string_view keys);
+uint8_t WaitForKeyIn(DoorConsole& door, std::string_view keys);

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "console/input.h"
 #include "console/console_render.h"
+#include "console/input.h"
 #include "console/remote_link.h"
 #include "console/show_text.h"
 #include "machine/multitasker.h"
@@ -15,7 +15,7 @@
 
 ConsoleState console;
 
-TextScreen& LocalScreen() { return *TheHost().screen; }
+TextScreen& LocalScreen(DoorConsole& door) { return *door.host.screen; }
 
 namespace {
 
@@ -28,10 +28,10 @@ constexpr std::array<const char*, 8> kBackgroundTexts = {
     ";40m", ";44m", ";42m", ";46m", ";41m", ";45m", ";43m", ";47m"};
 
 // Sends a text to the caller alone; the local screen is drawn separately.
-void SendRemoteOnly(std::string_view text) {
-  console.remoteOnly = true;
-  PutText(text);
-  console.remoteOnly = false;
+void SendRemoteOnly(DoorConsole& door, std::string_view text) {
+  door.console.remoteOnly = true;
+  PutText(door, text);
+  door.console.remoteOnly = false;
 }
 
 int HexDigitValue(char c) {
@@ -44,10 +44,10 @@ int HexDigitValue(char c) {
 char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 char LowerLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-void PutLineEnd() {
-  PutChar('\r');
-  PutChar('\n');
-  if (console.paging) CountLine();
+void PutLineEnd(DoorConsole& door) {
+  PutChar(door, '\r');
+  PutChar(door, '\n');
+  if (door.console.paging) CountLine(door);
 }
 
 }  // namespace
@@ -60,37 +60,37 @@ void StartDoorConsole() {
   greetingLine = "Hi \x13" "3!";
 }
 
-void TakeScreenSize() {
-  const TextScreen& screen = LocalScreen();
-  console.screenColumns = static_cast<uint8_t>(screen.WindowRight());
-  console.screenRows = static_cast<uint8_t>(screen.WindowBottom());
+void TakeScreenSize(DoorConsole& door) {
+  const TextScreen& screen = LocalScreen(door);
+  door.console.screenColumns = static_cast<uint8_t>(screen.WindowRight());
+  door.console.screenRows = static_cast<uint8_t>(screen.WindowBottom());
 }
 
-void PutChar(uint8_t c) {
-  SendByte(c);
-  if (!console.remoteOnly) LocalScreen().Write(c);
+void PutChar(DoorConsole& door, uint8_t c) {
+  SendByte(door, c);
+  if (!door.console.remoteOnly) LocalScreen(door).Write(c);
 }
 
-void PutText(std::string_view text) {
-  SendBytes(text);
-  if (!console.remoteOnly) LocalScreen().Write(text);
+void PutText(DoorConsole& door, std::string_view text) {
+  SendBytes(door, text);
+  if (!door.console.remoteOnly) LocalScreen(door).Write(text);
 }
 
-void PutLine(std::string_view text) {
-  PutText(text);
-  PutLineEnd();
+void PutLine(DoorConsole& door, std::string_view text) {
+  PutText(door, text);
+  PutLineEnd(door);
 }
 
-void PutMarked(std::string_view text) {
+void PutMarked(DoorConsole& door, std::string_view text) {
   std::string converted = ConvertMarkup(text);
-  console.remoteOnly = true;
-  LocalRender(converted);
-  console.remoteOnly = false;
+  door.console.remoteOnly = true;
+  LocalRender(door, converted);
+  door.console.remoteOnly = false;
 }
 
-void PutMarkedLine(std::string_view text) {
-  PutMarked(text);
-  PutLineEnd();
+void PutMarkedLine(DoorConsole& door, std::string_view text) {
+  PutMarked(door, text);
+  PutLineEnd(door);
 }
 
 std::string ColourSequence(uint8_t foreground, uint8_t background) {
@@ -100,70 +100,70 @@ std::string ColourSequence(uint8_t foreground, uint8_t background) {
   return sequence;
 }
 
-void SetForeground(uint8_t c) {
+void SetForeground(DoorConsole& door, uint8_t c) {
   if (c >= 16 || !callerInfo.ansi) return;
-  TextScreen& screen = LocalScreen();
+  TextScreen& screen = LocalScreen(door);
   screen.SetAttribute(static_cast<uint8_t>((screen.Attribute() & 0x70) | c));
-  console.currentForeground = c;
+  door.console.currentForeground = c;
   std::string sequence = c < 8 ? std::string("\x1B[0m") : std::string();
-  sequence += ColourSequence(c, console.currentBackground);
-  SendRemoteOnly(sequence);
+  sequence += ColourSequence(c, door.console.currentBackground);
+  SendRemoteOnly(door, sequence);
 }
 
-void SetBackground(uint8_t c) {
+void SetBackground(DoorConsole& door, uint8_t c) {
   if (c >= 8 || !callerInfo.ansi) return;
-  TextScreen& screen = LocalScreen();
+  TextScreen& screen = LocalScreen(door);
   screen.SetAttribute(static_cast<uint8_t>((screen.Attribute() & 0x8F) | (c << 4)));
-  console.currentBackground = c;
-  SendRemoteOnly("\x1B[0m" + ColourSequence(console.currentForeground, c));
+  door.console.currentBackground = c;
+  SendRemoteOnly(door, "\x1B[0m" + ColourSequence(door.console.currentForeground, c));
 }
 
-void ClearScreen() {
-  SetBackground(0);
-  SetForeground(7);
-  LocalScreen().ClearWindow();
+void ClearScreen(DoorConsole& door) {
+  SetBackground(door, 0);
+  SetForeground(door, 7);
+  LocalScreen(door).ClearWindow();
   // Form feeds clear the screen of plain terminals too.
-  SendRemoteOnly("\x0C\x0C");
+  SendRemoteOnly(door, "\x0C\x0C");
 }
 
-void ClearToLineEnd() {
-  LocalScreen().ClearToLineEnd();
-  if (callerInfo.ansi) SendRemoteOnly("\x1B[K");
+void ClearToLineEnd(DoorConsole& door) {
+  LocalScreen(door).ClearToLineEnd();
+  if (callerInfo.ansi) SendRemoteOnly(door, "\x1B[K");
 }
 
-void MoveCursor(uint8_t column, uint8_t row) {
-  TextScreen& screen = LocalScreen();
+void MoveCursor(DoorConsole& door, uint8_t column, uint8_t row) {
+  TextScreen& screen = LocalScreen(door);
   if (!sessionInfo.remote) {
     screen.GotoXY(column, row);
     return;
   }
   if (callerInfo.ansi) {
     screen.GotoXY(column, row);
-    SendRemoteOnly("\x1B[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+    SendRemoteOnly(door, "\x1B[" + std::to_string(row) + ";" + std::to_string(column) + "H");
     return;
   }
   // A plain terminal has no cursor addressing: go down with line feeds and
   // sideways with blanks or backspaces. Rows above cannot be reached.
-  if (screen.CursorY() < row) PutText(std::string(row - screen.CursorY(), '\n'));
+  if (screen.CursorY() < row) PutText(door, std::string(row - screen.CursorY(), '\n'));
   int x = screen.CursorX();
   if (x < column)
-    PutText(std::string(column - x, ' '));
+    PutText(door, std::string(column - x, ' '));
   else if (x > column)
-    PutText(std::string(x - column, '\x08'));
+    PutText(door, std::string(x - column, '\x08'));
 }
 
-void NoticeLine(uint16_t textNumber) {
-  if (console.chatScreenActive) {
-    MoveCursor(1, static_cast<uint8_t>(callerInfo.screenLines));
-    SetBackground(1);
-    SetForeground(14);
-    ClearToLineEnd();
-    showText(textNumber, false);
-    SetBackground(0);
+void NoticeLine(DoorConsole& door, uint16_t textNumber) {
+  if (door.console.chatScreenActive) {
+    MoveCursor(door, 1, static_cast<uint8_t>(callerInfo.screenLines));
+    SetBackground(door, 1);
+    SetForeground(door, 14);
+    ClearToLineEnd(door);
+    showText(door, textNumber, false);
+    SetBackground(door, 0);
   } else {
-    SetBackground(0);
-    SetForeground(12);
-    showText(textNumber, true);
+    SetBackground(door, 0);
+    SetForeground(door, 12);
+    showText(door, textNumber, true);
   }
 }
 
@@ -191,65 +191,65 @@ std::string ConvertMarkup(std::string_view source) {
   return text.str();
 }
 
-void StartPaging(uint8_t lines, uint8_t colour) {
-  console.pagerColour = colour;
-  console.pageLength = lines;
-  console.pagerStopped = false;
-  console.paging = true;
-  console.lineCount = 0;
+void StartPaging(DoorConsole& door, uint8_t lines, uint8_t colour) {
+  door.console.pagerColour = colour;
+  door.console.pageLength = lines;
+  door.console.pagerStopped = false;
+  door.console.paging = true;
+  door.console.lineCount = 0;
 }
 
-void StopPaging() {
-  console.paging = false;
-  console.pagerStopped = false;
+void StopPaging(DoorConsole& door) {
+  door.console.paging = false;
+  door.console.pagerStopped = false;
 }
 
-void CountLine() {
-  ++console.lineCount;
-  if (console.lineCount == console.pageLength) MorePrompt();
+void CountLine(DoorConsole& door) {
+  ++door.console.lineCount;
+  if (door.console.lineCount == door.console.pageLength) MorePrompt(door);
 }
 
-void MorePrompt() {
-  uint8_t foreground = console.currentForeground;
-  uint8_t background = console.currentBackground;
-  SetForeground(console.pagerColour);
-  SetBackground(0);
+void MorePrompt(DoorConsole& door) {
+  uint8_t foreground = door.console.currentForeground;
+  uint8_t background = door.console.currentBackground;
+  SetForeground(door, door.console.pagerColour);
+  SetBackground(door, 0);
 
-  std::string prompt(console.morePromptText.view());
+  std::string prompt(door.console.morePromptText.view());
   prompt += " (";
-  prompt += UpperLetter(console.moreYesKey);
+  prompt += UpperLetter(door.console.moreYesKey);
   prompt += "/";
-  prompt += LowerLetter(console.moreNoKey);
+  prompt += LowerLetter(door.console.moreNoKey);
   prompt += ")";
-  PutText(prompt);
+  PutText(door, prompt);
 
   char key = static_cast<char>(255);
   do {
-    if (KeyWaiting())
-      key = UpperLetter(static_cast<char>(GetKey()));
+    if (KeyWaiting(door))
+      key = UpperLetter(static_cast<char>(GetKey(door)));
     else
-      ReleaseTimeSlice();
-  } while (key != '\r' && key != console.moreYesKey && key != console.moreNoKey);
-  console.pagerStopped = key == console.moreNoKey;
-  console.lineCount = 0;
+      ReleaseTimeSlice(door.host);
+  } while (key != '\r' && key != door.console.moreYesKey && key != door.console.moreNoKey);
+  door.console.pagerStopped = key == door.console.moreNoKey;
+  door.console.lineCount = 0;
 
-  std::size_t length = console.morePromptText.size() + 6;
-  PutText(std::string(length, '\x08'));
-  PutText(std::string(length, ' '));
-  PutText(std::string(length, '\x08'));
+  std::size_t length = door.console.morePromptText.size() + 6;
+  PutText(door, std::string(length, '\x08'));
+  PutText(door, std::string(length, ' '));
+  PutText(door, std::string(length, '\x08'));
 
-  SetForeground(foreground);
-  SetBackground(background);
+  SetForeground(door, foreground);
+  SetBackground(door, background);
 }
 
-void LocalWrite(std::string_view text) { LocalScreen().Write(text); }
+void LocalWrite(DoorConsole& door, std::string_view text) { LocalScreen(door).Write(text); }
 
-void LocalWriteLine(std::string_view text) {
-  TextScreen& screen = LocalScreen();
+void LocalWriteLine(DoorConsole& door, std::string_view text) {
+  TextScreen& screen = LocalScreen(door);
   screen.Write(text);
   screen.Write("\r\n");
 }
 
-void SetLocalColour(uint8_t foreground, uint8_t background) {
-  LocalScreen().SetAttribute(static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4)));
+void SetLocalColour(DoorConsole& door, uint8_t foreground, uint8_t background) {
+  LocalScreen(door).SetAttribute(static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4)));
 }

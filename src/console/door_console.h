@@ -2,7 +2,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/activity_log.h"
+#include "console/input.h"
 #include "console/local_render.h"
+#include "console/status_line.h"
+#include "platform/host.h"
 #include "platform/text.h"
 #include "platform/text_screen.h"
 
@@ -24,34 +28,49 @@ struct ConsoleState {
   LocalRenderer renderer;   // the local screen's interpreter of what the caller gets
 };
 
-extern ConsoleState console;
+// The door console: both screens, the key reader, the status area, the
+// renderer and the log files over the host's services. One exists for
+// the run; everything above it is handed it.
+struct DoorConsole {
+  explicit DoorConsole(Host& host) : host(host) {}
+  DoorConsole(const DoorConsole&) = delete;
+  DoorConsole& operator=(const DoorConsole&) = delete;
+
+  Host& host;
+  ConsoleState console;
+  InputState input;
+  StatusState status;
+  ActivityLog log;
+  LogFile<255> chatLog;   // the chat log
+  bool textShownFromFile = false;   // the text shown last came from a display file
+  HotKeyService hotKeys = nullptr;
+};
 
 // The local PC screen (the host's TextScreen).
-TextScreen& LocalScreen();
+TextScreen& LocalScreen(DoorConsole& door);
 
-void StartDoorConsole();      // start values; clears CallerInfo; default greeting
-void TakeScreenSize();        // screenColumns, screenRows from the local screen
+void TakeScreenSize(DoorConsole& door);        // screenColumns, screenRows from the local screen
 
-void PutChar(uint8_t c);
-void PutText(std::string_view text);
-void PutLine(std::string_view text);
-void PutMarked(std::string_view text);
-void PutMarkedLine(std::string_view text);
-void SetForeground(uint8_t c);
-void SetBackground(uint8_t c);
-void ClearScreen();
-void ClearToLineEnd();
-void MoveCursor(uint8_t column, uint8_t row);
-void NoticeLine(uint16_t textNumber);
+void PutChar(DoorConsole& door, uint8_t c);
+void PutText(DoorConsole& door, std::string_view text);
+void PutLine(DoorConsole& door, std::string_view text);
+void PutMarked(DoorConsole& door, std::string_view text);
+void PutMarkedLine(DoorConsole& door, std::string_view text);
+void SetForeground(DoorConsole& door, uint8_t c);
+void SetBackground(DoorConsole& door, uint8_t c);
+void ClearScreen(DoorConsole& door);
+void ClearToLineEnd(DoorConsole& door);
+void MoveCursor(DoorConsole& door, uint8_t column, uint8_t row);
+void NoticeLine(DoorConsole& door, uint16_t textNumber);
 std::string ConvertMarkup(std::string_view text);
 std::string ColourSequence(uint8_t foreground, uint8_t background);
 
-void StartPaging(uint8_t lines, uint8_t colour);
-void StopPaging();
-void CountLine();
-void MorePrompt();
+void StartPaging(DoorConsole& door, uint8_t lines, uint8_t colour);
+void StopPaging(DoorConsole& door);
+void CountLine(DoorConsole& door);
+void MorePrompt(DoorConsole& door);
 
 // Local-screen-only helpers used by the sysop's prompts and the status area.
-void LocalWrite(std::string_view text);
-void LocalWriteLine(std::string_view text);
-void SetLocalColour(uint8_t foreground, uint8_t background);
+void LocalWrite(DoorConsole& door, std::string_view text);
+void LocalWriteLine(DoorConsole& door, std::string_view text);
+void SetLocalColour(DoorConsole& door, uint8_t foreground, uint8_t background);

@@ -15,49 +15,49 @@ constexpr std::string_view kRubOut = "\x08 \x08";
 // Waits for a local key without looking at the caller's side: the Idle
 // only sleeps here (it shows the screen first); the link is neither read
 // nor watched, and bytes the caller sends meanwhile do not wake it twice.
-uint8_t NextLocalKey() {
-  while (!LocalKeyAvailable()) TheHost().idle->Wait(Idle::kNoDeadline);
-  return ReadLocalKey();
+uint8_t NextLocalKey(DoorConsole& door) {
+  while (!LocalKeyAvailable(door)) door.host.idle->Wait(Idle::kNoDeadline);
+  return ReadLocalKey(door);
 }
 }  // namespace
 
-void EditLine(Text<255>& text, uint8_t maxLength) {
-  PutText(text);
+void EditLine(DoorConsole& door, Text<255>& text, uint8_t maxLength) {
+  PutText(door, text);
   std::size_t max = std::max<std::size_t>(maxLength, text.length());
   if (callerInfo.ansi) {
     const auto room = static_cast<uint8_t>(max - text.length());
-    PutText(RepeatChar(' ', room));
-    PutText(RepeatChar(kBackspace, room));
+    PutText(door, RepeatChar(' ', room));
+    PutText(door, RepeatChar(kBackspace, room));
   }
   uint8_t key = 0;
   do {
-    if (!KeyWaiting()) {
-      ReleaseTimeSlice();
+    if (!KeyWaiting(door)) {
+      ReleaseTimeSlice(door.host);
       continue;
     }
-    key = GetKey();
+    key = GetKey(door);
     if (key == kBackspace) {
       if (!text.empty()) {
         text.pop_back();
-        PutText(kRubOut);
+        PutText(door, kRubOut);
       }
     } else if (key != kEnter && key != kServedHotKey && key >= 0x20 && text.length() < max) {
       text += static_cast<char>(key);
-      PutChar(key);
+      PutChar(door, key);
     }
   } while (key != kEnter);
 }
 
-void EditLocalLine(Text<255>& text, uint8_t maxLength) {
-  TextScreen& screen = LocalScreen();
+void EditLocalLine(DoorConsole& door, Text<255>& text, uint8_t maxLength) {
+  TextScreen& screen = LocalScreen(door);
   screen.Write(text);
   std::size_t max = std::max<std::size_t>(maxLength, text.length());
   bool first = true;
   uint8_t key = 0;
   do {
-    key = NextLocalKey();
+    key = NextLocalKey(door);
     if (key == 0) {
-      NextLocalKey();   // the scan code of an extended key
+      NextLocalKey(door);   // the scan code of an extended key
       continue;
     }
     if (key == kBackspace) {

@@ -1,7 +1,7 @@
 #include "console/input.h"
 
 #include "console/door_console.h"
-#include "console/hot_keys.h"
+
 #include "console/remote_link.h"
 #include "console/status_line.h"
 #include "platform/host.h"
@@ -14,106 +14,107 @@ namespace {
 constexpr uint8_t kHangUpScanCode = 0x23;  // Alt-H
 constexpr std::size_t kMaxKeysAhead = 64;
 
-uint8_t ClockMinute() { return TheHost().clock->Now().minute; }
+uint8_t ClockMinute(DoorConsole& door) { return door.host.clock->Now().minute; }
 
 // Never reached: nothing in the door raises idleWarningPending yet.
-void GiveIdleWarning() {
-  const uint8_t foreground = console.currentForeground;
-  const uint8_t background = console.currentBackground;
-  NoticeLine(input.idleWarningCount == 0 ? 2 : 1);
-  console.remoteOnly = sessionInfo.remote;
-  PutText("\a\a\a\a\a");
-  console.remoteOnly = false;
-  SetForeground(foreground);
-  SetBackground(background);
-  ++input.idleWarningCount;
+void GiveIdleWarning(DoorConsole& door) {
+  const uint8_t foreground = door.console.currentForeground;
+  const uint8_t background = door.console.currentBackground;
+  NoticeLine(door, door.input.idleWarningCount == 0 ? 2 : 1);
+  door.console.remoteOnly = sessionInfo.remote;
+  PutText(door, "\a\a\a\a\a");
+  door.console.remoteOnly = false;
+  SetForeground(door, foreground);
+  SetBackground(door, background);
+  ++door.input.idleWarningCount;
 }
 }  // namespace
 
-void StartInput() {
-  input.lastMinuteSeen = ClockMinute();
-  SetOutputWaitService(ServeConsoleWhileOutputWaits);
+void StartInput(DoorConsole& door) {
+  door.input.lastMinuteSeen = ClockMinute(door);
+  SetOutputWaitService([&door] { ServeConsoleWhileOutputWaits(door); });
 }
 
-bool LocalKeyAvailable() { return !input.keysAhead.empty() || TheHost().console->KeyAvailable(); }
+bool LocalKeyAvailable(DoorConsole& door) { return !door.input.keysAhead.empty() || door.host.console->KeyAvailable(); }
 
-uint8_t ReadLocalKey() {
-  if (input.keysAhead.empty()) return TheHost().console->ReadKey();
-  uint8_t key = input.keysAhead.front();
-  input.keysAhead.pop_front();
+uint8_t ReadLocalKey(DoorConsole& door) {
+  if (door.input.keysAhead.empty()) return door.host.console->ReadKey();
+  uint8_t key = door.input.keysAhead.front();
+  door.input.keysAhead.pop_front();
   return key;
 }
 
-void ServeConsoleWhileOutputWaits() {
-  Host& host = TheHost();
+void ServeConsoleWhileOutputWaits(DoorConsole& door) {
+  Host& host = door.host;
   if (!host.console) return;
   if (host.screen) host.console->Show(*host.screen);
-  while (input.keysAhead.size() + 2 <= kMaxKeysAhead && host.console->KeyAvailable()) {
+  while (door.input.keysAhead.size() + 2 <= kMaxKeysAhead && host.console->KeyAvailable()) {
     uint8_t key = host.console->ReadKey();
     if (key != 0) {
-      input.keysAhead.push_back(key);
+      door.input.keysAhead.push_back(key);
       continue;
     }
     uint8_t scanCode = host.console->ReadKey();
     // The window chat reads its hot-keys itself, but Alt-H hangs up there
     // too: it is served whatever reads the keys.
     if (scanCode == kHangUpScanCode) {
-      ServeHotKey(scanCode);
+      if (door.hotKeys) door.hotKeys(door, scanCode);
       continue;
     }
-    input.keysAhead.push_back(0);
-    input.keysAhead.push_back(scanCode);
+    door.input.keysAhead.push_back(0);
+    door.input.keysAhead.push_back(scanCode);
   }
 }
 
-bool KeyWaiting() {
-  FlushOutput();
-  input.localKeyPending = LocalKeyAvailable();
-  const bool waiting = input.localKeyPending || ByteWaiting();
+bool KeyWaiting(DoorConsole& door) {
+  FlushOutput(door.host);
+  door.input.localKeyPending = LocalKeyAvailable(door);
+  const bool waiting = door.input.localKeyPending || ByteWaiting(door);
 
-  const uint8_t minute = ClockMinute();
-  if (minute != input.lastMinuteSeen) {
-    input.lastMinuteSeen = minute;
-    status.statusRefreshDue = true;
+  const uint8_t minute = ClockMinute(door);
+  if (minute != door.input.lastMinuteSeen) {
+    door.input.lastMinuteSeen = minute;
+    door.status.statusRefreshDue = true;
   }
   if (waiting) {
-    input.idleWarningPending = false;
-    input.idleWarningCount = 0;
+    door.input.idleWarningPending = false;
+    door.input.idleWarningCount = 0;
   }
-  if (status.statusRefreshDue) {
-    DrawStatusLine();
-    status.statusRefreshDue = false;
+  if (door.status.statusRefreshDue) {
+    DrawStatusLine(door);
+    door.status.statusRefreshDue = false;
   }
-  if (input.idleWarningPending) GiveIdleWarning();
+  if (door.input.idleWarningPending) GiveIdleWarning(door);
   return waiting;
 }
 
-bool KeyArrived() {
-  const uint64_t now = TheHost().clock->Milliseconds();
-  if (now - input.lastLookMs < kArrivalLookMs) return false;
-  input.lastLookMs = now;
-  return KeyWaiting();
+bool KeyArrived(DoorConsole& door) {
+  const uint64_t now = door.host.clock->Milliseconds();
+  if (now - door.input.lastLookMs < kArrivalLookMs) return false;
+  door.input.lastLookMs = now;
+  return KeyWaiting(door);
 }
 
-uint8_t GetKey() {
+uint8_t GetKey(DoorConsole& door) {
   // The local key wins only when the last poll saw one; a byte from the
   // caller that came meanwhile waits for the next poll.
-  if (sessionInfo.remote && !input.localKeyPending && ByteWaiting()) {
-    input.localKey = false;
-    return ReceiveByte();
+  if (sessionInfo.remote && !door.input.localKeyPending && ByteWaiting(door)) {
+    door.input.localKey = false;
+    return ReceiveByte(door);
   }
-  input.localKeyPending = false;
-  uint8_t key = ReadLocalKey();
-  if (key == 0 && input.hotKeysEnabled) {
-    ServeHotKey(ReadExtendedCode());
+  door.input.localKeyPending = false;
+  uint8_t key = ReadLocalKey(door);
+  if (key == 0 && door.input.hotKeysEnabled) {
+    const uint8_t scanCode = ReadExtendedCode(door);
+    if (door.hotKeys) door.hotKeys(door, scanCode);
     key = 255;
   }
-  input.localKey = true;
+  door.input.localKey = true;
   return key;
 }
 
-uint8_t ReadExtendedCode() { return ReadLocalKey(); }
+uint8_t ReadExtendedCode(DoorConsole& door) { return ReadLocalKey(door); }
 
-bool LeftShiftDown() { return TheHost().console->Shift().leftShift; }
-bool RightShiftDown() { return TheHost().console->Shift().rightShift; }
-bool ScrollLockOn() { return TheHost().console->Shift().scrollLock; }
+bool LeftShiftDown(DoorConsole& door) { return door.host.console->Shift().leftShift; }
+bool RightShiftDown(DoorConsole& door) { return door.host.console->Shift().rightShift; }
+bool ScrollLockOn(DoorConsole& door) { return door.host.console->Shift().scrollLock; }

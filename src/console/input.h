@@ -5,6 +5,12 @@
 
 #include "platform/text.h"
 
+struct DoorConsole;
+
+// The key reader hands the scan code of a sysop's extended key to the
+// hot-key service the session installs.
+using HotKeyService = void (*)(DoorConsole& door, uint8_t scanCode);
+
 struct InputState {
   bool localKeyPending = false;
   bool localKey = false;
@@ -16,28 +22,26 @@ struct InputState {
   uint64_t lastLookMs = 0;   // KeyArrived's last look, on the clock's steady count
 };
 
-extern InputState input;
-
-void StartInput();            // last minute seen := the clock's minute
-bool KeyWaiting();
+void StartInput(DoorConsole& door);            // last minute seen := the clock's minute
+bool KeyWaiting(DoorConsole& door);
 // For a loop that must not slow down, such as a display between its
 // blocks: KeyWaiting, but only once kArrivalLookMs have passed since the
 // last look; in between it answers false without any system call.
 constexpr uint64_t kArrivalLookMs = 20;
-bool KeyArrived();
-uint8_t GetKey();
+bool KeyArrived(DoorConsole& door);
+uint8_t GetKey(DoorConsole& door);
 // Reads the scan code that follows a 0 from the local keyboard.
-uint8_t ReadExtendedCode();
+uint8_t ReadExtendedCode(DoorConsole& door);
 // The local keyboard, with the keys read ahead first.
-bool LocalKeyAvailable();
-uint8_t ReadLocalKey();
+bool LocalKeyAvailable(DoorConsole& door);
+uint8_t ReadLocalKey(DoorConsole& door);
 // Runs while a send to the caller waits for the line to take its output:
 // the screen is shown and the sysop's keys are read ahead; the hang-up key
 // is served at once, the others wait for the next GetKey.
-void ServeConsoleWhileOutputWaits();
-void EditLine(Text<255>& text, uint8_t maxLength);
-void EditLocalLine(Text<255>& text, uint8_t maxLength);
-void WaitSeconds(uint8_t seconds);
-bool LeftShiftDown();
-bool RightShiftDown();
-bool ScrollLockOn();
+void ServeConsoleWhileOutputWaits(DoorConsole& door);
+void EditLine(DoorConsole& door, Text<255>& text, uint8_t maxLength);
+void EditLocalLine(DoorConsole& door, Text<255>& text, uint8_t maxLength);
+void WaitSeconds(DoorConsole& door, uint8_t seconds);
+bool LeftShiftDown(DoorConsole& door);
+bool RightShiftDown(DoorConsole& door);
+bool ScrollLockOn(DoorConsole& door);

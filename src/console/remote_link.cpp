@@ -8,67 +8,67 @@
 // The FOSSIL operations over the host's Link. In local mode nothing touches
 // the line: sending does nothing and nothing is ever waiting.
 namespace {
-Link* ActiveLink() { return sessionInfo.remote ? TheHost().link : nullptr; }
+Link* ActiveLink(DoorConsole& door) { return sessionInfo.remote ? door.host.link : nullptr; }
 }  // namespace
 
-bool OpenLink() {
-  Link* link = ActiveLink();
+bool OpenLink(DoorConsole& door) {
+  Link* link = ActiveLink(door);
   if (!link) return false;
   return link->Open();
 }
 
-void CheckCarrier() {
-  Link* link = ActiveLink();
-  if (link && !link->Carrier()) CarrierLost();
+void CheckCarrier(DoorConsole& door) {
+  Link* link = ActiveLink(door);
+  if (link && !link->Carrier()) CarrierLost(door);
 }
 
-void SendByte(uint8_t b) {
-  Link* link = ActiveLink();
+void SendByte(DoorConsole& door, uint8_t b) {
+  Link* link = ActiveLink(door);
   if (!link) return;
-  CheckCarrier();
+  CheckCarrier(door);
   link->Send(b);
 }
 
-void SendBytes(std::string_view bytes) {
-  Link* link = ActiveLink();
+void SendBytes(DoorConsole& door, std::string_view bytes) {
+  Link* link = ActiveLink(door);
   if (!link || bytes.empty()) return;
-  CheckCarrier();
+  CheckCarrier(door);
   link->Send(bytes);
 }
 
 // One status poll: whether a byte waits, and the carrier in the same look; a
 // lost carrier ends the door even when bytes are still waiting.
-bool ByteWaiting() {
-  Link* link = ActiveLink();
+bool ByteWaiting(DoorConsole& door) {
+  Link* link = ActiveLink(door);
   if (!link) return false;
   bool waiting = link->ByteWaiting();
-  if (!link->Carrier()) CarrierLost();
+  if (!link->Carrier()) CarrierLost(door);
   return waiting;
 }
 
-void WatchLine() {
-  FlushOutput();
-  (void)ByteWaiting();
+void WatchLine(DoorConsole& door) {
+  FlushOutput(door.host);
+  (void)ByteWaiting(door);
 }
 
-uint8_t ReceiveByte() {
-  Link* link = ActiveLink();
+uint8_t ReceiveByte(DoorConsole& door) {
+  Link* link = ActiveLink(door);
   if (!link) return 0;
-  CheckCarrier();
+  CheckCarrier(door);
   return link->Receive();
 }
 
-void DropDtr() {
-  if (Link* link = ActiveLink()) link->DropDtr();
+void DropDtr(DoorConsole& door) {
+  if (Link* link = ActiveLink(door)) link->DropDtr();
 }
 
-bool CarrierPresent() {
-  Link* link = ActiveLink();
+bool CarrierPresent(DoorConsole& door) {
+  Link* link = ActiveLink(door);
   return link && link->Carrier();
 }
 
-void CarrierLost() {
-  LocalWriteLine("Carrier lost, returning to board...");
-  LogEvent(2, "Carrier lost, user offline");
+void CarrierLost(DoorConsole& door) {
+  LocalWriteLine(door, "Carrier lost, returning to board...");
+  LogEvent(door, 2, "Carrier lost, user offline");
   EndProgram(0);
 }

@@ -7,32 +7,30 @@
 #include "console/status_line.h"
 #include "records/language_table.h"
 
-bool textShownFromFile = false;
-
 namespace {
 constexpr uint8_t kNoStatusArea = 10;
 
-void ShowTextFile(std::string_view fileName) {
+void ShowTextFile(DoorConsole& door, std::string_view fileName) {
   std::string path = languageTable.texts[0].str() + std::string(fileName);
-  uint8_t savedPage = status.statusPage;
-  status.statusPage = kNoStatusArea;
-  LocalScreen().SetWindow(1, 1, console.screenColumns, console.screenRows);
-  if (ShowDisplayFile(path, "", "")) textShownFromFile = true;
-  status.statusPage = savedPage;
-  DrawStatusLine();
+  uint8_t savedPage = door.status.statusPage;
+  door.status.statusPage = kNoStatusArea;
+  LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows);
+  if (ShowDisplayFile(door, path, "", "")) door.textShownFromFile = true;
+  door.status.statusPage = savedPage;
+  DrawStatusLine(door);
 }
 }  // namespace
 
-void showText(uint16_t n, bool withLineEnd) {
+void showText(DoorConsole& door, uint16_t n, bool withLineEnd) {
   if (n >= languageTable.texts.size()) return;
   std::string_view text = languageTable.texts[n].view();
   if (!text.empty() && text.front() == '@') {
-    ShowTextFile(text.substr(1));
+    ShowTextFile(door, text.substr(1));
     return;
   }
-  textShownFromFile = false;
+  door.textShownFromFile = false;
   if (withLineEnd)
-    PutMarkedLine(text);
+    PutMarkedLine(door, text);
   else
-    PutMarked(text);
+    PutMarked(door, text);
 }

@@ -3,7 +3,6 @@
 // "@" names a display file in textDir, which is shown instead.
 #include <cstdint>
 
-// Whether the text shown last came from a display file.
-extern bool textShownFromFile;
+struct DoorConsole;
 
-void showText(uint16_t n, bool withLineEnd);
+void showText(DoorConsole& door, uint16_t n, bool withLineEnd);

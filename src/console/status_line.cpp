@@ -17,67 +17,67 @@ struct SavedPlace {
   uint8_t foreground, background;
 };
 
-SavedPlace RememberPlace() {
-  const TextScreen& screen = LocalScreen();
-  return {screen.CursorX(), screen.CursorY(), console.currentForeground, console.currentBackground};
+SavedPlace RememberPlace(DoorConsole& door) {
+  const TextScreen& screen = LocalScreen(door);
+  return {screen.CursorX(), screen.CursorY(), door.console.currentForeground, door.console.currentBackground};
 }
 
-void RestorePlace(const SavedPlace& place) {
-  LocalScreen().GotoXY(place.column, place.row);
-  SetLocalColour(place.foreground, place.background);
+void RestorePlace(DoorConsole& door, const SavedPlace& place) {
+  LocalScreen(door).GotoXY(place.column, place.row);
+  SetLocalColour(door, place.foreground, place.background);
 }
 
-int ScreenColumns() { return console.screenColumns; }
-int ScreenRows() { return console.screenRows; }
+int ScreenColumns(DoorConsole& door) { return door.console.screenColumns; }
+int ScreenRows(DoorConsole& door) { return door.console.screenRows; }
 
 // When the cursor stands in one of the two bottom rows, the text scrolls up
 // until that row is the last one above the status area.
-void ClearTheWayForStatusRows(SavedPlace& place) {
-  const int lastTextRow = ScreenRows() - 2;
-  TextScreen& screen = LocalScreen();
+void ClearTheWayForStatusRows(DoorConsole& door, SavedPlace& place) {
+  const int lastTextRow = ScreenRows(door) - 2;
+  TextScreen& screen = LocalScreen(door);
   for (int row = place.row; row > lastTextRow; --row) screen.ScrollWindowUp();
   place.row = std::min(place.row, std::max(lastTextRow, 1));
 }
 
-void SetTextWindow(int lastRow) { LocalScreen().SetWindow(1, 1, ScreenColumns(), lastRow); }
+void SetTextWindow(DoorConsole& door, int lastRow) { LocalScreen(door).SetWindow(1, 1, ScreenColumns(door), lastRow); }
 }  // namespace
 
-void DrawStatusLine() {
-  SavedPlace place = RememberPlace();
-  TextScreen& screen = LocalScreen();
-  if (status.statusPage != kNoStatusArea) {
-    ClearTheWayForStatusRows(place);
-    screen.SetWindow(1, ScreenRows() - 1, ScreenColumns(), ScreenRows());
+void DrawStatusLine(DoorConsole& door) {
+  SavedPlace place = RememberPlace(door);
+  TextScreen& screen = LocalScreen(door);
+  if (door.status.statusPage != kNoStatusArea) {
+    ClearTheWayForStatusRows(door, place);
+    screen.SetWindow(1, ScreenRows(door) - 1, ScreenColumns(door), ScreenRows(door));
     screen.SetAttribute(kStatusColours);
     screen.ClearWindow();
-    DrawStatusPage(status.statusPage);
+    DrawStatusPage(door, door.status.statusPage);
   }
-  SetTextWindow(status.statusPage == kNoStatusArea ? ScreenRows() : ScreenRows() - 2);
+  SetTextWindow(door, door.status.statusPage == kNoStatusArea ? ScreenRows(door) : ScreenRows(door) - 2);
   screen.SetAttribute(0x07);
-  RestorePlace(place);
+  RestorePlace(door, place);
 }
 
-void RemoveStatusArea() {
-  status.statusPage = kNoStatusArea;
-  SavedPlace place = RememberPlace();
-  ClearTheWayForStatusRows(place);
-  TextScreen& screen = LocalScreen();
-  screen.SetWindow(1, ScreenRows() - 1, ScreenColumns(), ScreenRows());
+void RemoveStatusArea(DoorConsole& door) {
+  door.status.statusPage = kNoStatusArea;
+  SavedPlace place = RememberPlace(door);
+  ClearTheWayForStatusRows(door, place);
+  TextScreen& screen = LocalScreen(door);
+  screen.SetWindow(1, ScreenRows(door) - 1, ScreenColumns(door), ScreenRows(door));
   screen.ClearWindow();
-  SetTextWindow(ScreenRows());
+  SetTextWindow(door, ScreenRows(door));
   screen.GotoXY(place.column, place.row);
-  DrawStatusLine();
+  DrawStatusLine(door);
 }
 
-void ToggleAutoZmodemReceive() {
-  status.autoZmodemReceive = !status.autoZmodemReceive;
-  SavedPlace place = RememberPlace();
-  TextScreen& screen = LocalScreen();
-  screen.SetWindow(1, ScreenRows(), ScreenColumns(), ScreenRows());
+void ToggleAutoZmodemReceive(DoorConsole& door) {
+  door.status.autoZmodemReceive = !door.status.autoZmodemReceive;
+  SavedPlace place = RememberPlace(door);
+  TextScreen& screen = LocalScreen(door);
+  screen.SetWindow(1, ScreenRows(door), ScreenColumns(door), ScreenRows(door));
   screen.SetAttribute(kStatusColours);
   screen.ClearWindow();
   screen.Write("Auto Z-Modem receive (in chat) : ");
-  screen.Write(status.autoZmodemReceive ? "ON" : "OFF");
-  SetTextWindow(status.statusPage == kNoStatusArea ? ScreenRows() - 1 : ScreenRows() - 2);
-  RestorePlace(place);
+  screen.Write(door.status.autoZmodemReceive ? "ON" : "OFF");
+  SetTextWindow(door, door.status.statusPage == kNoStatusArea ? ScreenRows(door) - 1 : ScreenRows(door) - 2);
+  RestorePlace(door, place);
 }

@@ -1,14 +1,14 @@
 #pragma once
 #include <cstdint>
 
+struct DoorConsole;
+
 struct StatusState {
   uint8_t statusPage = 1;
   bool statusRefreshDue = true;
   bool autoZmodemReceive = false;
 };
 
-extern StatusState status;
-
-void DrawStatusLine();
-void RemoveStatusArea();              // F10
-void ToggleAutoZmodemReceive();       // Alt-F1
+void DrawStatusLine(DoorConsole& door);
+void RemoveStatusArea(DoorConsole& door);              // F10
+void ToggleAutoZmodemReceive(DoorConsole& door);       // Alt-F1

@@ -108,7 +108,7 @@ std::string FlagsAt(uint16_t offset) {
   return flags;
 }
 
-std::optional<std::string> ValueText(const Piece& piece) {
+std::optional<std::string> ValueText(DoorConsole& door, const Piece& piece) {
   switch (piece.value) {
     case Value::kNone: return "";
     case Value::kString: return StringAt(piece.offset);
@@ -116,9 +116,9 @@ std::optional<std::string> ValueText(const Piece& piece) {
     case Value::kNumber16: return NumberText(static_cast<int32_t>(NumberAt(piece.offset, 2)));
     case Value::kNumber32: return NumberText(static_cast<int32_t>(NumberAt(piece.offset, 4)));
     case Value::kFlags: return FlagsAt(piece.offset);
-    case Value::kAge: return NumberText(AgeOn(StringAt(piece.offset), TheHost().clock->Now()));
+    case Value::kAge: return NumberText(AgeOn(StringAt(piece.offset), door.host.clock->Now()));
     case Value::kTime: {
-      DosDateTime now = TheHost().clock->Now();
+      DosDateTime now = door.host.clock->Now();
       return TwoDigits(now.hour) + ":" + TwoDigits(now.minute);
     }
     case Value::kCallerLine:
@@ -157,14 +157,14 @@ int AgeOn(std::string_view birthDate, const DosDateTime& today) {
   return age;
 }
 
-void DrawStatusPage(uint8_t page) {
+void DrawStatusPage(DoorConsole& door, uint8_t page) {
   if (page < 1 || page > std::ssize(kPages)) return;
   const Page& p = kPages[page - 1];
   if (p.needsExitInfo && !sessionInfo.exitInfoLoaded) return;
-  TextScreen& screen = LocalScreen();
+  TextScreen& screen = LocalScreen(door);
   int column = 1;
   for (const Piece& piece : p.pieces) {
-    std::optional<std::string> value = ValueText(piece);
+    std::optional<std::string> value = ValueText(door, piece);
     if (!value) continue;
     if (piece.column != 0) {
       column = piece.column;

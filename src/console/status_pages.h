@@ -5,7 +5,9 @@
 
 #include "platform/clock.h"
 
+struct DoorConsole;
+
 // Draws page 1..9 into the current window (the two status rows).
-void DrawStatusPage(uint8_t page);
+void DrawStatusPage(DoorConsole& door, uint8_t page);
 // Age on a day from a birth date "MM-DD-YY".
 int AgeOn(std::string_view birthDate, const DosDateTime& today);

@@ -1,3 +1,4 @@
+#include "console/door_console.h"
 #include "console/input.h"
 #include "console/remote_link.h"
 #include "platform/host.h"
@@ -6,14 +7,14 @@
 // lasts its full time. It sleeps in the door's one wait, which wakes when the
 // line has something; each wake looks at the line, so a caller who hangs up
 // is noticed within the wait. Keys stay where they are.
-void WaitSeconds(uint8_t seconds) {
-  Clock& clock = *TheHost().clock;
+void WaitSeconds(DoorConsole& door, uint8_t seconds) {
+  Clock& clock = *door.host.clock;
   const uint32_t wanted = seconds * 18u;
   const uint32_t start = clock.BiosTicks();
   for (;;) {
     uint32_t elapsed = (clock.BiosTicks() + kTicksPerDay - start) % kTicksPerDay;
     if (elapsed >= wanted) return;
-    WatchLine();
-    TheHost().idle->Wait(static_cast<int>(MillisecondsUntilTick(clock.Now(), start + wanted)));
+    WatchLine(door);
+    door.host.idle->Wait(static_cast<int>(MillisecondsUntilTick(clock.Now(), start + wanted)));
   }
 }

@@ -31,44 +31,44 @@ std::vector<std::string> ShellEnvironment(const Processes& processes) {
   return environment;
 }
 
-bool ConsoleCanRunAShell() {
-  const LocalConsole* local = TheHost().console;
+bool ConsoleCanRunAShell(DoorConsole& door) {
+  const LocalConsole* local = door.host.console;
   return local && local->ProgramTerminalKind() != LocalConsole::ProgramTerminal::kNone;
 }
 
 }  // namespace
 
-void DosShell() {
-  if (!ConsoleCanRunAShell()) {
-    TextScreen& screen = LocalScreen();
-    screen.SetWindow(1, console.screenRows, console.screenColumns, console.screenRows);
+void DosShell(DoorConsole& door) {
+  if (!ConsoleCanRunAShell(door)) {
+    TextScreen& screen = LocalScreen(door);
+    screen.SetWindow(1, door.console.screenRows, door.console.screenColumns, door.console.screenRows);
     screen.SetAttribute(0x70);
     screen.ClearWindow();
     screen.Write("No DOS shell without a local console");
-    screen.SetWindow(1, 1, console.screenColumns, console.screenRows - 2);
-    LogEvent(6, "No DOS shell without a local console");
+    screen.SetWindow(1, 1, door.console.screenColumns, door.console.screenRows - 2);
+    LogEvent(door, 6, "No DOS shell without a local console");
     return;
   }
-  PutLine("");
-  TextScreen& screen = LocalScreen();
+  PutLine(door, "");
+  TextScreen& screen = LocalScreen(door);
   const int row = screen.CursorY();
-  NoticeLine(kJumpingText);
-  LogEvent(6, "SysOp shelled to DOS");
+  NoticeLine(door, kJumpingText);
+  LogEvent(door, 6, "SysOp shelled to DOS");
 
   const TextScreen saved = screen;
   screen.SetAttribute(0x07);
-  screen.SetWindow(1, 1, console.screenColumns, console.screenRows);
+  screen.SetWindow(1, 1, door.console.screenColumns, door.console.screenRows);
   screen.ClearWindow();
   std::optional<std::string> directory = CurrentDirectory();
-  const Processes& processes = *TheHost().processes;
+  const Processes& processes = *door.host.processes;
   std::vector<std::string> environment = ShellEnvironment(processes);
-  (void)RunCommandLine(CommandProcessorLine(processes), ProgramPlace::kSysopConsole, &environment);
+  (void)RunCommandLine(door, CommandProcessorLine(processes), ProgramPlace::kSysopConsole, &environment);
 
-  if (directory && !ChangeDirectory(*directory)) LogEvent(2, "Cannot return to " + *directory);
+  if (directory && !ChangeDirectory(*directory)) LogEvent(door, 2, "Cannot return to " + *directory);
   screen.RestoreFrom(saved);
-  status.statusRefreshDue = true;
-  DrawStatusLine();
-  MoveCursor(1, static_cast<uint8_t>(row));
-  NoticeLine(kReturnedText);
-  LogEvent(6, "SysOp back from DOS");
+  door.status.statusRefreshDue = true;
+  DrawStatusLine(door);
+  MoveCursor(door, 1, static_cast<uint8_t>(row));
+  NoticeLine(door, kReturnedText);
+  LogEvent(door, 6, "SysOp back from DOS");
 }

@@ -23,62 +23,62 @@ constexpr uint16_t kSendingText = 8;
 constexpr uint16_t kWaitingForUploadText = 9;
 constexpr uint8_t kMaxDirectoryLength = 67;
 
-void WholeScreenWindow() { LocalScreen().SetWindow(1, 1, console.screenColumns, console.screenRows); }
+void WholeScreenWindow(DoorConsole& door) { LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows); }
 
-void RunProtocol(const std::string& commandLine) {
-  (void)RunCommandLine(commandLine);
-  (void)OpenLink();
+void RunProtocol(DoorConsole& door, const std::string& commandLine) {
+  (void)RunCommandLine(door, commandLine);
+  (void)OpenLink(door);
 }
 
 // The receive program runs in the download directory. One that cannot be
 // entered, or written into, skips the run; so does a way back that is gone
 // afterwards, where the door then stays.
-void ReceiveInto(std::string_view directory) {
+void ReceiveInto(DoorConsole& door, std::string_view directory) {
   std::string commandLine = ExpandTemplate(chatConfig.receiveCommand, directory);
-  if (directory.empty()) return RunProtocol(commandLine);
+  if (directory.empty()) return RunProtocol(door, commandLine);
   std::optional<std::string> before = CurrentDirectory();
   if (!IsWritableDirectory(directory) || !before || !ChangeDirectory(directory)) {
-    ReportError("Cannot receive into " + std::string(directory));
+    ReportError(door, "Cannot receive into " + std::string(directory));
     return;
   }
-  RunProtocol(commandLine);
-  if (!ChangeDirectory(*before)) ReportError("Cannot return to " + *before);
+  RunProtocol(door, commandLine);
+  if (!ChangeDirectory(*before)) ReportError(door, "Cannot return to " + *before);
 }
 
 }  // namespace
 
-void SendFiles() {
-  NoticeLine(kSendingText);
-  const BottomPrompt before = OpenBottomPrompt("File(s) to send : ");
+void SendFiles(DoorConsole& door) {
+  NoticeLine(door, kSendingText);
+  const BottomPrompt before = OpenBottomPrompt(door, "File(s) to send : ");
   Text<255> files;
-  EditLocalLine(files, 255);
+  EditLocalLine(door, files, 255);
   if (!files.empty() && sessionInfo.remote && !chatConfig.sendCommand.empty()) {
-    WholeScreenWindow();
+    WholeScreenWindow(door);
     std::string commandLine = ExpandTemplate(chatConfig.sendCommand, files);
-    DrawStatusLine();
-    RunProtocol(commandLine);
+    DrawStatusLine(door);
+    RunProtocol(door, commandLine);
   }
-  CloseBottomPrompt(before, BottomRowAfter::kCleared);
+  CloseBottomPrompt(door, before, BottomRowAfter::kCleared);
 }
 
-void ReceiveFiles(bool automatic) {
-  NoticeLine(kWaitingForUploadText);
+void ReceiveFiles(DoorConsole& door, bool automatic) {
+  NoticeLine(door, kWaitingForUploadText);
   Text<255> directory = chatConfig.receiveDir;
   std::optional<BottomPrompt> before;
   if (!automatic) {
-    before = OpenBottomPrompt("Directory : ");
-    EditLocalLine(directory, kMaxDirectoryLength);
+    before = OpenBottomPrompt(door, "Directory : ");
+    EditLocalLine(door, directory, kMaxDirectoryLength);
   }
   if (sessionInfo.remote && !chatConfig.receiveCommand.empty()) {
-    WholeScreenWindow();
-    ReceiveInto(directory);
+    WholeScreenWindow(door);
+    ReceiveInto(door, directory);
   }
   if (before) {
-    CloseBottomPrompt(*before, BottomRowAfter::kCleared);
+    CloseBottomPrompt(door, *before, BottomRowAfter::kCleared);
     return;
   }
   // The automatic receive has no prompt to close; the status rows are still
   // kept out of the window.
-  LocalScreen().SetWindow(1, 1, console.screenColumns, console.screenRows - 2);
-  DrawStatusLine();
+  LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows - 2);
+  DrawStatusLine(door);
 }

@@ -26,22 +26,22 @@ std::optional<uint16_t> SecurityLevel(std::string_view text) {
 }
 }  // namespace
 
-void HangUp() {
-  if (sessionInfo.remote) DropDtr();
-  LogEvent(6, "SysOp hung-up user");
+void HangUp(DoorConsole& door) {
+  if (sessionInfo.remote) DropDtr(door);
+  LogEvent(door, 6, "SysOp hung-up user");
   // The carrier watch ends the door as soon as the line really drops.
-  if (sessionInfo.remote && CarrierPresent()) return;
+  if (sessionInfo.remote && CarrierPresent(door)) return;
   EndProgram(0);
 }
 
-void ChangeSecurity() {
+void ChangeSecurity(DoorConsole& door) {
   if (!sessionInfo.exitInfoLoaded) return;
   Text<255> level(NumberText(callerInfo.security));
-  const BottomPrompt before = OpenBottomPrompt("Security: ");
-  EditLocalLine(level, 5);
+  const BottomPrompt before = OpenBottomPrompt(door, "Security: ");
+  EditLocalLine(door, level, 5);
   if (std::optional<uint16_t> typed = SecurityLevel(level)) {
     callerInfo.security = *typed;
     callerInfo.securityKnown = true;
   }
-  CloseBottomPrompt(before, BottomRowAfter::kCleared);
+  CloseBottomPrompt(door, before, BottomRowAfter::kCleared);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/activity_log.h"
+#include "console/door_console.h"
 #include "external/program_launcher.h"
 #include "platform/cp437.h"
 #include "platform/host.h"
@@ -25,13 +26,13 @@ std::vector<std::string> NoticeVariables(const PageNotice& notice) {
           "KALVOR_MINUTES_LEFT=" + std::to_string(notice.minutesLeft), "KALVOR_BBS=" + Utf8Text(notice.bbs)};
 }
 
-void PageNotifier::PageRinging(const PageNotice& notice) {
+void PageNotifier::PageRinging(DoorConsole& door, const PageNotice& notice) {
   if (commandLine_.empty()) return;
   std::erase_if(running_, [](const std::unique_ptr<RunningProgram>& program) { return program->Ended().has_value(); });
-  Processes& processes = *TheHost().processes;
+  Processes& processes = *door.host.processes;
   PreparedRun prepared = PrepareCommandLine(commandLine_, processes);
   if (!prepared.run) {
-    LogEvent(2, "Page command not started: " + (prepared.missing.empty() ? commandLine_ : prepared.missing));
+    LogEvent(door, 2, "Page command not started: " + (prepared.missing.empty() ? commandLine_ : prepared.missing));
     return;
   }
   ProgramRun& run = *prepared.run;
@@ -46,7 +47,7 @@ void PageNotifier::PageRinging(const PageNotice& notice) {
   run.terminal = ProgramRun::Terminal::kPseudo;
   StartResult started = processes.Start(run);
   if (!started.program) {
-    LogEvent(2, "Page command not started: " + commandLine_);
+    LogEvent(door, 2, "Page command not started: " + commandLine_);
     return;
   }
   running_.push_back(std::move(started.program));

@@ -9,6 +9,8 @@
 
 #include "platform/processes.h"
 
+struct DoorConsole;
+
 struct PageNotice {
   std::string_view caller;  // code page 437, as the door holds them
   std::string_view reason;
@@ -31,7 +33,7 @@ class PageNotifier {
   // command that is missing or fails is only written to the activity log.
   // The caller's texts reach it only through the environment, never through
   // a command line or a shell.
-  void PageRinging(const PageNotice& notice);
+  void PageRinging(DoorConsole& door, const PageNotice& notice);
 
  private:
   std::string commandLine_;

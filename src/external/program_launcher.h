@@ -10,6 +10,8 @@
 
 #include "platform/processes.h"
 
+struct DoorConsole;
+
 constexpr uint16_t kResultNotFound = 0x0100;     // nothing was run
 constexpr uint16_t kResultNoProcessor = 0x0207;  // a batch file and no command processor
 constexpr uint16_t kResultNoTerminal = kResultNotStarted + 5;  // no console to run it on
@@ -45,10 +47,10 @@ PreparedRun PrepareCommandLine(std::string_view commandLine, const Processes& pr
 
 // Runs a prepared program where it belongs and gives its result word; a
 // caller lost meanwhile ends the door.
-uint16_t RunProgram(ProgramRun& run, ProgramPlace place);
+uint16_t RunProgram(DoorConsole& door, ProgramRun& run, ProgramPlace place);
 
 // Runs a command line and gives the result word; a missing program is
 // reported with ReportError. `environment` replaces the door's own when set.
-uint16_t RunCommandLine(std::string_view commandLine,
+uint16_t RunCommandLine(DoorConsole& door, std::string_view commandLine,
                         ProgramPlace place = ProgramPlace::kCallerLine,
                         const std::vector<std::string>* environment = nullptr);

@@ -10,81 +10,81 @@
 
 namespace {
 
-void ShowConsole() {
-  const Host& host = TheHost();
+void ShowConsole(DoorConsole& door) {
+  const Host& host = door.host;
   if (host.console && host.screen) host.console->Show(*host.screen);
 }
 
 // The program's standard error is for the sysop's eyes: a protocol
 // program's progress must not land in the caller's stream.
-RelayHooks SysopHooks() {
+RelayHooks SysopHooks(DoorConsole& door) {
   RelayHooks hooks;
-  hooks.errorOutput = [](std::string_view text) { LocalWrite(text); };
-  hooks.tick = ShowConsole;
+  hooks.errorOutput = [&door](std::string_view text) { LocalWrite(door, text); };
+  hooks.tick = [&door] { ShowConsole(door); };
   return hooks;
 }
 
-uint16_t Start(ProgramRun& run, ProgramRun::Terminal terminal,
+uint16_t Start(DoorConsole& door, ProgramRun& run, ProgramRun::Terminal terminal,
                std::unique_ptr<RunningProgram>& program) {
   run.terminal = terminal;
-  StartResult started = TheHost().processes->Start(run);
+  StartResult started = door.host.processes->Start(run);
   program = std::move(started.program);
   return started.failure;
 }
 
-uint16_t Finish(const RelayOutcome& outcome) {
-  if (outcome.peerGone) CarrierLost();
+uint16_t Finish(DoorConsole& door, const RelayOutcome& outcome) {
+  if (outcome.peerGone) CarrierLost(door);
   return outcome.result;
 }
 
-uint16_t OnCallerLine(ProgramRun& run, Link& link) {
-  FlushOutput();
+uint16_t OnCallerLine(DoorConsole& door, ProgramRun& run, Link& link) {
+  FlushOutput(door.host);
   std::unique_ptr<RunningProgram> program;
-  if (uint16_t failure = Start(run, ProgramRun::Terminal::kPseudo, program)) return failure;
+  if (uint16_t failure = Start(door, run, ProgramRun::Terminal::kPseudo, program)) return failure;
   RelayOutcome outcome;
   {
     LinkPeer peer(link);
-    outcome = RelayProgram(*program, peer, SysopHooks());
+    outcome = RelayProgram(*program, peer, SysopHooks(door));
   }
   program.reset();
-  return Finish(outcome);
+  return Finish(door, outcome);
 }
 
 // While the sysop works in a program on the console, the door watches the
 // caller's carrier; what the caller types meanwhile goes nowhere.
-bool CallerStillThere() {
-  while (ByteWaiting()) (void)ReceiveByte();
+bool CallerStillThere(DoorConsole& door) {
+  while (ByteWaiting(door)) (void)ReceiveByte(door);
   return true;
 }
 
-uint16_t OnOwnTerminal(ProgramRun& run, LocalConsole& console) {
-  FlushOutput();
+uint16_t OnOwnTerminal(DoorConsole& door, ProgramRun& run, LocalConsole& console) {
+  FlushOutput(door.host);
   console.Suspend();
   std::unique_ptr<RunningProgram> program;
-  uint16_t failure = Start(run, ProgramRun::Terminal::kLocal, program);
+  uint16_t failure = Start(door, run, ProgramRun::Terminal::kLocal, program);
   RelayOutcome outcome;
   if (program) {
-    const Host& host = TheHost();
+    const Host& host = door.host;
     int lineFd = sessionInfo.remote && host.link ? host.link->PollFd() : -1;
-    outcome = WaitForProgram(*program, lineFd, CallerStillThere);
+    outcome = WaitForProgram(*program, lineFd, [&door] { return CallerStillThere(door); });
     program.reset();
   }
   console.Resume();
-  return failure ? failure : Finish(outcome);
+  return failure ? failure : Finish(door, outcome);
 }
 
 // The console's client is the program's terminal, standard error and all;
 // a client that leaves hangs the program up, and the door goes on.
-uint16_t OnPassthrough(ProgramRun& run, LocalConsole& console) {
+uint16_t OnPassthrough(DoorConsole& door, ProgramRun& run, LocalConsole& console) {
   RelayPeer* client = console.BeginPassthrough();
   if (!client) return kResultNoTerminal;
   std::unique_ptr<RunningProgram> program;
   run.errorApart = false;
   run.rawTerminal = false;
-  uint16_t failure = Start(run, ProgramRun::Terminal::kPseudo, program);
+  uint16_t failure = Start(door, run, ProgramRun::Terminal::kPseudo, program);
   RelayOutcome outcome;
   RelayHooks hooks;
-  hooks.tick = [] { (void)CallerStillThere(); };
+  hooks.tick = [&door] { (void)CallerStillThere(door); };
   if (program) outcome = RelayProgram(*program, *client, hooks);
   program.reset();
   console.EndPassthrough();
@@ -93,26 +93,26 @@ uint16_t OnPassthrough(ProgramRun& run, LocalConsole& console) {
 
 }  // namespace
 
-uint16_t RunProgram(ProgramRun& run, ProgramPlace place) {
-  const Host& host = TheHost();
+uint16_t RunProgram(DoorConsole& door, ProgramRun& run, ProgramPlace place) {
+  const Host& host = door.host;
   if (place == ProgramPlace::kCallerLine && sessionInfo.remote && host.link)
-    return OnCallerLine(run, *host.link);
+    return OnCallerLine(door, run, *host.link);
   LocalConsole* console = host.console;
   switch (console ? console->ProgramTerminalKind() : LocalConsole::ProgramTerminal::kNone) {
-    case LocalConsole::ProgramTerminal::kOwn: return OnOwnTerminal(run, *console);
-    case LocalConsole::ProgramTerminal::kPassthrough: return OnPassthrough(run, *console);
+    case LocalConsole::ProgramTerminal::kOwn: return OnOwnTerminal(door, run, *console);
+    case LocalConsole::ProgramTerminal::kPassthrough: return OnPassthrough(door, run, *console);
     case LocalConsole::ProgramTerminal::kNone: break;
   }
   return kResultNoTerminal;
 }
 
-uint16_t RunCommandLine(std::string_view commandLine, ProgramPlace place,
+uint16_t RunCommandLine(DoorConsole& door, std::string_view commandLine, ProgramPlace place,
                         const std::vector<std::string>* environment) {
-  PreparedRun prepared = PrepareCommandLine(commandLine, *TheHost().processes);
+  PreparedRun prepared = PrepareCommandLine(commandLine, *door.host.processes);
   if (!prepared.run) {
-    if (prepared.result == kResultNotFound) ReportError(prepared.missing + " not found!");
+    if (prepared.result == kResultNotFound) ReportError(door, prepared.missing + " not found!");
     return prepared.result;
   }
   if (environment) prepared.run->environment = *environment;
-  return RunProgram(*prepared.run, place);
+  return RunProgram(door, *prepared.run, place);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-void HangUp();
-void ChangeSecurity();
-void ViewFile();
-void DosShell();
-void SendFiles();
-void ReceiveFiles(bool automatic);
+struct DoorConsole;
+
+void HangUp(DoorConsole& door);
+void ChangeSecurity(DoorConsole& door);
+void ViewFile(DoorConsole& door);
+void DosShell(DoorConsole& door);
+void SendFiles(DoorConsole& door);
+void ReceiveFiles(DoorConsole& door, bool automatic);

@@ -16,46 +16,46 @@ constexpr uint16_t kShowingSomethingText = 10;
 
 // The sysop types the file name on the bottom row; the screen is put back
 // as it was.
-std::string AskFileName() {
+std::string AskFileName(DoorConsole& door) {
   Text<255> name;
-  const BottomPrompt before = OpenBottomPrompt("File to show : ");
-  EditLocalLine(name, 255);
-  CloseBottomPrompt(before, BottomRowAfter::kKept);
+  const BottomPrompt before = OpenBottomPrompt(door, "File to show : ");
+  EditLocalLine(door, name, 255);
+  CloseBottomPrompt(door, before, BottomRowAfter::kKept);
   return name.str();
 }
 
 bool IsStopKey(uint8_t key) { return UpperKey(key) == 'S'; }
 }  // namespace
 
-void ViewFile() {
-  NoticeLine(kShowingSomethingText);
-  std::string name = AskFileName();
+void ViewFile(DoorConsole& door) {
+  NoticeLine(door, kShowingSomethingText);
+  std::string name = AskFileName(door);
   if (name.empty()) return;
   if (name.find('.') == std::string::npos) name += callerInfo.ansi ? ".ANS" : ".ASC";
 
   FileReader file;
   if (file.Open(name) != kDosOk && callerInfo.ansi) {
-    LocalScreen().SetWindow(1, 1, console.screenColumns, console.screenRows);
-    SetForeground(7);
-    SetBackground(0);
+    LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows);
+    SetForeground(door, 7);
+    SetBackground(door, 0);
     std::size_t dot = name.find('.');
     if (UpperText(name.substr(dot + 1, 3)) == "ANS") name.replace(dot + 1, std::string::npos, "ASC");
     file.Open(name);
   }
   if (!file.IsOpen()) {
-    LocalWriteLine("Error: " + name + " not found");
+    LocalWriteLine(door, "Error: " + name + " not found");
     return;
   }
 
-  DiscardWaitingKeys();
-  RenderBlocks(file, [] { return KeyArrived() && IsStopKey(GetKey()); });
+  DiscardWaitingKeys(door);
+  RenderBlocks(door, file, [&door] { return KeyArrived(door) && IsStopKey(GetKey(door)); });
   file.Close();
 
-  const uint8_t foreground = console.currentForeground, background = console.currentBackground;
-  SetForeground(15);
-  WaitForKeyIn("\r");
-  SetForeground(foreground);
-  SetBackground(background);
-  PutLine("");
-  DrawStatusLine();
+  const uint8_t foreground = door.console.currentForeground, background = door.console.currentBackground;
+  SetForeground(door, 15);
+  WaitForKeyIn(door, "\r");
+  SetForeground(door, foreground);
+  SetBackground(door, background);
+  PutLine(door, "");
+  DrawStatusLine(door);
 }

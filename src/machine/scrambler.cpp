@@ -5,16 +5,16 @@
 #include "machine/random.h"
 
 // A stored text of n bytes keeps its plain last character as s[n] XOR n; the
-// others are XORed with a pad drawn from the shared generator, seeded from n,
+// others are XORed with a pad drawn from the generator, seeded from n,
 // the key and that last character. Bit 7 of a stored byte carries nothing.
 namespace {
 
 std::string MakePad(std::size_t n, int32_t key, uint8_t last) {
   int32_t product = static_cast<int32_t>(static_cast<uint32_t>(n) * static_cast<uint32_t>(key));
   // A last character of 0 is never stored; it seeds 0 instead of dividing by it.
-  SetRandomState(last == 0 ? 0u : static_cast<uint32_t>(product / static_cast<int32_t>(last)));
+  Random random(last == 0 ? 0u : static_cast<uint32_t>(product / static_cast<int32_t>(last)));
   std::string pad(n, '\0');
-  for (char& c : pad) c = static_cast<char>(RandomBelow(95) + 32);
+  for (char& c : pad) c = static_cast<char>(random.Below(95) + 32);
   return pad;
 }
 

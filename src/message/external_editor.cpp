@@ -35,26 +35,26 @@ std::string EditorCommandLine(std::string_view command, uint16_t portNumber, uin
                        std::to_string(baudRate));
 }
 
-void RunExternalEditor(MessageBaseLibrary& library, std::string_view from, std::string_view to,
+void RunExternalEditor(DoorConsole& door, MessageBaseLibrary& library, std::string_view from, std::string_view to,
                        std::string_view subject, std::string_view area, const MessageActions& actions) {
   const std::string info = std::string(from) + "\r\n" + std::string(to) + "\r\n" + std::string(subject) +
                            "\r\n0\r\n" + sessionInfo.programTitle.str() + "\r\nYES\r\n";
   if (ReplaceFile(kMessageInfoFile, info) != kDosOk) {
-    ReportError("Unable to write message info!");
+    ReportError(door, "Unable to write message info!");
     return;
   }
   (void)DeleteFile(kMessageTextFile);
   chatConfig.editorCommand =
       EditorCommandLine(chatConfig.editorCommand, static_cast<uint16_t>(sessionInfo.comPortIndex + 1),
                         sessionInfo.baudRate);
-  showText(text::kStarting, false);
-  if (!actions.runEditor || actions.runEditor(chatConfig.editorCommand) != 0) {
-    showText(text::kAborted, false);
+  showText(door, text::kStarting, false);
+  if (!actions.runEditor || actions.runEditor(door, chatConfig.editorCommand) != 0) {
+    showText(door, text::kAborted, false);
     return;
   }
-  showText(text::kStoring, false);
-  LeftMessage message = NewMessage(from, to, subject, area);
+  showText(door, text::kStoring, false);
+  LeftMessage message = NewMessage(door, from, to, subject, area);
   AddEditorFile(message, kMessageTextFile);
   (void)DeleteFile(kMessageTextFile);
-  PostMessage(library, message);
+  PostMessage(door, library, message);
 }

@@ -9,6 +9,8 @@
 #include "message/message_base.h"
 #include "message/message_editor.h"
 
+struct DoorConsole;
+
 constexpr std::string_view kMessageInfoFile = "MSGINF.";
 constexpr std::string_view kMessageTextFile = "MSGTMP.";
 
@@ -16,5 +18,5 @@ constexpr std::string_view kMessageTextFile = "MSGTMP.";
 // and every %B by the speed.
 std::string EditorCommandLine(std::string_view command, uint16_t portNumber, uint16_t baudRate);
 
-void RunExternalEditor(MessageBaseLibrary& library, std::string_view from, std::string_view to,
+void RunExternalEditor(DoorConsole& door, MessageBaseLibrary& library, std::string_view from, std::string_view to,
                        std::string_view subject, std::string_view area, const MessageActions& actions);

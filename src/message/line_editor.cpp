@@ -30,11 +30,11 @@ enum MenuKey { kContinue = 2, kEdit, kInsert, kList, kDelete, kSave, kAbort };
 
 enum class Mode { kEntering, kMenu, kFinished };
 
-void Prompt(int n) { PutText(std::string(n < 10 ? " " : "") + " " + NumberText(n) + " > "); }
+void Prompt(DoorConsole& door, int n) { PutText(door, std::string(n < 10 ? " " : "") + " " + NumberText(n) + " > "); }
 
-void ShowRuler() {
-  showText(text::kColourLine, false);
-  showText(text::kRuler, false);
+void ShowRuler(DoorConsole& door) {
+  showText(door, text::kColourLine, false);
+  showText(door, text::kRuler, false);
 }
 
 std::string WithoutSoftReturn(const std::string& line) { return line.substr(0, line.find(softReturn)); }
@@ -46,14 +46,14 @@ struct LineNumber {
   std::optional<int> number;
 };
 
-LineNumber ReadLineNumber(uint16_t question) {
-  showText(question, false);
-  SetForeground(kFieldColour);
-  SetBackground(kFieldBackground);
+LineNumber ReadLineNumber(DoorConsole& door, uint16_t question) {
+  showText(door, question, false);
+  SetForeground(door, kFieldColour);
+  SetBackground(door, kFieldBackground);
   Text<255> answer;
-  EditLine(answer, kNumberDigits);
-  SetBackground(0);
-  PutLine("");
+  EditLine(door, answer, kNumberDigits);
+  SetBackground(door, 0);
+  PutLine(door, "");
   LineNumber result;
   result.typed = !answer.empty();
   const std::string_view digits = answer.view().substr(std::min(answer.view().find_first_not_of(' '), answer.size()));
@@ -64,24 +64,24 @@ LineNumber ReadLineNumber(uint16_t question) {
 
 bool InRange(const LineNumber& k, int n) { return k.number && *k.number >= 1 && *k.number <= n; }
 
-void InvalidNumber(const LineNumber& k) {
-  if (k.typed) showText(text::kInvalidNumber, false);
+void InvalidNumber(DoorConsole& door, const LineNumber& k) {
+  if (k.typed) showText(door, text::kInvalidNumber, false);
 }
 
 class LineEditor {
  public:
-  std::optional<std::vector<std::string>> Run() {
-    SetBackground(0);
-    ClearScreen();
-    DrawStatusLine();
-    PutLine("");
-    PutLine("");
-    showText(text::kHeading, false);
-    showText(text::kHint, false);
-    ShowRuler();
+  std::optional<std::vector<std::string>> Run(DoorConsole& door) {
+    SetBackground(door, 0);
+    ClearScreen(door);
+    DrawStatusLine(door);
+    PutLine(door, "");
+    PutLine(door, "");
+    showText(door, text::kHeading, false);
+    showText(door, text::kHint, false);
+    ShowRuler(door);
     while (mode_ != Mode::kFinished) {
-      if (mode_ == Mode::kEntering) Enter();
-      else Menu();
+      if (mode_ == Mode::kEntering) Enter(door);
+      else Menu(door);
     }
     if (!saved_) return std::nullopt;
     return std::vector<std::string>(lines_.begin() + 1, lines_.begin() + 1 + n_);
@@ -91,114 +91,114 @@ class LineEditor {
   // Wraps a full line at its last blank: the word after it comes back as
   // the start of the next line, wiped from the screen. Without a wrap a
   // full line gets the soft return and the next line starts empty.
-  std::string Wrap(std::string& line) {
+  std::string Wrap(DoorConsole& door, std::string& line) {
     const std::size_t blank = line.find_last_of(' ', kMessageColumns - 1);
     if (line.size() >= kMessageColumns && line[kMessageColumns - 1] != ' ' && blank != std::string::npos) {
       const std::size_t p = blank + 1;
       std::string moved = line.substr(p, kMessageColumns - p);
       line = line.substr(0, p) + softReturn;
-      PutText(std::string(kMessageColumns - p, static_cast<char>(kBackspace)));
-      PutText(std::string(kMessageColumns - p, ' '));
+      PutText(door, std::string(kMessageColumns - p, static_cast<char>(kBackspace)));
+      PutText(door, std::string(kMessageColumns - p, ' '));
       return moved;
     }
     if (line.size() >= kMessageColumns) line += softReturn;
     return "";
   }
 
-  void Enter() {
+  void Enter(DoorConsole& door) {
     for (;;) {
-      Prompt(n_);
-      SetForeground(kLineColour);
-      editLineInput(lines_[n_], kMessageColumns);
+      Prompt(door, n_);
+      SetForeground(door, kLineColour);
+      editLineInput(door, lines_[n_], kMessageColumns);
       if (lines_[n_].empty()) {
         --n_;
         break;
       }
       if (n_ == kMessageLines) break;
-      lines_[n_ + 1] = Wrap(lines_[n_]);
+      lines_[n_ + 1] = Wrap(door, lines_[n_]);
       ++n_;
-      SetForeground(kPromptColour);
-      PutLine("");
+      SetForeground(door, kPromptColour);
+      PutLine(door, "");
     }
     mode_ = Mode::kMenu;
   }
 
-  void Menu() {
-    showText(text::kMenu, false);
+  void Menu(DoorConsole& door) {
+    showText(door, text::kMenu, false);
     const auto& keys = languageTable.answerKeys;
-    const uint8_t key = WaitForKeyIn(std::string(keys.begin() + kContinue, keys.begin() + kAbort + 1));
+    const uint8_t key = WaitForKeyIn(door, std::string(keys.begin() + kContinue, keys.begin() + kAbort + 1));
     auto is = [&](MenuKey k) { return key == static_cast<uint8_t>(keys[k]); };
-    if (is(kContinue)) Continue();
-    else if (is(kEdit)) Edit();
-    else if (is(kInsert)) Insert();
-    else if (is(kList)) List();
-    else if (is(kDelete)) Delete();
-    else if (is(kSave)) Save();
-    else if (is(kAbort)) Abort();
+    if (is(kContinue)) Continue(door);
+    else if (is(kEdit)) Edit(door);
+    else if (is(kInsert)) Insert(door);
+    else if (is(kList)) List(door);
+    else if (is(kDelete)) Delete(door);
+    else if (is(kSave)) Save(door);
+    else if (is(kAbort)) Abort(door);
   }
 
-  void Continue() {
+  void Continue(DoorConsole& door) {
     if (n_ >= kMessageLines) return;
-    ShowRuler();
+    ShowRuler(door);
     lines_[++n_].clear();
     mode_ = Mode::kEntering;
   }
 
-  void Edit() {
-    const LineNumber k = ReadLineNumber(text::kEditWhich);
-    if (!InRange(k, n_)) return InvalidNumber(k);
-    ShowRuler();
-    Prompt(*k.number);
-    SetForeground(kLineColour);
+  void Edit(DoorConsole& door) {
+    const LineNumber k = ReadLineNumber(door, text::kEditWhich);
+    if (!InRange(k, n_)) return InvalidNumber(door, k);
+    ShowRuler(door);
+    Prompt(door, *k.number);
+    SetForeground(door, kLineColour);
     Text<255> line(WithoutSoftReturn(lines_[*k.number]));
-    EditLine(line, kMessageColumns);
-    PutLine("");
+    EditLine(door, line, kMessageColumns);
+    PutLine(door, "");
     lines_[*k.number] = line.str();
     if (!line.empty() && line.back() == ' ') lines_[*k.number] += softReturn;
   }
 
-  void Insert() {
-    const LineNumber k = ReadLineNumber(text::kInsertWhich);
-    if (!InRange(k, n_)) return InvalidNumber(k);
+  void Insert(DoorConsole& door) {
+    const LineNumber k = ReadLineNumber(door, text::kInsertWhich);
+    if (!InRange(k, n_)) return InvalidNumber(door, k);
     if (n_ >= kMessageLines) return;
-    ShowRuler();
+    ShowRuler(door);
     std::string typed;
     for (int position = *k.number;;) {
-      Prompt(position);
-      SetForeground(kLineColour);
-      editLineInput(typed, kMessageColumns);
-      SetForeground(kPromptColour);
+      Prompt(door, position);
+      SetForeground(door, kLineColour);
+      editLineInput(door, typed, kMessageColumns);
+      SetForeground(door, kPromptColour);
       if (typed.empty()) break;
       for (int i = n_; i >= position; --i) lines_[i + 1] = lines_[i];
       lines_[position] = typed;
-      typed = Wrap(lines_[position]);
+      typed = Wrap(door, lines_[position]);
       ++n_;
       ++position;
-      PutLine("");
+      PutLine(door, "");
       if (position >= kMessageLines || n_ >= kMessageLines) break;
     }
   }
 
-  void List() {
+  void List(DoorConsole& door) {
     if (n_ < 1) return;
-    StartPaging(kListLines, kListColour);
-    for (int i = 1; i <= n_ && !console.pagerStopped; ++i) {
-      SetForeground(kPromptColour);
-      Prompt(i);
-      SetForeground(kLineColour);
-      PutLine(WithoutSoftReturn(lines_[i]));
+    StartPaging(door, kListLines, kListColour);
+    for (int i = 1; i <= n_ && !door.console.pagerStopped; ++i) {
+      SetForeground(door, kPromptColour);
+      Prompt(door, i);
+      SetForeground(door, kLineColour);
+      PutLine(door, WithoutSoftReturn(lines_[i]));
     }
-    SetForeground(kPromptColour);
-    StopPaging();
+    SetForeground(door, kPromptColour);
+    StopPaging(door);
   }
 
-  void Delete() {
-    const LineNumber s = ReadLineNumber(text::kDeleteFrom);
-    if (!InRange(s, n_)) return InvalidNumber(s);
-    LineNumber e = ReadLineNumber(text::kDeleteTo);
+  void Delete(DoorConsole& door) {
+    const LineNumber s = ReadLineNumber(door, text::kDeleteFrom);
+    if (!InRange(s, n_)) return InvalidNumber(door, s);
+    LineNumber e = ReadLineNumber(door, text::kDeleteTo);
     if (!e.typed) e.number = s.number;
     if (!e.number || *e.number < *s.number || *e.number > n_) {
-      showText(text::kInvalidNumber, false);
+      showText(door, text::kInvalidNumber, false);
       return;
     }
     const int from = *s.number, to = *e.number, count = to - from + 1;
@@ -206,19 +206,19 @@ class LineEditor {
     n_ -= count;
   }
 
-  void Save() {
-    showText(text::kStoring, false);
+  void Save(DoorConsole& door) {
+    showText(door, text::kStoring, false);
     saved_ = true;
     mode_ = Mode::kFinished;
   }
 
-  void Abort() {
-    showText(text::kAbortSure, false);
+  void Abort(DoorConsole& door) {
+    showText(door, text::kAbortSure, false);
     const char yes = languageTable.answerKeys[0], no = languageTable.answerKeys[1];
-    const uint8_t key = WaitForKeyIn(std::string{yes, no});
-    PutLine("");
+    const uint8_t key = WaitForKeyIn(door, std::string{yes, no});
+    PutLine(door, "");
     if (key != static_cast<uint8_t>(yes)) return;
-    showText(text::kAborted, false);
+    showText(door, text::kAborted, false);
     mode_ = Mode::kFinished;
   }
 
@@ -230,26 +230,26 @@ class LineEditor {
 
 }  // namespace
 
-void editLineInput(std::string& line, std::size_t width) {
-  PutText(line);
+void editLineInput(DoorConsole& door, std::string& line, std::size_t width) {
+  PutText(door, line);
   width = std::max(width, line.size());
   uint8_t key = 0;
   while (line.size() < width && key != kEnter) {
-    if (!KeyWaiting()) {
-      ReleaseTimeSlice();
+    if (!KeyWaiting(door)) {
+      ReleaseTimeSlice(door.host);
       continue;
     }
-    key = GetKey();
+    key = GetKey(door);
     if (key == kBackspace) {
       if (!line.empty()) {
         line.pop_back();
-        PutText("\b \b");
+        PutText(door, "\b \b");
       }
     } else if (key != kEnter && key >= 32 && key <= 126) {
       line += static_cast<char>(key);
-      PutChar(key);
+      PutChar(door, key);
     }
   }
 }
 
-std::optional<std::vector<std::string>> RunLineEditor() { return LineEditor().Run(); }
+std::optional<std::vector<std::string>> RunLineEditor(DoorConsole& door) { return LineEditor().Run(door); }

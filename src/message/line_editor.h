@@ -7,13 +7,15 @@
 
 #include "platform/text.h"
 
+struct DoorConsole;
+
 constexpr int kMessageLines = 80;
 constexpr std::size_t kMessageColumns = 70;
 
 // Edits one line in place: it ends at Enter or as soon as it holds width
 // characters; only printable characters 32 to 126 are taken.
-void editLineInput(std::string& line, std::size_t width);
+void editLineInput(DoorConsole& door, std::string& line, std::size_t width);
 
 // The lines 1 to n when the caller saves, nothing when the message is
 // aborted.
-std::optional<std::vector<std::string>> RunLineEditor();
+std::optional<std::vector<std::string>> RunLineEditor(DoorConsole& door);

@@ -7,11 +7,13 @@
 
 #include "message/message_library.h"
 
+struct DoorConsole;
+
 struct MessageActions {
   // Runs the external editor's command line on the caller's line and gives
   // its result word (0: it ended normally with exit code 0).
-  uint16_t (*runEditor)(std::string_view commandLine) = nullptr;
+  uint16_t (*runEditor)(DoorConsole& door, std::string_view commandLine) = nullptr;
 };
 
-void messageToSysop(std::string_view from, std::string_view to, std::string_view subject, std::string_view area,
+void messageToSysop(DoorConsole& door, std::string_view from, std::string_view to, std::string_view subject, std::string_view area,
                     MessageLibrary& library, const MessageActions& actions);

@@ -29,7 +29,7 @@ MessageBaseLibrary* EnterLibrary(const SharedLibrary& shared, std::string& why) 
 
 }  // namespace
 
-MessageBaseLibrary* MessageLibrary::Load(std::string_view programPath) {
+MessageBaseLibrary* MessageLibrary::Load(DoorConsole& door, std::string_view programPath) {
   if (library_) return library_;
   const std::string companion = CompanionFile(programPath, "OVR");
   const std::string path = FindExisting(companion).value_or(companion);
@@ -37,7 +37,7 @@ MessageBaseLibrary* MessageLibrary::Load(std::string_view programPath) {
   std::string why;
   switch (shared->Load(path)) {
     case SharedLibrary::Result::kNotFound:
-      ReportError("Overlay file not found.");
+      ReportError(door, "Overlay file not found.");
       return nullptr;
     case SharedLibrary::Result::kNotLoadable:
       why = shared->failure();
@@ -47,8 +47,8 @@ MessageBaseLibrary* MessageLibrary::Load(std::string_view programPath) {
       break;
   }
   if (!library_) {
-    ReportError("Overlay error.");
-    LogEvent(kDetailLevel, why);
+    ReportError(door, "Overlay error.");
+    LogEvent(door, kDetailLevel, why);
     return nullptr;
   }
   shared_ = std::move(shared);

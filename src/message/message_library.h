@@ -8,12 +8,14 @@
 #include "message/message_base.h"
 #include "platform/shared_library.h"
 
+struct DoorConsole;
+
 class MessageLibrary {
  public:
   // The library, loaded now when it is not yet; null after the report
   // "Overlay file not found." or "Overlay error.", and the next message
   // tries again.
-  [[nodiscard]] MessageBaseLibrary* Load(std::string_view programPath);
+  [[nodiscard]] MessageBaseLibrary* Load(DoorConsole& door, std::string_view programPath);
 
  private:
   std::unique_ptr<SharedLibrary> shared_;

@@ -1,6 +1,7 @@
 #include "message/message_posting.h"
 
 #include "console/activity_log.h"
+#include "console/door_console.h"
 #include "console/formatters.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -41,17 +42,17 @@ std::string DeadLetter(const LeftMessage& message, std::string_view why) {
   return text + "\r\n";
 }
 
-void KeepAsDeadLetter(const LeftMessage& message, std::string_view why) {
-  LogEvent(kDetailLevel, why);
+void KeepAsDeadLetter(DoorConsole& door, const LeftMessage& message, std::string_view why) {
+  LogEvent(door, kDetailLevel, why);
   if (AppendBytes(sessionInfo.homeDir.str() + std::string(kDeadLetterFile), DeadLetter(message, why)) != kDosOk)
-    ReportError("Unable to write " + std::string(kDeadLetterFile));
+    ReportError(door, "Unable to write " + std::string(kDeadLetterFile));
 }
 
 }  // namespace
 
-LeftMessage NewMessage(std::string_view from, std::string_view to, std::string_view subject,
+LeftMessage NewMessage(DoorConsole& door, std::string_view from, std::string_view to, std::string_view subject,
                        std::string_view area) {
-  const DosDateTime now = TheHost().clock->Now();
+  const DosDateTime now = door.host.clock->Now();
   LeftMessage message;
   message.from = from;
   message.to = to;
@@ -87,12 +88,12 @@ void AddEditorFile(LeftMessage& message, std::string_view path) {
   }
 }
 
-void PostMessage(MessageBaseLibrary& library, const LeftMessage& message) {
+void PostMessage(DoorConsole& door, MessageBaseLibrary& library, const LeftMessage& message) {
   std::string why;
   MessageObject* object = library.openArea(message.area, why);
   if (!object) {
-    ReportError("Unable to open message area : " + message.area);
-    KeepAsDeadLetter(message, why);
+    ReportError(door, "Unable to open message area : " + message.area);
+    KeepAsDeadLetter(door, message, why);
     return;
   }
   object->presetFlag(false);
@@ -112,10 +113,10 @@ void PostMessage(MessageBaseLibrary& library, const LeftMessage& message) {
   }
   object->appendLine("--- " + sessionInfo.programTitle.str());
   if (object->storeMessage()) {
-    LogEvent(kPostedLevel, "Posted a message to the system operator");
+    LogEvent(door, kPostedLevel, "Posted a message to the system operator");
   } else {
-    ReportError("Unable to store the message in message area : " + message.area);
-    KeepAsDeadLetter(message, object->failureText());
+    ReportError(door, "Unable to store the message in message area : " + message.area);
+    KeepAsDeadLetter(door, message, object->failureText());
   }
   library.closeArea(object);
 }

@@ -8,6 +8,8 @@
 
 #include "message/message_base.h"
 
+struct DoorConsole;
+
 // Ends a line of the line editor that runs on into the next.
 constexpr char softReturn = '\x8D';
 
@@ -26,7 +28,7 @@ struct LeftMessage {
 };
 
 // The header of a message written now, by the door's clock.
-LeftMessage NewMessage(std::string_view from, std::string_view to, std::string_view subject,
+LeftMessage NewMessage(DoorConsole& door, std::string_view from, std::string_view to, std::string_view subject,
                        std::string_view area);
 // The editor's lines: a line with the soft return runs on into the next,
 // any other loses its trailing blanks; then the blank line.
@@ -38,4 +40,4 @@ void AddEditorFile(LeftMessage& message, std::string_view path);
 // Opens the area, sets the header and the body, the tear line, stores and
 // closes; logs the posting. An area that cannot be opened or store the
 // message is reported and the message goes to the dead-letter file.
-void PostMessage(MessageBaseLibrary& library, const LeftMessage& message);
+void PostMessage(DoorConsole& door, MessageBaseLibrary& library, const LeftMessage& message);

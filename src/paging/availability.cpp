@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/door_console.h"
 #include "console/input.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -31,17 +32,17 @@ bool AvailabilityFileSays(bool& available) {
 
 // One bit per quarter hour of the week, Sunday 00:00 first, bit 0 the least
 // significant.
-bool WeeklyMapSays() {
-  const DosDateTime now = TheHost().clock->Now();
+bool WeeklyMapSays(DoorConsole& door) {
+  const DosDateTime now = door.host.clock->Now();
   const unsigned index = now.dayOfWeek * 96u + now.hour * 4u + now.minute / 15u;
   if (index >= kQuarterHoursPerWeek) return false;
   return (chatConfig.availabilityMap[index / 8] >> (index % 8) & 1) != 0;
 }
 }  // namespace
 
-bool sysopAvailable() {
+bool sysopAvailable(DoorConsole& door) {
   bool available = false;
   if (AvailabilityFileSays(available)) return available;
-  if (!WeeklyMapSays()) return false;
-  return !(ScrollLockOn() && chatConfig.scrollLockIgnored != 1);
+  if (!WeeklyMapSays(door)) return false;
+  return !(ScrollLockOn(door) && chatConfig.scrollLockIgnored != 1);
 }

@@ -1,4 +1,6 @@
 #pragma once
 
+struct DoorConsole;
+
 // The availability file, else the weekly map and Scroll Lock.
-[[nodiscard]] bool sysopAvailable();
+[[nodiscard]] bool sysopAvailable(DoorConsole& door);

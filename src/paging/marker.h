@@ -1,6 +1,7 @@
 #pragma once
 // KALVOR.USE in the program directory: while it exists a page is ringing on
 // some node, and every other page stays silent.
+#include <string>
 
 enum class MarkerClaim {
   created,          // this page made it and owns it
@@ -8,7 +9,13 @@ enum class MarkerClaim {
   failed,           // it could be neither found nor made: the page goes on
 };
 
+// The marker a page created; empty while it owns none.
+struct PageMarker {
+  std::string path;
+  int cleanup = 0;   // the program-end clean-up that deletes it
+};
+
 // Creates the marker exclusively, so two nodes can never both own it.
-MarkerClaim ClaimMarker();
+[[nodiscard]] MarkerClaim ClaimMarker(PageMarker& marker);
 // Deletes the marker when this page created it; nothing otherwise.
-void ReleaseMarker();
+void ReleaseMarker(PageMarker& marker);

@@ -18,18 +18,18 @@ constexpr uint16_t kTextPressEnter = 26;
 }  // namespace
 
 // Without a message area there is nothing to offer; the caller is only told.
-void offerMessage(const PageActions& actions) {
-  showText(kTextNotAvailable, false);
+void offerMessage(DoorConsole& door, const PageActions& actions) {
+  showText(door, kTextNotAvailable, false);
   if (chatConfig.messageArea.empty()) {
-    showText(kTextPressEnter, false);
+    showText(door, kTextPressEnter, false);
     return;
   }
-  showText(kTextLeaveMessage, false);
+  showText(door, kTextLeaveMessage, false);
   const char yes = languageTable.answerKeys[0];
   const char no = languageTable.answerKeys[1];
-  const uint8_t key = WaitForKeyIn(std::string{yes, no});
-  PutLine("");
+  const uint8_t key = WaitForKeyIn(door, std::string{yes, no});
+  PutLine(door, "");
   if (key == static_cast<uint8_t>(yes) && actions.leaveMessage)
-    actions.leaveMessage(callerInfo.userName, sessionInfo.sysopName, callerInfo.pageReason,
+    actions.leaveMessage(door, callerInfo.userName, sessionInfo.sysopName, callerInfo.pageReason,
                    chatConfig.messageArea);
 }

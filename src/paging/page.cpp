@@ -26,14 +26,14 @@ constexpr uint8_t kNameLength = 35;
 constexpr uint8_t kReasonLength = 60;
 
 // A question on both screens with its answer typed in a yellow-on-blue field.
-void Ask(uint16_t question, Text<255>& answer, uint8_t maxLength) {
-  showText(question, false);
-  SetForeground(14);
-  SetBackground(1);
-  EditLine(answer, maxLength);
-  SetForeground(3);
-  SetBackground(0);
-  PutLine("");
+void Ask(DoorConsole& door, uint16_t question, Text<255>& answer, uint8_t maxLength) {
+  showText(door, question, false);
+  SetForeground(door, 14);
+  SetBackground(door, 1);
+  EditLine(door, answer, maxLength);
+  SetForeground(door, 3);
+  SetBackground(door, 0);
+  PutLine(door, "");
 }
 
 bool IsGuest() {
@@ -42,48 +42,48 @@ bool IsGuest() {
   return UpperText(name) == "GUEST";
 }
 
-void AskGuestName() {
+void AskGuestName(DoorConsole& door) {
   Text<255> name;
-  while (name.empty()) Ask(kTextFullName, name, kNameLength);
+  while (name.empty()) Ask(door, kTextFullName, name, kNameLength);
   callerInfo.userName = name;
-  LogEvent(6, "Guest : " + callerInfo.userName.str());
+  LogEvent(door, 6, "Guest : " + callerInfo.userName.str());
 }
 
 // Asked again, from what was typed, while it is shorter than the minimum; an
 // empty reason ends the question too.
-void AskPageReason() {
+void AskPageReason(DoorConsole& door) {
   for (;;) {
     Text<255> reason = callerInfo.pageReason;
-    Ask(kTextPageReason, reason, kReasonLength);
+    Ask(door, kTextPageReason, reason, kReasonLength);
     std::string trimmed = reason.str();
     TrimText(trimmed);
     callerInfo.pageReason = trimmed;
     if (trimmed.empty() || trimmed.size() >= chatConfig.minReasonLength) return;
-    showText(kTextReasonTooShort, false);
+    showText(door, kTextReasonTooShort, false);
   }
 }
 }  // namespace
 
-void pageSysop(const PageActions& actions) {
-  SetBackground(0);
-  showText(kTextPageStart, false);
-  if (IsGuest()) AskGuestName();
-  AskPageReason();
+void pageSysop(DoorConsole& door, const PageActions& actions) {
+  SetBackground(door, 0);
+  showText(door, kTextPageStart, false);
+  if (IsGuest()) AskGuestName(door);
+  AskPageReason(door);
   if (callerInfo.pageReason.empty()) return;
 
   callerInfo.wantsChat = true;
-  DrawStatusLine();
-  LogEvent(6, "Sysop paged : " + callerInfo.pageReason.str());
-  if (callerInfo.notAvailable) return offerMessage(actions);
-  const bool available = sysopAvailable();
-  if (!available && !callerInfo.alwaysPage) return offerMessage(actions);
+  DrawStatusLine(door);
+  LogEvent(door, 6, "Sysop paged : " + callerInfo.pageReason.str());
+  if (callerInfo.notAvailable) return offerMessage(door, actions);
+  const bool available = sysopAvailable(door);
+  if (!available && !callerInfo.alwaysPage) return offerMessage(door, actions);
 
   PageState page;
   // An always-page caller outside the sysop's hours rings silently.
   page.soundOn = available || callerInfo.alwaysSound;
   const bool otherNodePaging =
-      chatConfig.useMarkerFile && ClaimMarker() == MarkerClaim::otherNodePaging;
-  showText(kTextPaging, false);
-  if (actions.ringing) actions.ringing();
-  RingSysop(page, otherNodePaging, actions);
+      chatConfig.useMarkerFile && ClaimMarker(page.marker) == MarkerClaim::otherNodePaging;
+  showText(door, kTextPaging, false);
+  if (actions.ringing) actions.ringing(door);
+  RingSysop(door, page, otherNodePaging, actions);
 }

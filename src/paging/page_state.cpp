@@ -20,13 +20,13 @@ uint32_t TicksFrom(uint32_t earlier, uint32_t later) {
   return (later % kTicksPerDay + kTicksPerDay - earlier % kTicksPerDay) % kTicksPerDay;
 }
 
-void StartPageTime(PageState& page, uint16_t pageSeconds) {
-  ReadPageTime(page);
+void StartPageTime(DoorConsole& door, PageState& page, uint16_t pageSeconds) {
+  ReadPageTime(door, page);
   page.start = page.now;
   page.length = static_cast<uint16_t>(kTicksPerSecond * pageSeconds);
 }
 
-void ReadPageTime(PageState& page) { page.now = TheHost().clock->BiosTicks(); }
+void ReadPageTime(DoorConsole& door, PageState& page) { page.now = door.host.clock->BiosTicks(); }
 
 bool PageTimeUp(const PageState& page) { return TicksFrom(page.start, page.now) >= page.length; }
 
@@ -38,37 +38,37 @@ uint32_t PageTicksLeft(const PageState& page) {
 // The update interval is measured modulo a day as well: after midnight the
 // tick count is smaller than the last one shown, and the countdown would
 // otherwise stand still for the rest of the page.
-void UpdateCountdown(PageState& page) {
-  if (textShownFromFile) return;
+void UpdateCountdown(DoorConsole& door, PageState& page) {
+  if (door.textShownFromFile) return;
   if (page.countdownShown && TicksFrom(page.lastShown, page.now) < kTicksBetweenUpdates) return;
   const uint32_t left = PageTicksLeft(page);
-  TextScreen& screen = LocalScreen();
+  TextScreen& screen = LocalScreen(door);
   screen.GotoXY(kCountdownColumn, screen.CursorY());
-  SetLocalColour(7, 0);
-  LocalWrite(NumberText(static_cast<int32_t>(left / kTicksPerSecond)) + " ");
-  PutText(std::string{'\x08', kSpinner[left / 9 % 4]});
+  SetLocalColour(door, 7, 0);
+  LocalWrite(door, NumberText(static_cast<int32_t>(left / kTicksPerSecond)) + " ");
+  PutText(door, std::string{'\x08', kSpinner[left / 9 % 4]});
   page.lastShown = page.now;
   page.countdownShown = true;
 }
 
-int MillisecondsToTick(uint32_t tick) {
-  return static_cast<int>(MillisecondsUntilTick(TheHost().clock->Now(), tick));
+int MillisecondsToTick(DoorConsole& door, uint32_t tick) {
+  return static_cast<int>(MillisecondsUntilTick(door.host.clock->Now(), tick));
 }
 
-int MillisecondsToPageEvent(const PageState& page) {
-  int deadline = PageTimeUp(page) ? Idle::kNoDeadline : MillisecondsToTick(page.start + page.length);
-  if (!textShownFromFile)
+int MillisecondsToPageEvent(DoorConsole& door, const PageState& page) {
+  int deadline = PageTimeUp(page) ? Idle::kNoDeadline : MillisecondsToTick(door, page.start + page.length);
+  if (!door.textShownFromFile)
     deadline = NearerDeadline(
-        deadline, page.countdownShown ? MillisecondsToTick(page.lastShown + kTicksBetweenUpdates) : 0);
+        deadline, page.countdownShown ? MillisecondsToTick(door, page.lastShown + kTicksBetweenUpdates) : 0);
   return deadline;
 }
 
-bool ToneAllowed(const PageState& page) {
-  return page.soundOn && (!ScrollLockOn() || callerInfo.alwaysSound) && !callerInfo.noSound;
+bool ToneAllowed(DoorConsole& door, const PageState& page) {
+  return page.soundOn && (!ScrollLockOn(door) || callerInfo.alwaysSound) && !callerInfo.noSound;
 }
 
-void SpeakerTone(unsigned hertz) {
-  Speaker* speaker = TheHost().speaker;
+void SpeakerTone(DoorConsole& door, unsigned hertz) {
+  Speaker* speaker = door.host.speaker;
   if (!speaker) return;
   if (hertz == 0)
     speaker->Off();

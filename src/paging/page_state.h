@@ -1,8 +1,12 @@
 #pragma once
 #include <cstdint>
 
+struct DoorConsole;
+
 // The time and sound of the page that rings: what the ringing loop, the beep
 // pattern and the tune player share.
+#include "paging/marker.h"
+
 struct PageState {
   bool soundOn = true;
   uint32_t start = 0;    // BIOS tick count when the ringing began
@@ -10,29 +14,30 @@ struct PageState {
   uint32_t now = 0;      // the tick count read last
   bool countdownShown = false;
   uint32_t lastShown = 0;
+  PageMarker marker;
 };
 
 // Ticks from one BIOS count to a later one, across midnight.
 uint32_t TicksFrom(uint32_t earlier, uint32_t later);
 
 // length := 18 ticks a second, cut to 16 bits (4000 seconds ring 6464 ticks).
-void StartPageTime(PageState& page, uint16_t pageSeconds);
-void ReadPageTime(PageState& page);
+void StartPageTime(DoorConsole& door, PageState& page, uint16_t pageSeconds);
+void ReadPageTime(DoorConsole& door, PageState& page);
 // Time is counted as ticks elapsed since the start, modulo a day, so a page
 // that spans midnight lasts its full time.
 bool PageTimeUp(const PageState& page);
 uint32_t PageTicksLeft(const PageState& page);
 // Seconds left and the spinner, at most every 6 ticks; nothing when the
 // paging text was a display file.
-void UpdateCountdown(PageState& page);
+void UpdateCountdown(DoorConsole& door, PageState& page);
 // Milliseconds of the clock until the countdown's next step, or until the
 // page's time is up when that comes first; Idle::kNoDeadline when neither
 // is ahead (no countdown is shown and the time is up).
-int MillisecondsToPageEvent(const PageState& page);
+int MillisecondsToPageEvent(DoorConsole& door, const PageState& page);
 // Milliseconds of the clock until the BIOS tick count reaches `tick`.
-int MillisecondsToTick(uint32_t tick);
+int MillisecondsToTick(DoorConsole& door, uint32_t tick);
 // soundOn, Scroll Lock (unless alwaysSound) and noSound allow a tone now.
-bool ToneAllowed(const PageState& page);
+bool ToneAllowed(DoorConsole& door, const PageState& page);
 
 // The speaker, when the host has one; 0 hertz is silence.
-void SpeakerTone(unsigned hertz);
+void SpeakerTone(DoorConsole& door, unsigned hertz);

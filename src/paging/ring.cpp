@@ -21,70 +21,70 @@ constexpr unsigned kBeepHertz[] = {1200, 800, 1000, 1400};
 constexpr uint32_t kBeepTicks = 2;
 
 // The sysop's lines under the paging text, on the local screen alone.
-void DrawPromptLines() {
-  SetLocalColour(7, 0);
-  LocalWriteLine("");
-  LocalWriteLine("\xFE Press <ESC> to Abort, <ENTER> to chat with user, <S> to shut up");
-  DrawStatusLine();
-  SetLocalColour(7, 0);
-  LocalWrite("\xFE Seconds remaining : ");
+void DrawPromptLines(DoorConsole& door) {
+  SetLocalColour(door, 7, 0);
+  LocalWriteLine(door, "");
+  LocalWriteLine(door, "\xFE Press <ESC> to Abort, <ENTER> to chat with user, <S> to shut up");
+  DrawStatusLine(door);
+  SetLocalColour(door, 7, 0);
+  LocalWrite(door, "\xFE Seconds remaining : ");
 }
 
 // Sleeps until the ticks have passed, with the countdown going on; a key
 // that comes meanwhile ends the wait at once. True when the time passed.
-bool WaitTicks(uint32_t ticks, PageState& page) {
+bool WaitTicks(DoorConsole& door, uint32_t ticks, PageState& page) {
   const uint32_t from = page.now;
   for (;;) {
-    ReleaseTimeSlice(NearerDeadline(MillisecondsToTick(from + ticks), MillisecondsToPageEvent(page)));
-    ReadPageTime(page);
+    ReleaseTimeSlice(door.host, NearerDeadline(MillisecondsToTick(door, from + ticks), MillisecondsToPageEvent(door, page)));
+    ReadPageTime(door, page);
     if (TicksFrom(from, page.now) >= ticks) return true;
-    UpdateCountdown(page);
-    if (KeyWaiting()) return false;
+    UpdateCountdown(door, page);
+    if (KeyWaiting(door)) return false;
   }
 }
 
-void PlayBeeps(PageState& page) {
+void PlayBeeps(DoorConsole& door, PageState& page) {
   for (unsigned hertz : kBeepHertz) {
-    SpeakerTone(ToneAllowed(page) ? hertz : 0);
-    if (!WaitTicks(kBeepTicks, page)) return;
+    SpeakerTone(door, ToneAllowed(door, page) ? hertz : 0);
+    if (!WaitTicks(door, kBeepTicks, page)) return;
   }
 }
 
 // Without a tune: the beep pattern, or silence when no sound may be made.
-bool RingWithBeeps(PageState& page, bool otherNodePaging) {
+bool RingWithBeeps(DoorConsole& door, PageState& page, bool otherNodePaging) {
   bool keyWaiting = false;
   while (!keyWaiting && !PageTimeUp(page)) {
-    ReadPageTime(page);
-    UpdateCountdown(page);
+    ReadPageTime(door, page);
+    UpdateCountdown(door, page);
     if (page.soundOn && !otherNodePaging && !callerInfo.noSound) {
-      PlayBeeps(page);
+      PlayBeeps(door, page);
     } else {
-      ReleaseTimeSlice(MillisecondsToPageEvent(page));
-      ReadPageTime(page);
-      SpeakerTone(0);
+      ReleaseTimeSlice(door.host, MillisecondsToPageEvent(door, page));
+      ReadPageTime(door, page);
+      SpeakerTone(door, 0);
     }
-    keyWaiting = KeyWaiting();
+    keyWaiting = KeyWaiting(door);
   }
   return keyWaiting;
 }
 
 // One key of either side (the end of the time counts as the sysop's Esc);
 // true when the page is over. Only Ctrl-C counts from the caller.
-bool Answer(uint8_t key, bool fromSysop, PageState& page, const PageActions& actions) {
+bool Answer(DoorConsole& door, uint8_t key, bool fromSysop, PageState& page, const PageActions& actions) {
   if (!fromSysop) {
     if (key != kCtrlC) return false;
-    ReleaseMarker();
+    ReleaseMarker(page.marker);
     return true;
   }
   switch (key) {
     case kEscape:
-      ReleaseMarker();
-      if (!textShownFromFile) PutLine("");
-      offerMessage(actions);
+      ReleaseMarker(page.marker);
+      if (!door.textShownFromFile) PutLine(door, "");
+      offerMessage(door, actions);
       return true;
     case kEnter:
-      ReleaseMarker();
-      if (actions.chat) actions.chat();
+      ReleaseMarker(page.marker);
+      if (actions.chat) actions.chat(door);
       return true;
     case 'S':
     case 's':
@@ -96,26 +96,26 @@ bool Answer(uint8_t key, bool fromSysop, PageState& page, const PageActions& act
 }
 }  // namespace
 
-void RingSysop(PageState& page, bool otherNodePaging, const PageActions& actions) {
-  if (!textShownFromFile) DrawPromptLines();
+void RingSysop(DoorConsole& door, PageState& page, bool otherNodePaging, const PageActions& actions) {
+  if (!door.textShownFromFile) DrawPromptLines(door);
   Tune tune;
-  const bool tuneOpen = !otherNodePaging && OpenTune(tune);
-  StartPageTime(page, chatConfig.pageSeconds);
+  const bool tuneOpen = !otherNodePaging && OpenTune(door, tune);
+  StartPageTime(door, page, chatConfig.pageSeconds);
 
   bool done = false;
   while (!done) {
-    ReadPageTime(page);
-    bool keyWaiting = tuneOpen ? PlayTuneLines(tune, page) : RingWithBeeps(page, otherNodePaging);
-    SpeakerTone(0);
+    ReadPageTime(door, page);
+    bool keyWaiting = tuneOpen ? PlayTuneLines(door, tune, page) : RingWithBeeps(door, page, otherNodePaging);
+    SpeakerTone(door, 0);
     while ((keyWaiting || PageTimeUp(page)) && !done) {
-      uint8_t key = keyWaiting ? GetKey() : 0;
+      uint8_t key = keyWaiting ? GetKey(door) : 0;
       if (PageTimeUp(page)) {
-        input.localKey = true;
+        door.input.localKey = true;
         key = kEscape;
       }
-      done = Answer(key, input.localKey, page, actions);
-      if (!done) keyWaiting = KeyWaiting();
+      done = Answer(door, key, door.input.localKey, page, actions);
+      if (!done) keyWaiting = KeyWaiting(door);
     }
-    if (tuneOpen && !done) RestartTuneAtEnd(tune, page);
+    if (tuneOpen && !done) RestartTuneAtEnd(door, tune, page);
   }
 }

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 
 struct PageState;
+struct DoorConsole;
 
 struct Tune {
   FileReader file;
@@ -19,13 +20,13 @@ struct Tune {
 
 // Picks KALVOR1.SNG to KALVOR9.SNG or the program's own SNG file at random
 // and reads its first line; false when there is none to play.
-bool OpenTune(Tune& tune);
+bool OpenTune(DoorConsole& door, Tune& tune);
 // Carries out lines until a key is waiting, the file ends or the page's time
 // is up; returns whether a key is waiting.
-bool PlayTuneLines(Tune& tune, PageState& page);
+bool PlayTuneLines(DoorConsole& door, Tune& tune, PageState& page);
 // At the end of the file: back to its first line. The line read last is
 // still carried out first, so the lines play in file order.
-void RestartTuneAtEnd(Tune& tune, PageState& page);
+void RestartTuneAtEnd(DoorConsole& door, Tune& tune, PageState& page);
 // Waits with the countdown running, measured on the DOS clock across
 // midnight; a key that comes meanwhile ends the wait at once.
-void WaitHundredths(uint16_t hundredths, PageState& page);
+void WaitHundredths(DoorConsole& door, uint16_t hundredths, PageState& page);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/door_console.h"
 #include "console/kalvor_files.h"
 #include "machine/random.h"
 #include "paging/tune.h"
@@ -11,16 +12,15 @@ constexpr int kHighestTune = 9;
 
 // 0 stands for the program's own tune; a number whose file is missing falls
 // back to it as well.
-int DrawTuneNumber() {
+int DrawTuneNumber(DoorConsole& door) {
   const int highest = std::min(HighestKalvorFileNumber("SNG"), kHighestTune);
   if (highest < 1) return 0;
-  SeedRandomFromClock();
-  return RandomBelow(static_cast<uint16_t>(highest + 1));
+  return RandomFromClock(*door.host.clock).Below(static_cast<uint16_t>(highest + 1));
 }
 }  // namespace
 
-bool OpenTune(Tune& tune) {
-  const int n = DrawTuneNumber();
+bool OpenTune(DoorConsole& door, Tune& tune) {
+  const int n = DrawTuneNumber(door);
   bool open = n >= 1 && tune.file.Open(KalvorFileBase(n) + ".SNG") == kDosOk;
   if (!open) open = tune.file.Open(CompanionFile(sessionInfo.programPath, "SNG")) == kDosOk;
   if (open && tune.file.ReadLine(tune.line)) return true;

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "console/door_console.h"
 #include "console/formatters.h"
 #include "console/input.h"
 #include "machine/multitasker.h"
@@ -10,7 +11,7 @@
 namespace {
 constexpr unsigned kSilentUpTo = 18;   // hertz; the PC timer's divisor would not fit
 
-uint32_t MillisecondsNow() { return MillisecondsOfDay(TheHost().clock->Now()); }
+uint32_t MillisecondsNow(DoorConsole& door) { return MillisecondsOfDay(door.host.clock->Now()); }
 
 
 // TONE f d: f is the text before the first blank (none without a blank), d
@@ -18,25 +19,25 @@ uint32_t MillisecondsNow() { return MillisecondsOfDay(TheHost().clock->Now()); }
 // divisor 1193181 div f; the speaker back ends take hertz (the vt one makes
 // that same divisor from it), so f is passed as it is.
 // True when the tone takes time.
-bool PlayTone(std::string_view rest, PageState& page) {
+bool PlayTone(DoorConsole& door, std::string_view rest, PageState& page) {
   const std::size_t blank = rest.find(' ');
   const uint16_t hertz = blank == std::string_view::npos ? 0 : ParseWord(rest.substr(0, blank));
   const uint16_t hundredths = ParseWord(blank == std::string_view::npos ? rest : rest.substr(blank + 1));
-  if (ToneAllowed(page) && hertz > kSilentUpTo) SpeakerTone(hertz);
-  WaitHundredths(hundredths, page);
-  SpeakerTone(0);
+  if (ToneAllowed(door, page) && hertz > kSilentUpTo) SpeakerTone(door, hertz);
+  WaitHundredths(door, hundredths, page);
+  SpeakerTone(door, 0);
   return hundredths > 0;
 }
 
 // The first four characters name the command; the fifth separates it.
 // True when the line took time.
-bool CarryOut(const std::string& line, PageState& page) {
+bool CarryOut(DoorConsole& door, const std::string& line, PageState& page) {
   const std::string command = UpperText(std::string_view(line).substr(0, 4));
   const std::string_view rest = line.size() > 5 ? std::string_view(line).substr(5) : std::string_view();
-  if (command == "TONE") return PlayTone(rest, page);
+  if (command == "TONE") return PlayTone(door, rest, page);
   if (command != "WAIT") return false;
   const uint16_t hundredths = ParseWord(rest);
-  WaitHundredths(hundredths, page);
+  WaitHundredths(door, hundredths, page);
   return hundredths > 0;
 }
 }  // namespace
@@ -44,26 +45,26 @@ bool CarryOut(const std::string& line, PageState& page) {
 // Measured to the millisecond, finer than the DOS clock. It sleeps in the
 // door's one wait until the end of the step or the countdown's next step,
 // whichever is first, and wakes at once for input.
-void WaitHundredths(uint16_t hundredths, PageState& page) {
+void WaitHundredths(DoorConsole& door, uint16_t hundredths, PageState& page) {
   const uint32_t wanted = hundredths * 10u;
-  const uint32_t start = MillisecondsNow();
+  const uint32_t start = MillisecondsNow(door);
   uint32_t passed = 0;
   do {
-    if (passed < wanted) ReleaseTimeSlice(NearerDeadline(static_cast<int>(wanted - passed), MillisecondsToPageEvent(page)));
-    ReadPageTime(page);
-    UpdateCountdown(page);
-    passed = (MillisecondsNow() + kMillisecondsPerDay - start) % kMillisecondsPerDay;
-  } while (passed < wanted && !KeyWaiting());
+    if (passed < wanted) ReleaseTimeSlice(door.host, NearerDeadline(static_cast<int>(wanted - passed), MillisecondsToPageEvent(door, page)));
+    ReadPageTime(door, page);
+    UpdateCountdown(door, page);
+    passed = (MillisecondsNow(door) + kMillisecondsPerDay - start) % kMillisecondsPerDay;
+  } while (passed < wanted && !KeyWaiting(door));
 }
 
-bool PlayTuneLines(Tune& tune, PageState& page) {
+bool PlayTuneLines(DoorConsole& door, Tune& tune, PageState& page) {
   bool keyWaiting = false;
   do {
-    ReadPageTime(page);
-    UpdateCountdown(page);
-    if (CarryOut(tune.line, page)) tune.roundTookTime = true;
+    ReadPageTime(door, page);
+    UpdateCountdown(door, page);
+    if (CarryOut(door, tune.line, page)) tune.roundTookTime = true;
     if (!tune.file.ReadLine(tune.line)) tune.line.clear();
-    keyWaiting = KeyWaiting();
+    keyWaiting = KeyWaiting(door);
   } while (!keyWaiting && !tune.file.AtEnd() && !PageTimeUp(page));
   return keyWaiting;
 }
@@ -72,10 +73,10 @@ bool PlayTuneLines(Tune& tune, PageState& page) {
 // make the page spin: two rounds in a row that took no time wait for the
 // countdown's next step (input ends it at once). A real tune never waits
 // here, so its timing is kept.
-void RestartTuneAtEnd(Tune& tune, PageState& page) {
+void RestartTuneAtEnd(DoorConsole& door, Tune& tune, PageState& page) {
   if (!tune.file.AtEnd()) return;
   (void)tune.file.Seek(0);
-  if (!tune.roundTookTime && !tune.lastRoundTookTime) ReleaseTimeSlice(MillisecondsToPageEvent(page));
+  if (!tune.roundTookTime && !tune.lastRoundTookTime) ReleaseTimeSlice(door.host, MillisecondsToPageEvent(door, page));
   tune.lastRoundTookTime = tune.roundTookTime;
   tune.roundTookTime = false;
 }

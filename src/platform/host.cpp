@@ -11,15 +11,15 @@ Host theHost;
 Host& TheHost() { return theHost; }
 void SetHost(const Host& host) { theHost = host; }
 
-void FlushOutput() {
-  if (theHost.link) theHost.link->Flush();
-  if (theHost.console && theHost.screen) theHost.console->Show(*theHost.screen);
+void FlushOutput(const Host& host) {
+  if (host.link) host.link->Flush();
+  if (host.console && host.screen) host.console->Show(*host.screen);
 }
 
 void EndProgram(int exitCode) {
   RunProgramEndCleanups();
   if (theHost.terminate) theHost.terminate(exitCode);
-  FlushOutput();
+  FlushOutput(theHost);
   if (theHost.speaker) theHost.speaker->Off();
   if (theHost.console) theHost.console->Restore();
   std::exit(exitCode);

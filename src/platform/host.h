@@ -26,5 +26,5 @@ void SetHost(const Host& host);
 
 // Flushes the caller's output and shows the local screen; called before every
 // wait and at every poll.
-void FlushOutput();
+void FlushOutput(const Host& host);
 [[noreturn]] void EndProgram(int exitCode);

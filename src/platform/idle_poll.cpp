@@ -51,7 +51,7 @@ int PollIdle::Timeout(int maxMilliseconds) const {
 }
 
 void PollIdle::Wait(int maxMilliseconds) {
-  FlushOutput();
+  FlushOutput(TheHost());
   EndIfTerminationRequested();
   const Host& host = TheHost();
   const int linkFd = host.link ? host.link->PollFd() : -1;

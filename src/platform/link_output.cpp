@@ -12,7 +12,7 @@
 
 namespace {
 
-void (*outputWaitService)() = nullptr;
+std::function<void()> outputWaitService;
 
 // How often a wait for room looks at the stall clock.
 constexpr int kWaitTickMs = 50;
@@ -28,7 +28,7 @@ uint64_t NowMs() {
 
 }  // namespace
 
-void SetOutputWaitService(void (*serve)()) { outputWaitService = serve; }
+void SetOutputWaitService(std::function<void()> serve) { outputWaitService = std::move(serve); }
 
 LinkOutput::~LinkOutput() { Detach(); }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The caller's output on its way to the line, which never blocks the door:
 // the descriptor is written without waiting, what the line does not take yet
 // stays here, and only when kMaxPending bytes wait does a Send wait for
@@ -60,4 +61,4 @@ class LinkOutput {
 
 // Installed by the console: runs while a Send waits for room, so the sysop's
 // screen and keys go on. It may drop the line or end the door.
-void SetOutputWaitService(void (*serve)());
+void SetOutputWaitService(std::function<void()> serve);

@@ -1,3 +1,5 @@
+#include "records/records.h"
+
 #include "records/caller_info.h"
 #include "records/chat_config.h"
 #include "records/language_table.h"
@@ -8,3 +10,11 @@ CallerInfo callerInfo;
 ChatConfig chatConfig;
 LanguageTable languageTable;
 Text<80> greetingLine;
+
+void ResetRecords() {
+  sessionInfo = SessionInfo{};
+  callerInfo = CallerInfo{};
+  chatConfig = ChatConfig{};
+  languageTable = LanguageTable{};
+  greetingLine.clear();
+}

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/activity_log.h"
+#include "console/door_console.h"
 #include "machine/random.h"
 #include "platform/files.h"
 #include "records/chat_config.h"
@@ -24,21 +25,21 @@ bool HasVisibleCharacter(std::string_view line) {
 
 }  // namespace
 
-void ReadConfiguration() {
+void ReadConfiguration(DoorConsole& door) {
   FileReader file;
   int error = file.Open(sessionInfo.homeDir.str() + "KALVOR.CFG");
   if (error == kDosFileNotFound) {
-    ReportError("Configuration not found");
+    ReportError(door, "Configuration not found");
     return;
   }
   if (error != kDosOk) {
-    ReportError("Unable to open configuration");
+    ReportError(door, "Unable to open configuration");
     return;
   }
   std::string record(kConfigSize, '\0');
   if (!file.Seek(kConfigHeaderSize) ||
       file.Read(record.data() + kConfigHeaderSize, kConfigReadSize) != kConfigReadSize) {
-    ReportError("Unable to read configuration");
+    ReportError(door, "Unable to read configuration");
     return;
   }
   DecodeConfigRecord(record, chatConfig);
@@ -47,7 +48,7 @@ void ReadConfiguration() {
 // Counts the lines that hold more than blanks and control characters, then
 // draws r below that count and takes physical line r, blank or not; so with
 // blank lines in the file the last lines are never chosen.
-void ChooseGreetingLine() {
+void ChooseGreetingLine(DoorConsole& door) {
   std::string path = CompanionFile(sessionInfo.programPath, "HLO");
   FileReader file;
   if (file.Open(path) != kDosOk) return;
@@ -56,8 +57,7 @@ void ChooseGreetingLine() {
   while (count < UINT16_MAX && file.ReadLine(line, kCountedLineLength))
     if (HasVisibleCharacter(line)) ++count;
   if (count == 0 || !file.Seek(0)) return;
-  SeedRandomFromClock();
-  uint16_t skip = RandomBelow(count);
+  uint16_t skip = RandomFromClock(*door.host.clock).Below(count);
   for (uint16_t i = 0; i < skip; ++i) file.ReadLine(line, 0);
   if (file.ReadLine(line, greetingLine.capacity())) greetingLine = line;
 }

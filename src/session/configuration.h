@@ -1,6 +1,8 @@
 #pragma once
 
+struct DoorConsole;
+
 // Reads KALVOR.CFG from homeDir into chatConfig.
-void ReadConfiguration();
+void ReadConfiguration(DoorConsole& door);
 // Picks the greeting line from the HLO file.
-void ChooseGreetingLine();
+void ChooseGreetingLine(DoorConsole& door);

@@ -8,12 +8,11 @@
 #include "console/input.h"
 #include "console/remote_link.h"
 #include "console/show_text.h"
-#include "machine/multitasker.h"
-#include "machine/random.h"
 #include "paging/page.h"
 #include "platform/host.h"
 #include "records/caller_info.h"
 #include "records/chat_config.h"
+#include "records/records.h"
 #include "records/session_info.h"
 #include "session/configuration.h"
 #include "session/drop_files.h"
@@ -26,6 +25,8 @@ namespace {
 
 constexpr unsigned kChimeHertz = 1000;
 constexpr uint8_t kEarlyErrorSeconds = 3;
+// The greeting without an HLO file.
+constexpr std::string_view kDefaultGreeting = "Hi \x13" "3!";
 
 // The program directory keeps its trailing separator.
 std::string HomeDirectory(const std::string& programPath) {
@@ -35,111 +36,108 @@ std::string HomeDirectory(const std::string& programPath) {
 
 // The caller's screen length: at least 23, at most the local screen minus the
 // two status rows, and never above 60.
-void ClampScreenLines() {
+void ClampScreenLines(DoorConsole& door) {
   int lines = callerInfo.screenLines;
   if (lines < 23)
     lines = 23;
-  else if (lines > console.screenRows - 2)
-    lines = console.screenRows - 2;
+  else if (lines > door.console.screenRows - 2)
+    lines = door.console.screenRows - 2;
   if (lines > 60) lines = 60;
   callerInfo.screenLines = static_cast<uint16_t>(lines);
 }
 
-void DrawBanner() {
-  SetForeground(7);
-  SetBackground(0);
-  ClearScreen();
-  SetForeground(11);
-  SetBackground(1);
-  ClearToLineEnd();
-  PutText(std::string(kLogoRows[0]) + sessionInfo.bannerLine.str());
-  SetBackground(0);
-  MoveCursor(1, 2);
-  SetForeground(14);
-  PutLine(kLogoRows[1]);
-  PutLine(std::string(kLogoRows[2]) + sessionInfo.versionText.str());
-  SetForeground(1);
-  PutLine(std::string(80, '\xCD'));
-  LogEvent(3, sessionInfo.programTitle);
+void DrawBanner(DoorConsole& door) {
+  SetForeground(door, 7);
+  SetBackground(door, 0);
+  ClearScreen(door);
+  SetForeground(door, 11);
+  SetBackground(door, 1);
+  ClearToLineEnd(door);
+  PutText(door, std::string(kLogoRows[0]) + sessionInfo.bannerLine.str());
+  SetBackground(door, 0);
+  MoveCursor(door, 1, 2);
+  SetForeground(door, 14);
+  PutLine(door, kLogoRows[1]);
+  PutLine(door, std::string(kLogoRows[2]) + sessionInfo.versionText.str());
+  SetForeground(door, 1);
+  PutLine(door, std::string(80, '\xCD'));
+  LogEvent(door, 3, sessionInfo.programTitle);
 }
 
 // The chime's pauses send what is buffered and look at the line first, so a
 // caller who hangs up during the start-up signal is noticed at once.
-void Pause(unsigned milliseconds) {
-  WatchLine();
-  TheHost().clock->SleepMilliseconds(milliseconds);
+void Pause(DoorConsole& door, unsigned milliseconds) {
+  WatchLine(door);
+  door.host.clock->SleepMilliseconds(milliseconds);
 }
 
-void Tone(unsigned onMilliseconds, unsigned offMilliseconds) {
-  Speaker* speaker = TheHost().speaker;
+void Tone(DoorConsole& door, unsigned onMilliseconds, unsigned offMilliseconds) {
+  Speaker* speaker = door.host.speaker;
   if (speaker) speaker->Tone(kChimeHertz);
-  Pause(onMilliseconds);
+  Pause(door, onMilliseconds);
   if (speaker) speaker->Off();
-  Pause(offMilliseconds);
+  Pause(door, offMilliseconds);
 }
 
 // Three short, three long, three short.
-void PlaySosChime() {
-  for (int i = 0; i < 3; ++i) Tone(100, 60);
-  for (int i = 0; i < 3; ++i) Tone(200, 100);
-  for (int i = 0; i < 3; ++i) Tone(100, 60);
+void PlaySosChime(DoorConsole& door) {
+  for (int i = 0; i < 3; ++i) Tone(door, 100, 60);
+  for (int i = 0; i < 3; ++i) Tone(door, 200, 100);
+  for (int i = 0; i < 3; ++i) Tone(door, 100, 60);
 }
 
 // Three bells for the caller and the chime for the sysop, twice.
-void StartUpSignal() {
+void StartUpSignal(DoorConsole& door) {
   for (int round = 0; round < 2; ++round) {
-    if (round > 0) WaitSeconds(1);
-    console.remoteOnly = true;
-    PutText("\a\a\a");
-    console.remoteOnly = false;
-    PlaySosChime();
+    if (round > 0) WaitSeconds(door, 1);
+    door.console.remoteOnly = true;
+    PutText(door, "\a\a\a");
+    door.console.remoteOnly = false;
+    PlaySosChime(door);
   }
 }
 
 }  // namespace
 
-int RunSession(const std::string& programPath, const std::vector<std::string>& arguments) {
-  DetectMultitasker();
-  StartDoorConsole();
-  StartInput();
-  InstallHotKeys();
-  textShownFromFile = false;
+void RunSession(Host& host, const std::string& programPath, const std::vector<std::string>& arguments) {
+  DoorConsole door(host);
+  StartInput(door);
+  InstallHotKeys(door);
 
-  SeedRandomFromClock();
-  sessionInfo = SessionInfo{};
+  ResetRecords();
+  greetingLine = kDefaultGreeting;
   sessionInfo.programPath = programPath;
   sessionInfo.arguments = arguments;
-  chatConfig = ChatConfig{};
 
   BuildIdentityTexts();
   sessionInfo.homeDir = HomeDirectory(programPath);
-  ReadSwitches();
-  SetActivityLogKnown(false);
-  ReadConfiguration();
-  SetActivityLogKnown(true);
-  ChooseGreetingLine();
+  ReadSwitches(door);
+  SetActivityLogKnown(door, false);
+  ReadConfiguration(door);
+  SetActivityLogKnown(door, true);
+  ChooseGreetingLine(door);
   ReadDropFile();
   ReadExitInfo();
   sessionInfo.remote = sessionInfo.baudRate > 0;
-  TakeScreenSize();
-  ClampScreenLines();
-  if (sessionInfo.remote) (void)OpenLink();
+  TakeScreenSize(door);
+  ClampScreenLines(door);
+  if (sessionInfo.remote) (void)OpenLink(door);
 
   // The banner clears the screen: an early error stays long enough to be read.
-  if (EarlyErrorReported()) WaitSeconds(kEarlyErrorSeconds);
-  DrawBanner();
-  StartUpSignal();
-  PutLine("");
+  if (EarlyErrorReported(door)) WaitSeconds(door, kEarlyErrorSeconds);
+  DrawBanner(door);
+  StartUpSignal(door);
+  PutLine(door, "");
 
   ReadCallerSettings();
-  ChooseLanguage();
+  ChooseLanguage(door);
 
   if (sessionInfo.pageMode)
-    pageSysop(PageWiring());
+    pageSysop(door, PageWiring());
   else
-    RunChat(!LeftShiftDown(), ChatWiring());
+    RunChat(door, !LeftShiftDown(door), ChatWiring());
 
-  LogEvent(3, "Returning to previous task");
+  LogEvent(door, 3, "Returning to previous task");
   WriteExitInfo();
   EndProgram(0);
 }

@@ -2,5 +2,9 @@
 #include <string>
 #include <vector>
 
-// The door's main flow from start-up to the end; returns the exit code.
-int RunSession(const std::string& programPath, const std::vector<std::string>& arguments);
+struct Host;
+
+// The door's main flow from start-up to the end over the host's services;
+// it ends the program.
+[[noreturn]] void RunSession(Host& host, const std::string& programPath,
+                             const std::vector<std::string>& arguments);

@@ -1,7 +1,9 @@
 #include "session/hot_keys.h"
 
 #include "chat/chat.h"
+#include "chat/chat_layout.h"
 #include "chat/chat_session.h"
+#include "console/door_console.h"
 #include "console/input.h"
 #include "console/status_line.h"
 #include "external/sysop_actions.h"
@@ -14,29 +16,29 @@ enum Where : uint8_t { kKeyReader = 1, kWindowChat = 2, kBoth = 3 };
 // What the window chat redraws after the action, and where its cursor goes.
 enum class Redraw : uint8_t { kNothing, kSysopCursor, kCallerCursor };
 
-void StartChat(ChatSession*, uint8_t) { RunChat(!LeftShiftDown(), ChatWiring()); }
-void HangUpKey(ChatSession*, uint8_t) { HangUp(); }
-void DosShellKey(ChatSession*, uint8_t) { DosShell(); }
-void SendFilesKey(ChatSession*, uint8_t) { SendFiles(); }
-void ReceiveFilesKey(ChatSession*, uint8_t) { ReceiveFiles(false); }
-void ViewFileKey(ChatSession*, uint8_t) { ViewFile(); }
-void ChangeSecurityKey(ChatSession*, uint8_t) { ChangeSecurity(); }
-void RemoveStatusAreaKey(ChatSession*, uint8_t) { RemoveStatusArea(); }
-void AutoZmodemKey(ChatSession*, uint8_t) { ToggleAutoZmodemReceive(); }
-void ToggleLayoutKey(ChatSession* chat, uint8_t) { ToggleLayout(*chat); }
-void ScreenSetKey(ChatSession* chat, uint8_t) { SelectScreenSet(*chat); }
+void StartChat(DoorConsole& door, ChatSession*, uint8_t) { RunChat(door, !LeftShiftDown(door), ChatWiring()); }
+void HangUpKey(DoorConsole& door, ChatSession*, uint8_t) { HangUp(door); }
+void DosShellKey(DoorConsole& door, ChatSession*, uint8_t) { DosShell(door); }
+void SendFilesKey(DoorConsole& door, ChatSession*, uint8_t) { SendFiles(door); }
+void ReceiveFilesKey(DoorConsole& door, ChatSession*, uint8_t) { ReceiveFiles(door, false); }
+void ViewFileKey(DoorConsole& door, ChatSession*, uint8_t) { ViewFile(door); }
+void ChangeSecurityKey(DoorConsole& door, ChatSession*, uint8_t) { ChangeSecurity(door); }
+void RemoveStatusAreaKey(DoorConsole& door, ChatSession*, uint8_t) { RemoveStatusArea(door); }
+void AutoZmodemKey(DoorConsole& door, ChatSession*, uint8_t) { ToggleAutoZmodemReceive(door); }
+void ToggleLayoutKey(DoorConsole& door, ChatSession* chat, uint8_t) { ToggleLayout(door, *chat); }
+void ScreenSetKey(DoorConsole& door, ChatSession* chat, uint8_t) { SelectScreenSet(door, *chat); }
 
 constexpr uint8_t kF1 = 0x3B;
 
-void StatusPageKey(ChatSession*, uint8_t scanCode) {
-  status.statusPage = static_cast<uint8_t>(scanCode - kF1 + 1);
-  DrawStatusLine();
+void StatusPageKey(DoorConsole& door, ChatSession*, uint8_t scanCode) {
+  door.status.statusPage = static_cast<uint8_t>(scanCode - kF1 + 1);
+  DrawStatusLine(door);
 }
 
 struct HotKey {
   uint8_t first, last;  // a range of scan codes
   Where where;
-  void (*action)(ChatSession* chat, uint8_t scanCode);
+  void (*action)(DoorConsole& door, ChatSession* chat, uint8_t scanCode);
   Redraw after = Redraw::kNothing;
 };
 constexpr HotKey kHotKeys[] = {
@@ -56,12 +58,12 @@ constexpr HotKey kHotKeys[] = {
 
 }  // namespace
 
-void ServeSysopKey(uint8_t scanCode, ChatSession* chat) {
+void ServeSysopKey(DoorConsole& door, uint8_t scanCode, ChatSession* chat) {
   const Where here = chat ? kWindowChat : kKeyReader;
   for (const HotKey& key : kHotKeys) {
     if (scanCode < key.first || scanCode > key.last || !(key.where & here)) continue;
-    key.action(chat, scanCode);
-    if (chat && key.after != Redraw::kNothing) RedrawChat(*chat, key.after == Redraw::kSysopCursor);
+    key.action(door, chat, scanCode);
+    if (chat && key.after != Redraw::kNothing) RedrawChat(door, *chat, key.after == Redraw::kSysopCursor);
     return;
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct ChatSession;
+struct DoorConsole;
 
 // A key outside the window chat (chat null) or inside it.
-void ServeSysopKey(uint8_t scanCode, ChatSession* chat);
+void ServeSysopKey(DoorConsole& door, uint8_t scanCode, ChatSession* chat);

@@ -15,14 +15,14 @@ constexpr std::size_t kDirectLoadLength = 8;
 
 // Loads homeDir + name + ".KVL" into `table`. A missing file is silent; a
 // file too short for the texts or the keys is reported.
-bool LoadLanguageFile(std::string_view name, LanguageTable& table) {
+bool LoadLanguageFile(DoorConsole& door, std::string_view name, LanguageTable& table) {
   FileReader file;
   if (file.Open(sessionInfo.homeDir.str() + std::string(name) + ".KVL") != kDosOk) return false;
   std::string texts(kLanguageTextBytes, '\0');
   std::string keys(table.answerKeys.size(), '\0');
   if (file.Read(texts.data(), texts.size()) != texts.size() || !file.Seek(kLanguageKeysOffset) ||
       file.Read(keys.data(), keys.size()) != keys.size()) {
-    ReportError("Error reading language (" + std::string(name) + ")");
+    ReportError(door, "Error reading language (" + std::string(name) + ")");
     return false;
   }
   DecodeLanguageTexts(texts, table);
@@ -40,11 +40,11 @@ std::string FirstLineOf(std::string_view path) {
 
 // The language files in homeDir, in directory order, until one calls itself
 // by the wanted name. A file that does not load never counts as a match.
-bool SearchLanguageFiles(std::string_view wanted, LanguageTable& table) {
+bool SearchLanguageFiles(DoorConsole& door, std::string_view wanted, LanguageTable& table) {
   std::string upperWanted = UpperText(wanted);
   for (const std::string& fileName : SearchDirectory(sessionInfo.homeDir, "*.KVL")) {
     std::string name = fileName.substr(0, fileName.size() - 4);
-    if (!LoadLanguageFile(name, table)) {
+    if (!LoadLanguageFile(door, name, table)) {
       table.texts[34].clear();
       continue;
     }
@@ -53,25 +53,25 @@ bool SearchLanguageFiles(std::string_view wanted, LanguageTable& table) {
   return false;
 }
 
-bool FindLanguage(LanguageTable& table) {
+bool FindLanguage(DoorConsole& door, LanguageTable& table) {
   Text<255>& name = sessionInfo.languageName;
   if (name.empty()) name = FirstLineOf("CHATLANG.");
   if (name.empty()) name = kDefaultLanguage;
   std::size_t dot = name.view().find('.');
   if (dot != std::string_view::npos) name.erase(dot);
-  if (name.size() <= kDirectLoadLength && LoadLanguageFile(name, table)) return true;
-  if (SearchLanguageFiles(name, table)) return true;
-  return name != kDefaultLanguage && LoadLanguageFile(kDefaultLanguage, table);
+  if (name.size() <= kDirectLoadLength && LoadLanguageFile(door, name, table)) return true;
+  if (SearchLanguageFiles(door, name, table)) return true;
+  return name != kDefaultLanguage && LoadLanguageFile(door, kDefaultLanguage, table);
 }
 
 }  // namespace
 
 void LoadBuiltInTexts() { languageTable = BuiltInLanguageTable(); }
 
-bool ChooseLanguage() {
+bool ChooseLanguage(DoorConsole& door) {
   LoadBuiltInTexts();
   LanguageTable loaded;
-  if (!FindLanguage(loaded)) return false;
+  if (!FindLanguage(door, loaded)) return false;
   languageTable = loaded;
   return true;
 }

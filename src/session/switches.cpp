@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/door_console.h"
 #include "console/formatters.h"
 #include "console/kalvor_files.h"
 #include "machine/random.h"
@@ -17,24 +18,24 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 // /MR: one of the screen sets 1 to the highest number among the files, drawn
 // whether or not that file exists.
-void ChooseRandomScreenSet() {
+void ChooseRandomScreenSet(DoorConsole& door) {
   const int highest = HighestKalvorFileNumber("SCR");
   if (highest < 1) return;
-  SeedRandomFromClock();
-  sessionInfo.screenSetNumber = static_cast<uint8_t>(1 + RandomBelow(static_cast<uint16_t>(highest)));
+  const uint16_t drawn = RandomFromClock(*door.host.clock).Below(static_cast<uint16_t>(highest));
+  sessionInfo.screenSetNumber = static_cast<uint8_t>(1 + drawn);
 }
 
 // The first rule that matches applies; "/N" comes first, so every argument
 // beginning with it is a node switch. Of the host's "--" options only
 // --door32 and --page-command are the session's.
-void ReadSwitch(const std::string& argument) {
+void ReadSwitch(DoorConsole& door, const std::string& argument) {
   std::string upper = UpperText(argument);
   std::string_view rest = std::string_view(argument).substr(std::min<std::size_t>(2, argument.size()));
   if (StartsWith(upper, "/N")) {
     callerInfo.node = static_cast<uint16_t>(ParseNumber(rest));
   } else if (StartsWith(upper, "/M")) {
     if (UpperText(rest) == "R")
-      ChooseRandomScreenSet();
+      ChooseRandomScreenSet(door);
     else
       sessionInfo.screenSetNumber = static_cast<uint8_t>(ParseNumber(rest));
   } else if (StartsWith(upper, "/Y")) {
@@ -52,6 +53,6 @@ void ReadSwitch(const std::string& argument) {
 
 }  // namespace
 
-void ReadSwitches() {
-  for (const std::string& argument : sessionInfo.arguments) ReadSwitch(argument);
+void ReadSwitches(DoorConsole& door) {
+  for (const std::string& argument : sessionInfo.arguments) ReadSwitch(door, argument);
 }

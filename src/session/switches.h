@@ -1,4 +1,6 @@
 #pragma once
 
-void ReadSwitches();        // sessionInfo.arguments
+struct DoorConsole;
+
+void ReadSwitches(DoorConsole& door);        // sessionInfo.arguments
 void ReadCallerSettings();  // KALVOR.USR

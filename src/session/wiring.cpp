@@ -1,8 +1,7 @@
 #include "session/wiring.h"
 
 #include "chat/chat.h"
-#include "console/hot_keys.h"
-#include "console/input.h"
+#include "console/door_console.h"
 #include "external/page_notifier.h"
 #include "external/program_launcher.h"
 #include "external/sysop_actions.h"
@@ -13,24 +12,28 @@
 #include "session/hot_keys.h"
 
 namespace {
-void ServeChatKey(ChatSession& chat, uint8_t scanCode) { ServeSysopKey(scanCode, &chat); }
-void ServeReaderKey(uint8_t scanCode) { ServeSysopKey(scanCode, nullptr); }
-void ChatFromPage() { RunChat(!LeftShiftDown(), ChatWiring()); }
+void ServeChatKey(DoorConsole& door, ChatSession& chat, uint8_t scanCode) { ServeSysopKey(door, scanCode, &chat); }
+void ServeReaderKey(DoorConsole& door, uint8_t scanCode) { ServeSysopKey(door, scanCode, nullptr); }
+void ChatFromPage(DoorConsole& door) { RunChat(door, !LeftShiftDown(door), ChatWiring()); }
 
-uint16_t RunEditor(std::string_view commandLine) { return RunCommandLine(commandLine, ProgramPlace::kCallerLine); }
+uint16_t RunEditor(DoorConsole& door, std::string_view commandLine) {
+  return RunCommandLine(door, commandLine, ProgramPlace::kCallerLine);
+}
 
 // The message library is the session's: loaded at the first message, kept
 // until the door ends.
-void LeaveMessage(std::string_view from, std::string_view to, std::string_view subject, std::string_view area) {
+void LeaveMessage(DoorConsole& door, std::string_view from, std::string_view to, std::string_view subject,
+                  std::string_view area) {
   static MessageLibrary library;
   static constexpr MessageActions actions{RunEditor};
-  messageToSysop(from, to, subject, area, library, actions);
+  messageToSysop(door, from, to, subject, area, library, actions);
 }
+
 // The notification command is the session's for the run: a program still
 // running when the door ends is hung up then.
-void NotifySysop() {
+void NotifySysop(DoorConsole& door) {
   static PageNotifier notifier(sessionInfo.pageCommand.str());
-  notifier.PageRinging({callerInfo.userName.view(), callerInfo.pageReason.view(), sessionInfo.bbsName.view(),
+  notifier.PageRinging(door, {callerInfo.userName.view(), callerInfo.pageReason.view(), sessionInfo.bbsName.view(),
                         callerInfo.node, callerInfo.minutesLeft});
 }
 }  // namespace
@@ -45,4 +48,4 @@ const PageActions& PageWiring() {
   return actions;
 }
 
-void InstallHotKeys() { SetHotKeyService(ServeReaderKey); }
+void InstallHotKeys(DoorConsole& door) { door.hotKeys = ServeReaderKey; }

@@ -15,6 +15,7 @@
 #include "records/caller_info.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"
+#include "session/wiring.h"
 #include "support/fake_host.h"
 
 class ChatScriptTest : public DoorTest {
@@ -40,6 +41,12 @@ class ChatScriptTest : public DoorTest {
     DoorTest::TearDown();
   }
 
+  // Runs a chat in `chat`, which the steps can look at.
+  void RunTheChat(bool windowChatAllowed) {
+    chat = ChatSession{};
+    chat.actions = ChatWiring();
+    RunChat(door, chat, windowChatAllowed);
+  }
   void Then(std::function<void()> step) { steps.push_back(std::move(step)); }
   void Sysop(const std::string& keys) { Then([this, keys] { keyboard.Type(keys); }); }
   void SysopExtended(uint8_t scan) { Then([this, scan] { keyboard.TypeExtended(scan); }); }
@@ -63,4 +70,5 @@ class ChatScriptTest : public DoorTest {
   }
 
   std::deque<std::function<void()>> steps;
+  ChatSession chat;
 };

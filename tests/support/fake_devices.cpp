@@ -5,19 +5,10 @@
 
 #include <filesystem>
 
-#include "console/activity_log.h"
-#include "console/door_console.h"
-#include "console/input.h"
-#include "console/show_text.h"
-#include "console/status_line.h"
-#include "machine/multitasker.h"
 #include "platform/files.h"
 #include "platform/link_output.h"
-#include "records/caller_info.h"
-#include "records/chat_config.h"
-#include "records/session_info.h"
+#include "records/records.h"
 #include "session/language.h"
-#include "session/wiring.h"
 
 void FakeClock::Advance(uint64_t milliseconds) {
   ms += milliseconds;
@@ -116,8 +107,8 @@ namespace {
 [[noreturn]] void ThrowExit(int code) { throw DoorExit{code}; }
 }  // namespace
 
-void StartFakeDoor(FakeClock& clock, TextScreen& screen, FakeConsole& keyboard, FakeLink& link,
-                   FakeSpeaker& speaker, FakeIdle& idle, FakeProcesses& processes) {
+Host FakeHost(FakeClock& clock, TextScreen& screen, FakeConsole& keyboard, FakeLink& link, FakeSpeaker& speaker,
+              FakeIdle& idle, FakeProcesses& processes) {
   Host host;
   host.clock = &clock;
   host.screen = &screen;
@@ -127,23 +118,14 @@ void StartFakeDoor(FakeClock& clock, TextScreen& screen, FakeConsole& keyboard, 
   host.idle = &idle;
   host.processes = &processes;
   host.terminate = &ThrowExit;
+  return host;
+}
+
+void StartFakeDoor(const Host& host) {
   SetHost(host);
-  SetActivityLogKnown(true);
-  sessionInfo = SessionInfo{};
-  callerInfo = CallerInfo{};
-  chatConfig = ChatConfig{};
-  languageTable = LanguageTable{};
-  textShownFromFile = false;
-  greetingLine.clear();
-  console = ConsoleState{};
-  input = InputState{};
-  status = StatusState{};
-  status.statusRefreshDue = false;
-  environmentCode = 0;
+  ResetRecords();
   ClearDriveMappings();
   LoadBuiltInTexts();
-  InstallHotKeys();
-
 }
 
 void StopFakeDoor() {

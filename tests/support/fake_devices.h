@@ -9,6 +9,8 @@
 
 #include "platform/host.h"
 
+struct DoorConsole;
+
 struct DoorExit {
   int code;
 };
@@ -121,12 +123,14 @@ struct FakeDevices {
   FakeProcesses processes;
 };
 
-// Installs the fakes as the Host (EndProgram throws DoorExit) and puts every
-// record and state of the door back to its start.
-void StartFakeDoor(FakeClock& clock, TextScreen& screen, FakeConsole& keyboard, FakeLink& link,
-                   FakeSpeaker& speaker, FakeIdle& idle, FakeProcesses& processes);
-inline void StartFakeDoor(FakeDevices& d) {
-  StartFakeDoor(d.clock, d.screen, d.keyboard, d.link, d.speaker, d.idle, d.processes);
+// The fakes as the door's Host; EndProgram throws DoorExit.
+[[nodiscard]] Host FakeHost(FakeClock& clock, TextScreen& screen, FakeConsole& keyboard, FakeLink& link,
+                            FakeSpeaker& speaker, FakeIdle& idle, FakeProcesses& processes);
+[[nodiscard]] inline Host FakeHost(FakeDevices& d) {
+  return FakeHost(d.clock, d.screen, d.keyboard, d.link, d.speaker, d.idle, d.processes);
 }
-// Takes the fakes and the hooks out again.
+// Installs the host for the platform, and the records at their start
+// values with the built-in texts.
+void StartFakeDoor(const Host& host);
+// Takes the host and the hooks out again.
 void StopFakeDoor();

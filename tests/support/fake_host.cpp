@@ -7,10 +7,12 @@
 #include "platform/files.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"
+#include "session/wiring.h"
 
 void DoorTest::SetUp() {
-  processes = FakeProcesses{};
-  StartFakeDoor(clock, screen, keyboard, link, speaker, idle, processes);
+  StartFakeDoor(host);
+  InstallHotKeys(door);
+  door.status.statusRefreshDue = false;
 
   char pattern[] = "/tmp/kalvor-test-XXXXXX";
   tempDir = mkdtemp(pattern);

@@ -3,9 +3,11 @@
 // door's records, so unit tests run the door's code without a terminal.
 #include <gtest/gtest.h>
 
+#include "console/door_console.h"
 #include "support/fake_devices.h"
 
-// Installs the fakes, resets every record of the door and the local screen.
+// A door console over the fakes, the records at their start values, the
+// built-in texts, the hot-keys and a fresh current directory.
 class DoorTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -23,6 +25,8 @@ class DoorTest : public ::testing::Test {
   FakeSpeaker speaker{clock};
   FakeIdle idle{clock};
   FakeProcesses processes;
+  Host host = FakeHost(clock, screen, keyboard, link, speaker, idle, processes);
+  DoorConsole door{host};
   std::string tempDir;                   // a fresh directory, the current one
   std::string oldDir;
 };

@@ -17,6 +17,8 @@
 #include "session/wiring.h"
 #include "support/fake_host.h"
 
+struct DoorConsole;
+
 class PageTest : public DoorTest {
  protected:
   struct Timed {
@@ -73,7 +75,7 @@ class PageTest : public DoorTest {
   // The caller gives a reason and the page runs to its end.
   void Page(const std::string& typed = "need some help\r") {
     link.Type(typed);
-    pageSysop(PageWiring());
+    pageSysop(door, PageWiring());
   }
 
   void WriteFile(const std::string& name, const std::string& bytes) {

@@ -70,7 +70,7 @@ TEST_F(ActivityLogTest, LineStyles) {
   for (const Case& c : cases) {
     std::remove("ACT.LOG");
     Log(c.style);
-    LogEvent(c.level, c.text);
+    LogEvent(door, c.level, c.text);
     EXPECT_EQ(Contents("ACT.LOG"), c.line + "\r\n") << "style " << int(c.style) << " level " << int(c.level);
   }
 }
@@ -78,21 +78,21 @@ TEST_F(ActivityLogTest, LineStyles) {
 TEST_F(ActivityLogTest, StyleThreeCarriesTheNodeInTwoDigits) {
   callerInfo.node = 7;
   Log(3);
-  LogEvent(6, "x");
+  LogEvent(door, 6, "x");
   EXPECT_EQ(Contents("ACT.LOG"), "> 07-Jan 14:05:09 KV07 x\r\n");
 }
 
 TEST_F(ActivityLogTest, LinesAreAppended) {
   Log(4);
-  LogEvent(3, "one");
+  LogEvent(door, 3, "one");
   clock.Set(14, 6, 0);
-  LogEvent(3, "two");
+  LogEvent(door, 3, "two");
   EXPECT_EQ(Contents("ACT.LOG"), "> 14:05:09  one\r\n> 14:06:00  two\r\n");
 }
 
 TEST_F(ActivityLogTest, ControlCharactersAreWrittenAsCarets) {
   Log(4);
-  LogEvent(3, "Sysop paged : \x1b]0;owned\x07 \x01\x1f\x7f\x9b ok");
+  LogEvent(door, 3, "Sysop paged : \x1b]0;owned\x07 \x01\x1f\x7f\x9b ok");
   EXPECT_EQ(Contents("ACT.LOG"), "> 14:05:09  Sysop paged : ^[]0;owned^G ^A^_^?\x9b ok\r\n");
 }
 
@@ -116,20 +116,22 @@ TEST_F(ActivityLogTest, NamePreparation) {
     callerInfo.node = c.node;
     chatConfig.logPath = c.path;
     chatConfig.logStyle = 9;  // no line is written, the name is still prepared
-    LogEvent(3, "x");
-    EXPECT_EQ(chatConfig.logPath, c.prepared) << c.path;
-    // Later calls keep the name, even with a dot in a directory part.
-    LogEvent(3, "x");
-    EXPECT_EQ(chatConfig.logPath, c.prepared) << c.path;
+    LogEvent(door, 3, "x");
+    EXPECT_EQ(door.log.file.path, c.prepared) << c.path;
+    // Later calls keep the name, even with a dot in a directory part; the
+    // configuration keeps the name as configured.
+    LogEvent(door, 3, "x");
+    EXPECT_EQ(door.log.file.path, c.prepared) << c.path;
+    EXPECT_EQ(chatConfig.logPath, c.path);
   }
 }
 
 TEST_F(ActivityLogTest, NothingIsWrittenWithoutPathOrStyle) {
   Log(1, "");
-  LogEvent(3, "x");
+  LogEvent(door, 3, "x");
   for (uint8_t style : {0, 5, 255}) {
     Log(style, "NONE.LOG");
-    LogEvent(3, "x");
+    LogEvent(door, 3, "x");
   }
   EXPECT_FALSE(FileExists("NONE.LOG"));
   EXPECT_TRUE(SearchDirectory(".", "*").empty());
@@ -137,9 +139,9 @@ TEST_F(ActivityLogTest, NothingIsWrittenWithoutPathOrStyle) {
 
 TEST_F(ActivityLogTest, UncreatableFileFallsBackForGood) {
   Log(4, "NODIR\\ACT.LOG");
-  LogEvent(3, "first");
-  EXPECT_EQ(chatConfig.logPath, "KVERROR.LOG");
-  LogEvent(3, "second");
+  LogEvent(door, 3, "first");
+  EXPECT_EQ(door.log.file.path, "KVERROR.LOG");
+  LogEvent(door, 3, "second");
   EXPECT_EQ(Contents("KVERROR.LOG"), "> 14:05:09  first\r\n> 14:05:09  second\r\n");
 }
 
@@ -148,23 +150,23 @@ TEST_F(ActivityLogTest, ExistingUnwritableFileLosesTheLine) {
   Log(4);
   std::ofstream("ACT.LOG") << "old\r\n";
   chmod("ACT.LOG", 0444);
-  LogEvent(3, "lost");
-  EXPECT_EQ(chatConfig.logPath, "ACT.LOG");
+  LogEvent(door, 3, "lost");
+  EXPECT_EQ(door.log.file.path, "ACT.LOG");
   EXPECT_FALSE(FileExists("KVERROR.LOG"));
   EXPECT_EQ(Contents("ACT.LOG"), "old\r\n");
 }
 
 TEST_F(ActivityLogTest, LongTextIsCutTo255) {
   Log(4);
-  LogEvent(3, std::string(300, 'y'));
+  LogEvent(door, 3, std::string(300, 'y'));
   EXPECT_EQ(Contents("ACT.LOG"), "> 14:05:09  " + std::string(255, 'y') + "\r\n");
 }
 
 TEST_F(ActivityLogTest, ReportErrorShowsLocallyAndLogs) {
   GoRemote();
   Log(1);
-  SetLocalColour(14, 1);
-  ReportError("Configuration not found");
+  SetLocalColour(door, 14, 1);
+  ReportError(door, "Configuration not found");
   EXPECT_EQ(ScreenRow(1), "\xFE Configuration not found");
   EXPECT_EQ(screen.At(1, 1).attr, 0x17);
   EXPECT_EQ(screen.Attribute() & 0x0F, 7);

@@ -42,7 +42,7 @@ TEST_F(AvailabilityTest, TheWeeklyMapHasOneBitPerQuarterHour) {
     chatConfig.availabilityMap.fill(0);
     chatConfig.availabilityMap[c.index / 8] = static_cast<uint8_t>(1u << (c.index % 8));
     At(c.day, c.hour, c.minute);
-    EXPECT_EQ(sysopAvailable(), c.available);
+    EXPECT_EQ(sysopAvailable(door), c.available);
   }
 }
 
@@ -74,7 +74,7 @@ TEST_F(AvailabilityTest, TheAvailabilityFileDecidesFirst) {
     }
     chatConfig.availabilityMap.fill(c.mapSays ? 0xFF : 0x00);
     keyboard.shift.scrollLock = c.scrollLock;
-    EXPECT_EQ(sysopAvailable(), c.available);
+    EXPECT_EQ(sysopAvailable(door), c.available);
   }
 
   // The marks are configured.
@@ -89,7 +89,7 @@ TEST_F(AvailabilityTest, TheAvailabilityFileDecidesFirst) {
     SCOPED_TRACE(m.content);
     ASSERT_EQ(ReplaceFile("SYSOP.NOW", m.content), kDosOk);
     chatConfig.availabilityMap.fill(m.mapSays ? 0xFF : 0x00);
-    EXPECT_EQ(sysopAvailable(), m.available);
+    EXPECT_EQ(sysopAvailable(door), m.available);
   }
 }
 
@@ -105,12 +105,12 @@ TEST_F(AvailabilityTest, ScrollLockMakesTheSysopUnavailableUnlessIgnored) {
     SCOPED_TRACE(testing::Message() << c.scrollLock << " " << int(c.ignored));
     keyboard.shift.scrollLock = c.scrollLock;
     chatConfig.scrollLockIgnored = c.ignored;
-    EXPECT_EQ(sysopAvailable(), c.available);
+    EXPECT_EQ(sysopAvailable(door), c.available);
   }
   // Outside the hours Scroll Lock changes nothing.
   chatConfig.availabilityMap.fill(0);
   chatConfig.scrollLockIgnored = 1;
-  EXPECT_FALSE(sysopAvailable());
+  EXPECT_FALSE(sysopAvailable(door));
 }
 
 }  // namespace

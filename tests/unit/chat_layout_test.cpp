@@ -1,5 +1,6 @@
 #include <string>
 
+#include "chat/chat_layout.h"
 #include "chat/chat_session.h"
 #include "console/door_console.h"
 #include "lib/screen_set_format.h"
@@ -15,14 +16,9 @@ class ChatLayoutTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    activeChat = &session;
     sessionInfo.sysopName = "Sam Sysop";
     sessionInfo.programTitle = "Kalvor Chat";
     callerInfo.userName = "John Smith";
-  }
-  void TearDown() override {
-    activeChat = nullptr;
-    DoorTest::TearDown();
   }
 
   void StartChat(bool vertical) {
@@ -30,11 +26,11 @@ class ChatLayoutTest : public DoorTest {
     UseDefaultLayout(session);
     EmptyWindow(session.sysopWindow);
     EmptyWindow(session.callerWindow);
-    RedrawChat(session, false);
+    RedrawChat(door, session, false);
   }
 
-  static void Type(ChatWindow& w, std::string_view keys) {
-    for (char c : keys) TypeChar(w, static_cast<uint8_t>(c), false);
+  void Type(ChatWindow& w, std::string_view keys) {
+    for (char c : keys) TypeChar(door, session, w, static_cast<uint8_t>(c), false);
   }
 
   ChatSession session;
@@ -113,7 +109,7 @@ TEST_F(ChatLayoutTest, ClockOnTheSeparatorEndsInColumn79) {
     StartChat(false);
     session.startMinute = static_cast<uint16_t>(c.startHour * 60 + c.startMinute);
     screen.GotoXY(5, 3);
-    DrawChatClock(session, c.hour, c.minute, 7, 1, 1997);
+    DrawChatClock(door, session, c.hour, c.minute, 7, 1, 1997);
     const std::string row = ScreenRow(12);
     EXPECT_EQ(row.substr(c.column - 1), c.text) << c.text;
     EXPECT_EQ(row.size(), 79u);
@@ -127,7 +123,7 @@ TEST_F(ChatLayoutTest, NoClockSideBySide) {
   StartChat(true);
   std::string before;
   for (int row = 1; row <= 23; ++row) before += ScreenRow(row) + "\n";
-  DrawChatClock(session, 12, 30, 7, 1, 1997);
+  DrawChatClock(door, session, 12, 30, 7, 1, 1997);
   std::string after;
   for (int row = 1; row <= 23; ++row) after += ScreenRow(row) + "\n";
   EXPECT_EQ(after, before);
@@ -142,7 +138,7 @@ TEST_F(ChatLayoutTest, ScreenSetClockFieldsInTheirPlaces) {
   session.clockFields[clockYear] = {26, 5, 14, 0};
   session.clockFields[clockChatted] = {40, 6, 10, 0};
   session.startMinute = 9 * 60;
-  DrawChatClock(session, 9, 4, 3, 2, 2001);
+  DrawChatClock(door, session, 9, 4, 3, 2, 2001);
   EXPECT_EQ(ScreenRow(5), std::string(9, ' ') + "09 04     03    01");
   EXPECT_EQ(ScreenRow(6), std::string(39, ' ') + "4");
   EXPECT_EQ(screen.At(10, 5).attr, 0x1F);
@@ -155,7 +151,7 @@ TEST_F(ChatLayoutTest, TurningTheSplitJoinsLinesBrokenOnlyByTheEdge) {
   Type(session.sysopWindow, sentence + "\rshort line\rlast");
   Type(session.callerWindow, "caller text\r");
   ASSERT_EQ(ShownText(session.sysopWindow, 2), "the quick brown fox jumps over the ");
-  ToggleLayout(session);
+  ToggleLayout(door, session);
   EXPECT_FALSE(session.verticalSplit);
   const ChatWindow& sysop = session.sysopWindow;
   EXPECT_EQ(ShownText(sysop, 2), sentence);
@@ -168,7 +164,7 @@ TEST_F(ChatLayoutTest, TurningTheSplitJoinsLinesBrokenOnlyByTheEdge) {
   EXPECT_EQ(ScreenRow(13), "caller text");
   // And back: broken again at the 39-column edge, the caller's text now in
   // the right-hand window.
-  ToggleLayout(session);
+  ToggleLayout(door, session);
   EXPECT_EQ(ShownText(sysop, 2), "the quick brown fox jumps over the ");
   EXPECT_EQ(ShownText(sysop, 3), "lazy dog and runs away");
   EXPECT_EQ(ShownText(session.callerWindow, 2), "caller text");
@@ -178,7 +174,7 @@ TEST_F(ChatLayoutTest, TurningTheSplitJoinsLinesBrokenOnlyByTheEdge) {
 TEST_F(ChatLayoutTest, ReflowIntoALowerWindowDropsTheOldestLines) {
   StartChat(true);
   for (int i = 1; i <= 20; ++i) Type(session.sysopWindow, "line " + std::to_string(i) + "\r");
-  ToggleLayout(session);  // 10 rows now: the window scrolls by halves
+  ToggleLayout(door, session);  // 10 rows now: the window scrolls by halves
   const ChatWindow& sysop = session.sysopWindow;
   EXPECT_EQ(ShownText(sysop, sysop.currentRow - 1), "line 20");
   EXPECT_LE(sysop.currentRow, sysop.bottom);
@@ -188,7 +184,7 @@ TEST_F(ChatLayoutTest, ShiftFWithoutALayoutFileFallsBackToTheDefault) {
   StartChat(true);
   Type(session.sysopWindow, "kept");
   FillColourTable(session.sysopWindow.colours, 0x8C);
-  SelectScreenSet(session);
+  SelectScreenSet(door, session);
   EXPECT_EQ(sessionInfo.screenSetNumber, 0);
   EXPECT_TRUE(session.verticalSplit);
   EXPECT_EQ(GeometryOf(session.sysopWindow), (Geometry{1, 39, 2, 22}));
@@ -207,13 +203,13 @@ TEST_F(ChatLayoutTest, ShiftFShowsScreenSetOneAndAltF10LeavesIt) {
   ASSERT_EQ(ReplaceFile(sessionInfo.homeDir.str() + "KALVOR1.ANS", "\x1B[2J\x1B[1;1HPICTURE"), kDosOk);
   StartChat(false);
   Type(session.callerWindow, "hello!");
-  SelectScreenSet(session);
+  SelectScreenSet(door, session);
   EXPECT_EQ(sessionInfo.screenSetNumber, 1);
   EXPECT_EQ(GeometryOf(session.callerWindow), layout.callerWindow);
   EXPECT_EQ(ScreenRow(1), "PICTURE");
   EXPECT_EQ(ScreenRow(12), "  hello!");
   EXPECT_EQ(screen.At(8, 12).attr, 0x0C);
-  ToggleLayout(session);
+  ToggleLayout(door, session);
   EXPECT_EQ(sessionInfo.screenSetNumber, 0);
   EXPECT_FALSE(session.verticalSplit);  // leaving a screen set keeps the split
   EXPECT_EQ(session.callerWindow.colours['!'], kCallerColour);

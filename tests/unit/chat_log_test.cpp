@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "chat/chat_log.h"
 #include "chat/chat_session.h"
 #include "platform/files.h"
 #include "records/caller_info.h"
@@ -25,11 +26,6 @@ class ChatLogTest : public DoorTest {
     clock.Set(23, 5, 0);
     chat.sysopWindow.left = 1;
     chat.callerWindow.left = 1;
-    activeChat = &chat;
-  }
-  void TearDown() override {
-    activeChat = nullptr;
-    DoorTest::TearDown();
   }
   std::string Log(const std::string& name = "CHAT.LOG") {
     std::ifstream in(name, std::ios::binary);
@@ -44,10 +40,10 @@ const std::string kStars(79, '*');
 const std::string kRule(79, '-');
 
 TEST_F(ChatLogTest, NewFileGetsFileHeaderThenOneSessionHeaderPerChat) {
-  WriteChatLog(255, "");
-  WriteChatLog(1, "hello\r");
+  WriteChatLog(door, chat, 255, "");
+  WriteChatLog(door, chat, 1, "hello\r");
   clock.Set(23, 40, 0);
-  WriteChatLog(255, "");
+  WriteChatLog(door, chat, 255, "");
   const std::string session1 =
       "\r\nKalvor 1.0 Capture file opened at 23:05 on 07-Jan-97\r\n"
       "Chatting with Mary Ann Jones from Springfield\r\n" + kRule + "\r\n";
@@ -74,9 +70,9 @@ TEST_F(ChatLogTest, LinesAreMarkedWithTheSpeakersInitials) {
     DeleteFile("CHAT.LOG");
     sessionInfo.sysopName = c.sysop;
     callerInfo.userName = c.caller;
-    WriteChatLog(1, "a");
-    WriteChatLog(2, "b");
-    WriteChatLog(0, "c");
+    WriteChatLog(door, chat, 1, "a");
+    WriteChatLog(door, chat, 2, "b");
+    WriteChatLog(door, chat, 0, "c");
     const std::string header = kStars + "\r\nKalvor 1.0 chat log\r\n" + kStars + "\r\n\r\n";
     EXPECT_EQ(Log(), header + c.sysopLine + "\r\n" + c.callerLine + "\r\n?\?> c\r\n") << c.sysop;
   }
@@ -85,11 +81,11 @@ TEST_F(ChatLogTest, LinesAreMarkedWithTheSpeakersInitials) {
 TEST_F(ChatLogTest, MarginsAndLineEndsAreRemovedAndEmptyLinesSkipped) {
   chat.callerWindow.left = 42;
   chat.sysopWindow.left = 3;
-  WriteChatLog(2, std::string(41, '\0') + "right side\r");
-  WriteChatLog(1, "  left\r");
-  WriteChatLog(2, std::string(41, ' ') + "\r");  // Enter on an empty row
-  WriteChatLog(0, "\r");
-  WriteChatLog(0, "  kept as typed");
+  WriteChatLog(door, chat, 2, std::string(41, '\0') + "right side\r");
+  WriteChatLog(door, chat, 1, "  left\r");
+  WriteChatLog(door, chat, 2, std::string(41, ' ') + "\r");  // Enter on an empty row
+  WriteChatLog(door, chat, 0, "\r");
+  WriteChatLog(door, chat, 0, "  kept as typed");
   const std::string log = Log();
   EXPECT_NE(log.find("MAJ> right side\r\nJS> left\r\n?\?>   kept as typed\r\n"), std::string::npos)
       << log;
@@ -100,8 +96,8 @@ TEST_F(ChatLogTest, MarginsAndLineEndsAreRemovedAndEmptyLinesSkipped) {
 // sequences: control characters are written as ^X, CP437 80h-FFh as they are.
 TEST_F(ChatLogTest, ControlCharactersAreWrittenAsCarets) {
   callerInfo.location = "Spring\x1b[2Jfield";
-  WriteChatLog(255, "");
-  WriteChatLog(2, "a\x1b[31mred\x1c\x1d\x7f\x9b\xcd\x07\t");
+  WriteChatLog(door, chat, 255, "");
+  WriteChatLog(door, chat, 2, "a\x1b[31mred\x1c\x1d\x7f\x9b\xcd\x07\t");
   const std::string log = Log();
   EXPECT_NE(log.find("from Spring^[[2Jfield\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("MAJ> a^[[31mred^\\^]^?\x9b\xcd^G^I\r\n"), std::string::npos) << log;
@@ -122,29 +118,30 @@ TEST_F(ChatLogTest, NodeNumberReplacesPercentNOnceInTheConfiguredName) {
   for (const Case& c : cases) {
     chatConfig.chatLogPath = c.configured;
     callerInfo.node = c.node;
-    WriteChatLog(1, "x");
-    EXPECT_EQ(chatConfig.chatLogPath, c.used);
+    WriteChatLog(door, chat, 1, "x");
+    EXPECT_EQ(door.chatLog.path, c.used);
     EXPECT_TRUE(FileExists(c.used)) << c.used;
     callerInfo.node = 99;
-    WriteChatLog(1, "y");  // the name stays fixed
-    EXPECT_EQ(chatConfig.chatLogPath, c.used);
+    WriteChatLog(door, chat, 1, "y");  // the name stays fixed
+    EXPECT_EQ(door.chatLog.path, c.used);
+    EXPECT_EQ(chatConfig.chatLogPath, c.configured);
   }
 }
 
 TEST_F(ChatLogTest, NoNameMeansNoLogAndABadPathLosesOnlyTheEntry) {
   chatConfig.chatLogPath = "";
-  WriteChatLog(255, "");
-  WriteChatLog(1, "x");
+  WriteChatLog(door, chat, 255, "");
+  WriteChatLog(door, chat, 1, "x");
   EXPECT_TRUE(SearchDirectory(".", "*").empty());
   chatConfig.chatLogPath = "NO_SUCH_DIR/CHAT.LOG";
-  WriteChatLog(1, "x");  // lost, and nothing breaks
+  WriteChatLog(door, chat, 1, "x");  // lost, and nothing breaks
   EXPECT_FALSE(FileExists("NO_SUCH_DIR/CHAT.LOG"));
 }
 
 // A log that exists but cannot be appended to must not be emptied: its
 // history stays, this entry is lost, and the next one is appended again.
 TEST_F(ChatLogTest, LogThatCannotBeAppendedKeepsItsHistory) {
-  WriteChatLog(1, "old line");
+  WriteChatLog(door, chat, 1, "old line");
   const std::string before = Log();
   ASSERT_FALSE(before.empty());
 
@@ -154,12 +151,12 @@ TEST_F(ChatLogTest, LogThatCannotBeAppendedKeepsItsHistory) {
   limited.rlim_cur = before.size();  // appending fails, emptying would not
   void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  WriteChatLog(1, "lost line");
+  WriteChatLog(door, chat, 1, "lost line");
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, oldHandler);
 
   EXPECT_EQ(Log(), before);
-  WriteChatLog(2, "next line");
+  WriteChatLog(door, chat, 2, "next line");
   EXPECT_EQ(Log(), before + "MAJ> next line\r\n");
 }
 

@@ -1,9 +1,10 @@
-#include "chat/chat_presentations.h"
 #include "console/door_console.h"
-#include "console/hot_keys.h"
+
+#include "chat/chat.h"
 #include "console/input.h"
 #include "console/status_line.h"
 #include "platform/files.h"
+#include "session/hot_keys.h"
 #include "session/wiring.h"
 #include "support/chat_script.h"
 
@@ -14,8 +15,8 @@ using namespace std::string_literals;
 class ChatSessionTest : public ChatScriptTest {
  protected:
   // The shown text of a window row, as the chat holds it.
-  std::string CallerRow(int row) { return ShownText(activeChat->callerWindow, row); }
-  std::string SysopRow(int row) { return ShownText(activeChat->sysopWindow, row); }
+  std::string CallerRow(int row) { return ShownText(chat.callerWindow, row); }
+  std::string SysopRow(int row) { return ShownText(chat.sysopWindow, row); }
 };
 
 TEST_F(ChatSessionTest, EnteringLogsClearsTheRequestAndLeavingRestoresHotKeys) {
@@ -26,15 +27,13 @@ TEST_F(ChatSessionTest, EnteringLogsClearsTheRequestAndLeavingRestoresHotKeys) {
   Then([this] {
     EXPECT_FALSE(callerInfo.wantsChat);
     EXPECT_NE(link.sent.find("SysOp entering chat mode..."), std::string::npos);
-    ASSERT_NE(activeChat, nullptr);
-    EXPECT_EQ(activeChat->lastKey, 255);
-    EXPECT_EQ(activeChat->triggerWindow, "    ");
-    EXPECT_EQ(activeChat->startMinute, 12 * 60);
+    EXPECT_EQ(chat.lastKey, 255);
+    EXPECT_EQ(chat.triggerWindow, "    ");
+    EXPECT_EQ(chat.startMinute, 12 * 60);
     keyboard.Type("\x1B");
   });
-  RunChat(true, ChatWiring());
-  EXPECT_EQ(activeChat, nullptr);
-  EXPECT_TRUE(input.hotKeysEnabled);
+  RunTheChat(true);
+  EXPECT_TRUE(door.input.hotKeysEnabled);
   EXPECT_NE(ReadFile("KV.LOG").find("Chat with SysOp"), std::string::npos);
   EXPECT_NE(ReadFile("CHAT.LOG").find("Kalvor Capture file opened at 12:00"), std::string::npos);
   EXPECT_NE(TakeSent().find("Chat mode ended."), std::string::npos);
@@ -57,13 +56,13 @@ TEST_F(ChatSessionTest, PresentationAndSplitAreChosenAtEntry) {
     callerInfo.ansi = c.ansi;
     keyboard.shift.rightShift = c.rightShift;
     Then([this, c] {
-      EXPECT_EQ(console.chatScreenActive, c.windowChat);
-      EXPECT_EQ(input.hotKeysEnabled, !c.windowChat);
-      EXPECT_EQ(activeChat->sysopWindow.right, c.sysopRight);
+      EXPECT_EQ(door.console.chatScreenActive, c.windowChat);
+      EXPECT_EQ(door.input.hotKeysEnabled, !c.windowChat);
+      EXPECT_EQ(chat.sysopWindow.right, c.sysopRight);
       keyboard.Type("\x1B");
     });
-    RunChat(c.windowChatAllowed, ChatWiring());
-    EXPECT_FALSE(console.chatScreenActive);
+    RunTheChat(c.windowChatAllowed);
+    EXPECT_FALSE(door.console.chatScreenActive);
     EXPECT_TRUE(steps.empty());
   }
 }
@@ -71,10 +70,10 @@ TEST_F(ChatSessionTest, PresentationAndSplitAreChosenAtEntry) {
 TEST_F(ChatSessionTest, AltCWithTheLeftShiftHeldGivesTheLineChat) {
   keyboard.shift.leftShift = true;
   Then([this] {
-    EXPECT_FALSE(console.chatScreenActive);
+    EXPECT_FALSE(door.console.chatScreenActive);
     keyboard.Type("\x1B");
   });
-  ServeHotKey(0x2E);
+  ServeSysopKey(door, 0x2E, nullptr);
   EXPECT_TRUE(steps.empty());
 }
 
@@ -86,10 +85,10 @@ TEST_F(ChatSessionTest, EachSideTypesIntoItsOwnWindowAndOnlyTheSysopsEscapeEnds)
     EXPECT_EQ(SysopRow(2), "hello");
     EXPECT_EQ(ScreenRow(13), "hithere");
     EXPECT_EQ(ScreenRow(2), "hello");
-    EXPECT_EQ(activeChat->lastKey, 'o');
+    EXPECT_EQ(chat.lastKey, 'o');
     keyboard.Type("\x1B");
   });
-  RunChat(true, ChatWiring());
+  RunTheChat(true);
   EXPECT_EQ(ScreenRow(1), "Chat mode ended.");
   EXPECT_EQ(ScreenRow(2), "");
   EXPECT_EQ(ScreenRow(13), "");
@@ -100,10 +99,10 @@ TEST_F(ChatSessionTest, GreetingIsTypedIntoTheSysopWindowWithMacros) {
   greetingLine = "Hi \x13" "3!";
   Then([this] {
     EXPECT_EQ(SysopRow(2), "Hi Mary!");
-    EXPECT_EQ(activeChat->sysopWindow.currentRow, 2);
+    EXPECT_EQ(chat.sysopWindow.currentRow, 2);
     keyboard.Type("\r\x1B");
   });
-  RunChat(true, ChatWiring());
+  RunTheChat(true);
   EXPECT_EQ(LoggedLines(), "JS> Hi Mary!|");
 }
 
@@ -116,7 +115,7 @@ TEST_F(ChatSessionTest, AbbreviationsExpandForTheSideTheyAreFor) {
     EXPECT_EQ(SysopRow(2), "be right back hi.");
     keyboard.Type("\x1B");
   });
-  RunChat(true, ChatWiring());
+  RunTheChat(true);
 }
 
 TEST_F(ChatSessionTest, SysopKeysOfTheWindowChat) {
@@ -125,12 +124,12 @@ TEST_F(ChatSessionTest, SysopKeysOfTheWindowChat) {
     std::function<void()> check;
   };
   const Case cases[] = {
-      {0x3C, [] { EXPECT_EQ(status.statusPage, 2); }},               // F2
-      {0x43, [] { EXPECT_EQ(status.statusPage, 9); }},               // F9
-      {0x44, [] { EXPECT_EQ(status.statusPage, 10); }},              // F10
-      {0x68, [] { EXPECT_TRUE(status.autoZmodemReceive); }},         // Alt-F1
-      {0x71, [] { EXPECT_TRUE(activeChat->verticalSplit); }},        // Alt-F10
-      {0x1B, [] { EXPECT_EQ(activeChat->lastKey, 0); }},             // Alt-]: nothing, never an end
+      {0x3C, [this] { EXPECT_EQ(door.status.statusPage, 2); }},               // F2
+      {0x43, [this] { EXPECT_EQ(door.status.statusPage, 9); }},               // F9
+      {0x44, [this] { EXPECT_EQ(door.status.statusPage, 10); }},              // F10
+      {0x68, [this] { EXPECT_TRUE(door.status.autoZmodemReceive); }},         // Alt-F1
+      {0x71, [this] { EXPECT_TRUE(chat.verticalSplit); }},        // Alt-F10
+      {0x1B, [this] { EXPECT_EQ(chat.lastKey, 0); }},             // Alt-]: nothing, never an end
       {0x2E, [] {                                                     // Alt-C starts no other chat
          std::string log = ReadFile("CHAT.LOG");
          EXPECT_EQ(log.find("Capture file opened"), log.rfind("Capture file opened"));
@@ -138,14 +137,14 @@ TEST_F(ChatSessionTest, SysopKeysOfTheWindowChat) {
   };
   for (const Case& c : cases) {
     DeleteFile("CHAT.LOG");
-    status = StatusState{};
-    status.statusRefreshDue = false;
+    door.status = StatusState{};
+    door.status.statusRefreshDue = false;
     SysopExtended(c.scan);
     Then([this, &c] {
       c.check();
       keyboard.Type("\x1B");
     });
-    RunChat(true, ChatWiring());
+    RunTheChat(true);
     EXPECT_TRUE(steps.empty()) << int(c.scan);
   }
 }
@@ -166,7 +165,7 @@ TEST_F(ChatSessionTest, UnknownExtendedCodesChangeNothing) {
     EXPECT_EQ(TakeSent(), "");
     keyboard.Type("\x1B");
   });
-  RunChat(true, ChatWiring());
+  RunTheChat(true);
 }
 
 TEST_F(ChatSessionTest, ZmodemTriggerInTheWindowChat) {
@@ -179,15 +178,15 @@ TEST_F(ChatSessionTest, ZmodemTriggerInTheWindowChat) {
       {true, "**x"},      // B and the first 0 are taken back
   };
   for (const Case& c : cases) {
-    status.autoZmodemReceive = c.autoReceive;
+    door.status.autoZmodemReceive = c.autoReceive;
     Caller("**\x18" "B00");
     Caller("x");
     Then([this, c] {
       EXPECT_EQ(CallerRow(13), c.callerRow);
-      EXPECT_EQ(activeChat->triggerWindow, c.autoReceive ? "   x" : "B00x");
+      EXPECT_EQ(chat.triggerWindow, c.autoReceive ? "   x" : "B00x");
       keyboard.Type("\x1B");
     });
-    RunChat(true, ChatWiring());
+    RunTheChat(true);
   }
 }
 
@@ -201,7 +200,7 @@ TEST_F(ChatSessionTest, ClockCountsMinutesChattedAcrossMidnight) {
     EXPECT_NE(ScreenRow(12).find("Time : 00:05   Mins chatted : 10"), std::string::npos);
     keyboard.Type("\x1B");
   });
-  RunChat(true, ChatWiring());
+  RunTheChat(true);
 }
 
 TEST_F(ChatSessionTest, IdlePassesSendNothing) {
@@ -211,27 +210,20 @@ TEST_F(ChatSessionTest, IdlePassesSendNothing) {
     EXPECT_EQ(TakeSent(), "");
     keyboard.Type("\x1B");
   });
-  RunChat(true, ChatWiring());
+  RunTheChat(true);
 }
 
 TEST_F(ChatSessionTest, AltCInTheLineChatNestsAnotherChat) {
   callerInfo.ansi = false;
-  ChatSession* outer = nullptr;
-  Then([this, &outer] {
-    outer = activeChat;
-    keyboard.TypeExtended(0x2E);
-  });
-  Then([this, &outer] {
-    EXPECT_NE(activeChat, outer);
+  Then([this] { keyboard.TypeExtended(0x2E); });
+  Then([this] { keyboard.Type("\x1B"); });
+  Then([this] {
+    // The Escape ended the inner chat; this one goes on and never saw it.
+    EXPECT_EQ(chat.lastKey, 255);
+    EXPECT_TRUE(door.input.hotKeysEnabled);
     keyboard.Type("\x1B");
   });
-  Then([this, &outer] {
-    EXPECT_EQ(activeChat, outer);
-    EXPECT_TRUE(input.hotKeysEnabled);
-    keyboard.Type("\x1B");
-  });
-  RunChat(true, ChatWiring());
-  EXPECT_EQ(activeChat, nullptr);
+  RunTheChat(true);
   std::string log = ReadFile("CHAT.LOG");
   EXPECT_NE(log.find("Capture file opened"), log.rfind("Capture file opened"));
 }

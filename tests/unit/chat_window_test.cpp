@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "chat/chat_layout.h"
 #include "chat/chat_session.h"
+#include "chat/text_library.h"
 #include "console/door_console.h"
 #include "console/status_line.h"
 #include "platform/files.h"
@@ -18,13 +20,8 @@ class ChatWindowTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    activeChat = &session;
     sessionInfo.sysopName = "Sam Sysop";
     callerInfo.userName = "John Smith";
-  }
-  void TearDown() override {
-    activeChat = nullptr;
-    DoorTest::TearDown();
   }
 
   ChatWindow& Window(uint8_t left, uint8_t right, uint8_t top, uint8_t bottom) {
@@ -32,12 +29,12 @@ class ChatWindowTest : public DoorTest {
     SetGeometry(w, {left, right, top, bottom});
     FillColourTable(w.colours, kSysopColour);
     EmptyWindow(w);
-    MoveCursor(left, top);
+    MoveCursor(door, left, top);
     return w;
   }
 
-  static void Type(ChatWindow& w, std::string_view keys) {
-    for (char c : keys) TypeChar(w, static_cast<uint8_t>(c), false);
+  void Type(ChatWindow& w, std::string_view keys) {
+    for (char c : keys) TypeChar(door, session, w, static_cast<uint8_t>(c), false);
   }
 
   std::string Row(int row) const { return ScreenRow(row); }
@@ -79,7 +76,7 @@ TEST_F(ChatWindowTest, WordCrossingTheRightEdgeMovesToTheNextRow) {
 TEST_F(ChatWindowTest, NextRowGivesTheFinishedLineForTheLog) {
   ChatWindow& w = Window(1, 20, 2, 5);
   Type(w, "one two three four");
-  WindowLine finished = NextRow(w, false, false);
+  WindowLine finished = NextRow(door, w, false, false);
   EXPECT_EQ(finished.view(), "one two three four");
   Type(w, "abcdefgh ijklmnopqrstu");
   EXPECT_EQ(ShownText(w, 3), "abcdefgh ");
@@ -142,7 +139,7 @@ TEST_F(ChatWindowTest, AvatarScrollGivesBackTheScreenAboveTheStatusLines) {
   callerInfo.avatar = true;
   const std::pair<uint8_t, int> cases[] = {{1, 23}, {10, 25}};
   for (auto [page, bottom] : cases) {
-    status.statusPage = page;
+    door.status.statusPage = page;
     ChatWindow& w = Window(42, 80, 2, 5);
     Type(w, Lines(1, 4));
     EXPECT_EQ(screen.WindowTop(), 1);
@@ -235,7 +232,7 @@ struct ExpansionCase {
 
 TEST_F(ChatWindowTest, WordEndsExpandLibraryKeys) {
   ASSERT_EQ(ReplaceFile(sessionInfo.homeDir.str() + "KALVOR.LIB", "brb be right back\r\n"), kDosOk);
-  LoadLibrary();
+  LoadLibrary(door, session.library);
   GoRemote();
   const ExpansionCase cases[] = {
       {"brb.", "be right back.", true},
@@ -261,7 +258,7 @@ TEST_F(ChatWindowTest, WordEndsExpandLibraryKeys) {
     // The key is erased character by character on the caller's screen too.
     EXPECT_EQ(TakeSent().find("\b \b\b \b\b \b") != std::string::npos, c.expanded) << c.keys;
   }
-  FreeLibrary();
+  FreeLibrary(session.library);
 }
 
 TEST_F(ChatWindowTest, CtrlYLeavesAMarginOfBlanks) {
@@ -276,11 +273,11 @@ TEST_F(ChatWindowTest, CtrlRRedrawsTheChatWithTheCursorInThisWindow) {
   SetDefaultGeometry(session);
   EmptyWindow(session.sysopWindow);
   EmptyWindow(session.callerWindow);
-  RedrawChat(session, false);
+  RedrawChat(door, session, false);
   Type(session.sysopWindow, "hello");
-  TypeChar(session.callerWindow, 'x', false);
+  TypeChar(door, session, session.callerWindow, 'x', false);
   screen.ClearWindow();
-  TypeChar(session.sysopWindow, 18, false);
+  TypeChar(door, session, session.sysopWindow, 18, false);
   EXPECT_EQ(Row(1).substr(0, 10), " Sam Sysop");
   EXPECT_EQ(Row(2), "hello");
   EXPECT_EQ(Row(13), "x");
@@ -303,13 +300,13 @@ TEST_F(ChatWindowTest, EntriesWithBit7HaveTheirOwnColours) {
   FillColourTable(table, 0x1E);
   for (const auto& c : cases) {
     table['A'] = c.entry;
-    SetCharColour(table, 'A');
-    EXPECT_EQ(console.currentForeground, c.foreground) << int(c.entry);
-    EXPECT_EQ(console.currentBackground, c.background) << int(c.entry);
+    SetCharColour(door, table, 'A');
+    EXPECT_EQ(door.console.currentForeground, c.foreground) << int(c.entry);
+    EXPECT_EQ(door.console.currentBackground, c.background) << int(c.entry);
   }
   table[0] = 0x8C;
-  SetCharColour(table, 0);
-  EXPECT_EQ(console.currentForeground, 14);  // character 0 takes the defaults
+  SetCharColour(door, table, 0);
+  EXPECT_EQ(door.console.currentForeground, 14);  // character 0 takes the defaults
 }
 
 TEST_F(ChatWindowTest, ColourIsSentOnlyWhenItChanges) {
@@ -317,9 +314,9 @@ TEST_F(ChatWindowTest, ColourIsSentOnlyWhenItChanges) {
   ColourTable table;
   FillColourTable(table, kSysopColour);
   table['!'] = 0x8C;
-  WriteColoured(table, "ab");
+  WriteColoured(door, table, "ab");
   EXPECT_EQ(TakeSent(), "\x1B[1;33;40mab");
-  WriteColoured(table, "c!d");
+  WriteColoured(door, table, "c!d");
   EXPECT_EQ(TakeSent(), "c\x1B[1;31;40m!\x1B[1;33;40md");
 }
 
@@ -331,7 +328,7 @@ TEST_F(ChatWindowTest, ATypedKeyCostsOneByteWhenColourAndCursorAreInPlace) {
   Type(w, "b");
   EXPECT_EQ(TakeSent(), "b");
   // With the cursor elsewhere, one move and the character.
-  MoveCursor(1, 1);
+  MoveCursor(door, 1, 1);
   TakeSent();
   Type(w, "c");
   EXPECT_EQ(TakeSent(), "\x1B[2;44Hc");
@@ -363,7 +360,7 @@ TEST_F(ChatWindowTest, RandomKeysKeepTheWindowInItsBounds) {
     for (int i = 0; i < 4000; ++i) {
       uint8_t key = static_cast<uint8_t>(random() % 3 == 0 ? random() % 32 : 32 + random() % 224);
       if (key == 18) continue;  // a redraw each time would only slow this down
-      TypeChar(w, key, false);
+      TypeChar(door, session, w, key, false);
       ASSERT_GE(w.currentRow, w.top);
       ASSERT_LE(w.currentRow, w.bottom);
       for (int r = w.top; r <= w.bottom; ++r) ASSERT_LE(w.lines[r].size(), 81u);

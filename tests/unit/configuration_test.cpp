@@ -92,7 +92,7 @@ TEST_F(ConfigurationTest, EveryFieldAtItsOffset) {
   EXPECT_EQ(record.find_first_not_of('\0', 1095), std::string::npos);
 
   WriteConfig(record);
-  ReadConfiguration();
+  ReadConfiguration(door);
   ExpectSame(chatConfig, full);
   EXPECT_EQ(Logged(), "");
 }
@@ -103,7 +103,7 @@ TEST_F(ConfigurationTest, ShortFieldsAreCleared) {
   small.logPath = "A.LOG";
   WriteConfig(EncodeConfigRecord(small, ""));
   chatConfig.chatLogPath = "OLD";
-  ReadConfiguration();
+  ReadConfiguration(door);
   EXPECT_EQ(chatConfig.messageArea, "MSG:BASE");
   EXPECT_EQ(chatConfig.logPath, "A.LOG");
   EXPECT_EQ(chatConfig.chatLogPath, "");
@@ -115,7 +115,7 @@ TEST_F(ConfigurationTest, LengthBytesBeyondTheFieldAreCut) {
   record.replace(299, 100, std::string(100, 'p'));
   record[703] = '\xC8';   // receiveDir claims 200
   WriteConfig(record);
-  ReadConfiguration();
+  ReadConfiguration(door);
   EXPECT_EQ(chatConfig.chatLogPath, std::string(100, 'p'));
   EXPECT_EQ(chatConfig.logPath, "");
   EXPECT_EQ(chatConfig.receiveDir.size(), 100u);
@@ -143,7 +143,7 @@ TEST_F(ConfigurationTest, FailuresKeepTheStartValues) {
     chatConfig.logPath = "ACT.LOG";
     chatConfig.logStyle = 4;
     c.prepare();
-    ReadConfiguration();
+    ReadConfiguration(door);
     EXPECT_EQ(Logged(), "> 12:00:00  " + c.report + "\r\n") << c.name;
     EXPECT_EQ(ScreenRow(screen.CursorY() - 1), "\xFE " + c.report) << c.name;
     ChatConfig start;
@@ -156,19 +156,19 @@ TEST_F(ConfigurationTest, FailuresKeepTheStartValues) {
 // Before the configuration has named the activity log, its own errors go to
 // the fall-back log, and the start-up knows to leave them on the screen.
 TEST_F(ConfigurationTest, EarlyErrorsGoToTheFallbackLog) {
-  SetActivityLogKnown(false);
-  EXPECT_FALSE(EarlyErrorReported());
-  ReadConfiguration();
-  EXPECT_TRUE(EarlyErrorReported());
+  SetActivityLogKnown(door, false);
+  EXPECT_FALSE(EarlyErrorReported(door));
+  ReadConfiguration(door);
+  EXPECT_TRUE(EarlyErrorReported(door));
   EXPECT_EQ(ReadFileBytes("KVERROR.LOG").bytes, "07-Jan-97 12:00  Configuration not found\r\n");
-  SetActivityLogKnown(true);
-  ReportError("later");
+  SetActivityLogKnown(door, true);
+  ReportError(door, "later");
   EXPECT_EQ(ReadFileBytes("KVERROR.LOG").bytes, "07-Jan-97 12:00  Configuration not found\r\n");
 }
 
 TEST_F(ConfigurationTest, LongerFileIsRead) {
   WriteConfig(EncodeConfigRecord(FullConfig(), "") + "trailing bytes");
-  ReadConfiguration();
+  ReadConfiguration(door);
   ExpectSame(chatConfig, FullConfig());
 }
 

@@ -19,7 +19,7 @@ class DisplayFileTest : public DoorTest {
   void SetUp() override {
     DoorTest::SetUp();
     GoRemote();
-    StartInput();
+    StartInput(door);
   }
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
@@ -56,9 +56,9 @@ TEST_F(DisplayFileTest, ChoosesTheVariantForTheCallersTerminal) {
     callerInfo.ansi = c.ansi;
     callerInfo.screenLines = c.lines;
     TakeSent();
-    EXPECT_EQ(ShowDisplayFile(dir + "/" + c.name, "", ""), !c.shown.empty());
+    EXPECT_EQ(ShowDisplayFile(door, dir + "/" + c.name, "", ""), !c.shown.empty());
     EXPECT_EQ(TakeSent(), c.shown);
-    EXPECT_FALSE(console.remoteOnly);
+    EXPECT_FALSE(door.console.remoteOnly);
   }
 }
 
@@ -67,7 +67,7 @@ TEST_F(DisplayFileTest, SendsTheFileAsItIsAndDrawsItLocally) {
   std::string art = std::string(78, '-') + "\r\n" + "\x1B[1;33;44mYes\x1B[0m\x1A";
   Write("ART.ANS", art);
   keyboard.Type("qq");   // typed before the display: thrown away
-  EXPECT_TRUE(ShowDisplayFile("ART", "", ""));
+  EXPECT_TRUE(ShowDisplayFile(door, "ART", "", ""));
   EXPECT_EQ(TakeSent(), art.substr(0, art.size() - 1));
   EXPECT_EQ(ScreenRow(2), "Yes");
   EXPECT_EQ(screen.At(1, 2).attr, 0x1E);
@@ -103,7 +103,7 @@ TEST_F(DisplayFileTest, StopAndPauseKeys) {
     };
     uint8_t stoppedBy = 0;
     TakeSent();
-    EXPECT_TRUE(ShowDisplayFile("LONG", c.stop, c.pause, &stoppedBy));
+    EXPECT_TRUE(ShowDisplayFile(door, "LONG", c.stop, c.pause, &stoppedBy));
     EXPECT_EQ(TakeSent().size(), c.sentBytes);
     EXPECT_EQ(stoppedBy, c.stoppedBy);
     link.incoming.clear();
@@ -117,17 +117,17 @@ TEST_F(DisplayFileTest, WaitForKeyInTakesKeysFromBothSidesInUpperCase) {
   idle.onWait = [&] {
     if (++waitsBefore == 4) link.Type("y");
   };
-  EXPECT_EQ(WaitForKeyIn("XY"), 'Y');
+  EXPECT_EQ(WaitForKeyIn(door, "XY"), 'Y');
   EXPECT_TRUE(link.incoming.empty());
   keyboard.Type("\r");
-  EXPECT_EQ(WaitForKeyIn("\r"), 13);
+  EXPECT_EQ(WaitForKeyIn(door, "\r"), 13);
 }
 
 class ViewFileTest : public DisplayFileTest {
  protected:
   void SetUp() override {
     DisplayFileTest::SetUp();
-    DrawStatusLine();
+    DrawStatusLine(door);
     // The caller's Enter for the wait at the end.
     idle.onWait = [&] {
       if (link.incoming.empty()) link.Type("\r");
@@ -139,7 +139,7 @@ TEST_F(ViewFileTest, ShowsTheFileTheSysopNames) {
   Write("NEWS.ANS", "\x1B[2JHello caller");
   keyboard.Type("news\r");
   screen.GotoXY(3, 4);
-  ViewFile();
+  ViewFile(door);
   std::string sent = TakeSent();
   EXPECT_NE(sent.find("The SysOp wants to show you something, please hold on..."), std::string::npos);
   EXPECT_NE(sent.find("\x1B[2JHello caller"), std::string::npos);
@@ -148,17 +148,17 @@ TEST_F(ViewFileTest, ShowsTheFileTheSysopNames) {
   EXPECT_EQ(ScreenRow(2), "");
   EXPECT_NE(ScreenRow(25).find("(F9)=Help"), std::string::npos);   // status line drawn again
   EXPECT_EQ(screen.WindowBottom(), 23);
-  EXPECT_FALSE(console.remoteOnly);
+  EXPECT_FALSE(door.console.remoteOnly);
 }
 
 TEST_F(ViewFileTest, FallsBackToTheAscVariantOrReportsTheMissingFile) {
   Write("INFO.ASC", "plain text");
   keyboard.Type("info.ans\r");
-  ViewFile();
+  ViewFile(door);
   EXPECT_NE(TakeSent().find("plain text"), std::string::npos);
 
   keyboard.Type("GONE\r");
-  ViewFile();
+  ViewFile(door);
   bool reported = false;
   for (int row = 1; row <= 23; ++row) reported |= ScreenRow(row).starts_with("Error: GONE.ASC not found");
   EXPECT_TRUE(reported);
@@ -174,7 +174,7 @@ TEST_F(ViewFileTest, SStopsAfterTheCurrentBlock) {
     if (!typed) link.Type("\rs\r");   // Enter for the Ctrl-A, s, Enter at the end
     typed = true;
   };
-  ViewFile();
+  ViewFile(door);
   std::string sent = TakeSent();
   EXPECT_NE(sent.find(std::string(79, 'a')), std::string::npos);
   EXPECT_EQ(sent.find('b'), std::string::npos);
@@ -182,7 +182,7 @@ TEST_F(ViewFileTest, SStopsAfterTheCurrentBlock) {
 
 TEST_F(ViewFileTest, EmptyNameShowsNothing) {
   keyboard.Type("\r");
-  ViewFile();
+  ViewFile(door);
   EXPECT_EQ(ScreenRow(25).find("File to show"), std::string::npos);
   EXPECT_NE(ScreenRow(25).find("(F9)=Help"), std::string::npos);
 }

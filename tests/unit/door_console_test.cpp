@@ -3,6 +3,7 @@
 #include "console/input.h"
 #include "records/caller_info.h"
 #include "records/chat_config.h"
+#include "records/records.h"
 #include "records/session_info.h"
 #include "support/fake_host.h"
 
@@ -45,21 +46,21 @@ TEST_F(DoorConsoleTest, ConvertMarkupKeepsTo255Characters) {
 
 TEST_F(DoorConsoleTest, ColourChangesReachAnAnsiCallerAndTheLocalScreen) {
   GoRemote();
-  SetForeground(3);
+  SetForeground(door, 3);
   EXPECT_EQ(TakeSent(), kEsc + "[0m" + kEsc + "[0;36;40m");
   EXPECT_EQ(screen.Attribute(), 0x03);
-  SetForeground(11);
+  SetForeground(door, 11);
   EXPECT_EQ(TakeSent(), kEsc + "[1;36;40m");
-  SetBackground(1);
+  SetBackground(door, 1);
   EXPECT_EQ(TakeSent(), kEsc + "[0m" + kEsc + "[1;36;44m");
   EXPECT_EQ(screen.Attribute(), 0x1B);
-  SetForeground(16);
-  SetBackground(8);
+  SetForeground(door, 16);
+  SetBackground(door, 8);
   EXPECT_EQ(TakeSent(), "");
   EXPECT_EQ(screen.Attribute(), 0x1B);
-  EXPECT_EQ(console.currentForeground, 11);
-  EXPECT_EQ(console.currentBackground, 1);
-  EXPECT_FALSE(console.remoteOnly);
+  EXPECT_EQ(door.console.currentForeground, 11);
+  EXPECT_EQ(door.console.currentBackground, 1);
+  EXPECT_FALSE(door.console.remoteOnly);
   EXPECT_EQ(ScreenRow(1), "");
 }
 
@@ -79,9 +80,9 @@ TEST_F(DoorConsoleTest, LocalColourChangesKeepTheOtherBits) {
   for (const auto& c : cases) {
     screen.SetAttribute(c.before);
     if (c.foreground)
-      SetForeground(c.colour);
+      SetForeground(door, c.colour);
     else
-      SetBackground(c.colour);
+      SetBackground(door, c.colour);
     EXPECT_EQ(screen.Attribute(), c.after) << int{c.before} << (c.foreground ? " fg " : " bg ") << int{c.colour};
   }
 }
@@ -89,33 +90,33 @@ TEST_F(DoorConsoleTest, LocalColourChangesKeepTheOtherBits) {
 TEST_F(DoorConsoleTest, PlainCallerGetsNoColoursButFormFeeds) {
   GoRemote();
   callerInfo.ansi = false;
-  PutText("abc");
-  SetForeground(14);
-  SetBackground(2);
+  PutText(door, "abc");
+  SetForeground(door, 14);
+  SetBackground(door, 2);
   EXPECT_EQ(screen.Attribute(), 0x07);
-  ClearScreen();
-  ClearToLineEnd();
+  ClearScreen(door);
+  ClearToLineEnd(door);
   EXPECT_EQ(TakeSent(), "abc\x0C\x0C");
   EXPECT_EQ(ScreenRow(1), "");
 }
 
 TEST_F(DoorConsoleTest, LocalSessionSendsNothingButColoursTheScreen) {
-  PutLine("hello");
-  SetForeground(14);
-  MoveCursor(5, 4);
-  ClearScreen();
+  PutLine(door, "hello");
+  SetForeground(door, 14);
+  MoveCursor(door, 5, 4);
+  ClearScreen(door);
   EXPECT_EQ(link.sent, "");
   EXPECT_EQ(screen.Attribute(), 0x07);
-  SetForeground(14);
+  SetForeground(door, 14);
   EXPECT_EQ(screen.Attribute(), 0x0E);
 }
 
 TEST_F(DoorConsoleTest, RemoteOnlyTextSkipsTheLocalScreen) {
   GoRemote();
-  console.remoteOnly = true;
-  PutText("\a\aquiet");
-  console.remoteOnly = false;
-  PutText("seen");
+  door.console.remoteOnly = true;
+  PutText(door, "\a\aquiet");
+  door.console.remoteOnly = false;
+  PutText(door, "seen");
   EXPECT_EQ(TakeSent(), "\a\aquietseen");
   EXPECT_EQ(ScreenRow(1), "seen");
   EXPECT_EQ(screen.BellCount(), 0u);
@@ -137,7 +138,7 @@ TEST_F(DoorConsoleTest, MoveCursorImitatedForPlainCallers) {
   };
   for (const auto& c : cases) {
     screen.GotoXY(c.fromColumn, c.fromRow);
-    MoveCursor(static_cast<uint8_t>(c.toColumn), static_cast<uint8_t>(c.toRow));
+    MoveCursor(door, static_cast<uint8_t>(c.toColumn), static_cast<uint8_t>(c.toRow));
     EXPECT_EQ(TakeSent(), c.sent);
     EXPECT_EQ(screen.CursorX(), c.toColumn);
     EXPECT_EQ(screen.CursorY(), c.toRow < c.fromRow ? c.fromRow : c.toRow);
@@ -146,19 +147,19 @@ TEST_F(DoorConsoleTest, MoveCursorImitatedForPlainCallers) {
 
 TEST_F(DoorConsoleTest, MoveCursorSendsAnsiPositionToTheCaller) {
   GoRemote();
-  MoveCursor(10, 5);
+  MoveCursor(door, 10, 5);
   EXPECT_EQ(TakeSent(), kEsc + "[5;10H");
   EXPECT_EQ(screen.CursorX(), 10);
   EXPECT_EQ(screen.CursorY(), 5);
-  ClearToLineEnd();
+  ClearToLineEnd(door);
   EXPECT_EQ(TakeSent(), kEsc + "[K");
 }
 
 TEST_F(DoorConsoleTest, NoticeLineOnTheChatScreenUsesTheCallersLastLine) {
   GoRemote();
-  console.chatScreenActive = true;
+  door.console.chatScreenActive = true;
   callerInfo.screenLines = 23;
-  NoticeLine(2);
+  NoticeLine(door, 2);
   std::string sent = TakeSent();
   std::string start = kEsc + "[23;1H" + kEsc + "[0m" + kEsc + "[0;37;44m" + kEsc + "[1;33;44m" + kEsc + "[K";
   std::string end = kEsc + "[0m" + kEsc + "[1;33;40m";
@@ -169,7 +170,7 @@ TEST_F(DoorConsoleTest, NoticeLineOnTheChatScreenUsesTheCallersLastLine) {
 
 TEST_F(DoorConsoleTest, NoticeLineElsewhereIsLightRed) {
   GoRemote();
-  NoticeLine(2);
+  NoticeLine(door, 2);
   std::string start = kEsc + "[0m" + kEsc + "[0;37;40m" + kEsc + "[1;31;40m";
   EXPECT_EQ(TakeSent().substr(0, start.size()), start);
   EXPECT_EQ(screen.Attribute(), 0x0C);
@@ -177,37 +178,37 @@ TEST_F(DoorConsoleTest, NoticeLineElsewhereIsLightRed) {
 
 TEST_F(DoorConsoleTest, PagerPromptsEveryPageAndHonoursTheAnswer) {
   GoRemote();
-  console.morePromptText = "More";
-  console.moreYesKey = 'Y';
-  console.moreNoKey = 'N';
-  StartPaging(21, 14);
-  for (int i = 0; i < 20; ++i) PutLine("x");
+  door.console.morePromptText = "More";
+  door.console.moreYesKey = 'Y';
+  door.console.moreNoKey = 'N';
+  StartPaging(door, 21, 14);
+  for (int i = 0; i < 20; ++i) PutLine(door, "x");
   EXPECT_EQ(TakeSent().find("More"), std::string::npos);
   link.Type("q\r");  // q is no answer; Enter continues
-  PutLine("x");
+  PutLine(door, "x");
   std::string sent = TakeSent();
   std::string prompt = "More (Y/n)";
   std::string erase = std::string(10, '\b') + std::string(10, ' ') + std::string(10, '\b');
   EXPECT_NE(sent.find(prompt + erase), std::string::npos) << sent;
-  EXPECT_FALSE(console.pagerStopped);
-  EXPECT_EQ(console.lineCount, 0);
-  EXPECT_EQ(console.currentForeground, 7);
+  EXPECT_FALSE(door.console.pagerStopped);
+  EXPECT_EQ(door.console.lineCount, 0);
+  EXPECT_EQ(door.console.currentForeground, 7);
 
-  for (int i = 0; i < 20; ++i) PutLine("x");
+  for (int i = 0; i < 20; ++i) PutLine(door, "x");
   link.Type("n");  // the caller's answer is upper-cased
-  PutLine("x");
+  PutLine(door, "x");
   EXPECT_NE(TakeSent().find(prompt), std::string::npos);
-  EXPECT_TRUE(console.pagerStopped);
-  StopPaging();
-  EXPECT_FALSE(console.paging);
-  EXPECT_FALSE(console.pagerStopped);
+  EXPECT_TRUE(door.console.pagerStopped);
+  StopPaging(door);
+  EXPECT_FALSE(door.console.paging);
+  EXPECT_FALSE(door.console.pagerStopped);
 }
 
 TEST_F(DoorConsoleTest, PagerWithoutPromptTextWaitsForEnter) {
   GoRemote();
-  StartPaging(1, 14);
+  StartPaging(door, 1, 14);
   keyboard.Type("yn\r");
-  PutLine("x");
+  PutLine(door, "x");
   EXPECT_EQ(TakeSent(), "x\r\n" + kEsc + "[1;33;40m" + kEsc + "[0m" + kEsc + "[1;33;40m" +
                             std::string(" (\0/\0)", 6) + std::string(6, '\b') + std::string(6, ' ') +
                             std::string(6, '\b') + kEsc + "[0m" + kEsc + "[0;37;40m" + kEsc + "[0m" +
@@ -215,37 +216,37 @@ TEST_F(DoorConsoleTest, PagerWithoutPromptTextWaitsForEnter) {
   EXPECT_TRUE(keyboard.keys.empty());
 }
 
-TEST_F(DoorConsoleTest, StartClearsTheCallerAndSetsTheGreeting) {
+TEST_F(DoorConsoleTest, ANewSessionStartsWithAnEmptyCallerAndConsole) {
   callerInfo.userName = "Someone";
   callerInfo.ansi = false;
   callerInfo.screenLines = 50;
-  console.remoteOnly = true;
-  StartDoorConsole();
+  ResetRecords();
   EXPECT_EQ(callerInfo.userName, "");
   EXPECT_TRUE(callerInfo.ansi);
   EXPECT_EQ(callerInfo.screenLines, 23);
-  EXPECT_FALSE(console.remoteOnly);
-  EXPECT_EQ(greetingLine, "Hi \x13" "3!");
+  DoorConsole fresh(host);
+  EXPECT_FALSE(fresh.console.remoteOnly);
+  EXPECT_EQ(fresh.console.currentForeground, 7);
 }
 
 TEST_F(DoorConsoleTest, LocalHelpersDrawOnlyLocally) {
   GoRemote();
-  SetLocalColour(14, 1);
-  LocalWriteLine("sysop");
-  LocalWrite("only");
+  SetLocalColour(door, 14, 1);
+  LocalWriteLine(door, "sysop");
+  LocalWrite(door, "only");
   EXPECT_EQ(link.sent, "");
   EXPECT_EQ(ScreenRow(1), "sysop");
   EXPECT_EQ(ScreenRow(2), "only");
   EXPECT_EQ(screen.At(1, 2).attr, 0x1E);
-  SetLocalColour(0x1F, 0x0F);  // out-of-range bits are dropped, never blink
+  SetLocalColour(door, 0x1F, 0x0F);  // out-of-range bits are dropped, never blink
   EXPECT_EQ(screen.Attribute(), 0x7F);
 }
 
 TEST_F(DoorConsoleTest, ScreenSizeComesFromTheLocalWindow) {
   screen.Resize(132, 50);
-  TakeScreenSize();
-  EXPECT_EQ(console.screenColumns, 132);
-  EXPECT_EQ(console.screenRows, 50);
+  TakeScreenSize(door);
+  EXPECT_EQ(door.console.screenColumns, 132);
+  EXPECT_EQ(door.console.screenRows, 50);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST_F(DosShellTest, ShellGetsTheConsoleAndThePromptThatSaysHowToComeBack) {
     if (c.oldPrompt) processes.variables["PROMPT"] = *c.oldPrompt;
     else processes.variables.erase("PROMPT");
     screen.Write("before the shell");
-    DosShell();
+    DosShell(door);
     ASSERT_EQ(processes.runs.size(), 1u);
     EXPECT_EQ(processes.runs[0].arguments, std::vector<std::string>{"/bin/sh"});
     EXPECT_EQ(processes.runs[0].terminal, ProgramRun::Terminal::kLocal);
@@ -61,7 +61,7 @@ TEST_F(DosShellTest, ShellGetsTheConsoleAndThePromptThatSaysHowToComeBack) {
 
 TEST_F(DosShellTest, WithoutAConsoleThereIsNoShell) {
   keyboard.programTerminal = LocalConsole::ProgramTerminal::kNone;
-  DosShell();
+  DosShell(door);
   EXPECT_TRUE(processes.runs.empty());
   EXPECT_EQ(ScreenRow(25), "No DOS shell without a local console");
   EXPECT_NE(LogText().find("No DOS shell without a local console"), std::string::npos);
@@ -70,7 +70,7 @@ TEST_F(DosShellTest, WithoutAConsoleThereIsNoShell) {
 
 TEST_F(DosShellTest, MissingCommandProcessorIsReportedAndTheDoorGoesOn) {
   processes.variables["COMSPEC"] = "/nowhere/command.com";
-  DosShell();
+  DosShell(door);
   EXPECT_TRUE(processes.runs.empty());
   EXPECT_NE(LogText().find("/nowhere/command.com not found!"), std::string::npos);
   EXPECT_NE(LogText().find("SysOp back from DOS"), std::string::npos);

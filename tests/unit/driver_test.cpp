@@ -27,7 +27,7 @@ class DriverTest : public DoorTest {
   // Runs the whole session; it always ends through EndProgram with code 0.
   void Run(std::vector<std::string> arguments = {}) {
     try {
-      RunSession(tempDir + "/kalvor", arguments);
+      RunSession(host, tempDir + "/kalvor", arguments);
       ADD_FAILURE() << "the session returned instead of ending the program";
     } catch (const DoorExit& exit) {
       EXPECT_EQ(exit.code, 0);
@@ -91,9 +91,7 @@ class ScreenAtFirstTone : public Speaker {
 
 TEST_F(DriverTest, BannerOnTheLocalScreen) {
   ScreenAtFirstTone atTone(screen);
-  Host host = TheHost();
   host.speaker = &atTone;
-  SetHost(host);
   Run();
   ASSERT_TRUE(atTone.taken);
   const TextScreen& s = atTone.copy;
@@ -131,7 +129,7 @@ TEST_F(DriverTest, LocalStartSendsNothingAndChimesTwice) {
         EXPECT_EQ(speaker.events[round * 18 + i * 2 + 2].ms - off.ms, offMs[i]);
       }
     }
-  // Between the rounds: the last silence and WaitSeconds(1), 18 ticks.
+  // Between the rounds: the last silence and WaitSeconds(door, 1), 18 ticks.
   uint64_t gap = speaker.events[18].ms - speaker.events[17].ms;
   EXPECT_GE(gap, 60u + 934u);
   EXPECT_LE(gap, 60u + 1010u);
@@ -156,7 +154,7 @@ TEST_F(DriverTest, HomeDirectoryIsTheProgramsDirectory) {
       {"/opt/bbs/node1/kalvor", "/opt/bbs/node1/"}, {"/kalvor", "/"}, {"kalvor", ""}};
   for (const auto& [path, home] : cases) {
     try {
-      RunSession(path, {});
+      RunSession(host, path, {});
     } catch (const DoorExit&) {
     }
     EXPECT_EQ(sessionInfo.homeDir, home);

@@ -13,7 +13,7 @@ class EditLineTest : public DoorTest {
   void SetUp() override {
     DoorTest::SetUp();
     GoRemote();
-    StartInput();
+    StartInput(door);
   }
 };
 
@@ -42,7 +42,7 @@ TEST_F(EditLineTest, CallerTypesALineBothScreensShow) {
     TakeSent();
     link.Type(c.typed);
     Text<255> text(c.start);
-    EditLine(text, c.max);
+    EditLine(door, text, c.max);
     EXPECT_EQ(text.str(), c.result);
     EXPECT_EQ(TakeSent(), c.sent);
   }
@@ -62,9 +62,9 @@ TEST_F(EditLineTest, SysopAndCallerTypingTogetherLoseNoKey) {
   };
   keyboard.TypeExtended(0x3C);   // F2 meanwhile: the page changes, the line does not
   Text<255> text;
-  EditLine(text, 20);
+  EditLine(door, text, 20);
   EXPECT_EQ(text.str(), "1a2b3c4d");
-  EXPECT_EQ(status.statusPage, 2);
+  EXPECT_EQ(door.status.statusPage, 2);
 }
 
 TEST_F(EditLineTest, LocalLineOffersItsValueAsADefault) {
@@ -89,7 +89,7 @@ TEST_F(EditLineTest, LocalLineOffersItsValueAsADefault) {
     keyboard.keys.clear();
     keyboard.Type(c.typed);
     Text<255> text(c.start);
-    EditLocalLine(text, c.max);
+    EditLocalLine(door, text, c.max);
     EXPECT_EQ(text.str(), c.result);
     EXPECT_EQ(ScreenRow(1), c.result);
   }
@@ -105,11 +105,11 @@ TEST_F(EditLineTest, LocalLineSleepsWithoutWatchingTheCaller) {
     if (idle.waits % 3 == 0 && next < typed.size()) keyboard.Type(typed.substr(next++, 1));
   };
   Text<255> text = "1";
-  EditLocalLine(text, 3);
+  EditLocalLine(door, text, 3);
   EXPECT_EQ(text.str(), "77");
   EXPECT_EQ(link.incoming.size(), 6u);
   EXPECT_GE(idle.waits, 9);
   link.incoming.clear();
-  EXPECT_THROW(KeyWaiting(), DoorExit);
+  EXPECT_THROW(KeyWaiting(door), DoorExit);
 }
 }  // namespace

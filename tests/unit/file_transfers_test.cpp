@@ -71,7 +71,7 @@ TEST_F(TransferTest, TemplatesExpand) {
 
 TEST_F(TransferTest, SendRunsTheProtocolWithTheTypedFiles) {
   keyboard.Type("a.zip \"b c.zip\"\r");
-  SendFiles();
+  SendFiles(door);
   EXPECT_EQ(Arguments(), (std::vector<std::string>{protocol, "-s", "a.zip", "b c.zip"}));
   EXPECT_EQ(link.opens, 1);  // the line is set up again after the run
   EXPECT_NE(TakeSent().find("The SysOp is going to send you a file"), std::string::npos);
@@ -94,14 +94,14 @@ TEST_F(TransferTest, NothingRunsWithoutAnswerTemplateOrCaller) {
     sessionInfo.remote = c.remote;
     chatConfig.sendCommand = c.sendCommand;
     Answer(c.answer);
-    SendFiles();
+    SendFiles(door);
     EXPECT_TRUE(processes.runs.empty()) << c.what;
     EXPECT_EQ(promptRow.rfind("File(s) to send : ", 0), 0u) << c.what;
   }
 }
 
 TEST_F(TransferTest, ReceiveRunsInTheDownloadDirectoryAndComesBack) {
-  ReceiveFiles(true);  // automatic: nothing is asked
+  ReceiveFiles(door, true);  // automatic: nothing is asked
   EXPECT_EQ(Arguments(), (std::vector<std::string>{protocol, "-r", download}));
   EXPECT_EQ(runDirectory, download);
   EXPECT_EQ(CurrentDirectory(), tempDir);
@@ -111,7 +111,7 @@ TEST_F(TransferTest, ReceiveRunsInTheDownloadDirectoryAndComesBack) {
   std::string other = tempDir + "/other";
   mkdir(other.c_str(), 0755);
   Answer(std::string(download.size(), '\b') + other + "\r");  // the hot-key edits it
-  ReceiveFiles(false);
+  ReceiveFiles(door, false);
   EXPECT_EQ(Arguments(1), (std::vector<std::string>{protocol, "-r", other}));
   EXPECT_EQ(runDirectory, other);
   EXPECT_EQ(promptRow.rfind("Directory : " + download, 0), 0u);
@@ -124,7 +124,7 @@ TEST_F(TransferTest, UnusableDownloadDirectorySkipsTheRun) {
   for (const std::string& directory : {tempDir + "/missing", tempDir + "/file", locked}) {
     if (directory == locked && access(locked.c_str(), W_OK) == 0) continue;  // root writes anyway
     chatConfig.receiveDir = directory;
-    ReceiveFiles(true);
+    ReceiveFiles(door, true);
     EXPECT_TRUE(processes.runs.empty()) << directory;
     EXPECT_NE(LogText().find("Cannot receive into " + directory), std::string::npos) << directory;
     EXPECT_EQ(CurrentDirectory(), tempDir);

@@ -20,14 +20,11 @@ class GreetingTest : public DoorTest {
   }
   void WriteGreetings(const std::string& text) { std::ofstream(tempDir + "/KALVOR.hlo", std::ios::binary) << text; }
   // The line the draw gives at this clock time, computed as the door draws.
-  static uint16_t Draw(uint16_t count) {
-    SeedRandomFromClock();
-    return RandomBelow(count);
-  }
+  uint16_t Draw(uint16_t count) { return RandomFromClock(clock).Below(count); }
   std::string ChooseAt(int step) {
     clock.Set(step / 6000 % 24, step / 100 % 60, step % 60, step % 100);
     greetingLine = kStartGreeting;
-    ChooseGreetingLine();
+    ChooseGreetingLine(door);
     return greetingLine.str();
   }
 };

@@ -22,7 +22,7 @@ class HangUpTest : public DoorTest {
 
 TEST_F(HangUpTest, LocalSessionEndsWithoutTouchingTheLine) {
   try {
-    HangUp();
+    HangUp(door);
     FAIL() << "HangUp returned";
   } catch (const DoorExit& e) {
     EXPECT_EQ(e.code, 0);
@@ -33,13 +33,13 @@ TEST_F(HangUpTest, LocalSessionEndsWithoutTouchingTheLine) {
 
 TEST_F(HangUpTest, RemoteSessionWaitsForTheCarrierToDrop) {
   GoRemote();
-  HangUp();   // the carrier is still there: back to what the door was doing
+  HangUp(door);   // the carrier is still there: back to what the door was doing
   EXPECT_TRUE(link.dtrDropped);
   EXPECT_TRUE(Logged());
 
   link.carrier = false;
   link.dtrDropped = false;
-  EXPECT_THROW(HangUp(), DoorExit);
+  EXPECT_THROW(HangUp(door), DoorExit);
   EXPECT_TRUE(link.dtrDropped);
 }
 
@@ -68,11 +68,11 @@ TEST_F(HangUpTest, SecurityChangeOnTheBottomRow) {
     callerInfo.securityKnown = false;
     keyboard.keys.clear();
     keyboard.Type(c.typed);
-    DrawStatusLine();
+    DrawStatusLine(door);
     screen.GotoXY(6, 7);
-    console.currentForeground = 14;
-    console.currentBackground = 1;
-    ChangeSecurity();
+    door.console.currentForeground = 14;
+    door.console.currentBackground = 1;
+    ChangeSecurity(door);
     EXPECT_EQ(callerInfo.security, c.level);
     EXPECT_EQ(callerInfo.securityKnown, c.known);
     EXPECT_EQ(screen.CursorX(), 6);

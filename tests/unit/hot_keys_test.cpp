@@ -12,14 +12,14 @@ class HotKeysTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    StartInput();
+    StartInput(door);
     callerInfo.userName = "John Smith";
   }
   // The key the waiting loop sees for one extended key from the sysop.
   uint8_t Press(uint8_t scanCode) {
     keyboard.TypeExtended(scanCode);
-    EXPECT_TRUE(KeyWaiting());
-    return GetKey();
+    EXPECT_TRUE(KeyWaiting(door));
+    return GetKey(door);
   }
 };
 
@@ -43,20 +43,20 @@ TEST_F(HotKeysTest, FunctionKeysChooseTheStatusPage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.page));
     EXPECT_EQ(Press(c.scan), 255);
-    EXPECT_EQ(status.statusPage, c.page);
+    EXPECT_EQ(door.status.statusPage, c.page);
     EXPECT_EQ(ScreenRow(24).substr(0, c.firstRow.size()), c.firstRow);
   }
   EXPECT_EQ(Press(0x44), 255);   // F10
-  EXPECT_EQ(status.statusPage, 10);
+  EXPECT_EQ(door.status.statusPage, 10);
   EXPECT_EQ(screen.WindowBottom(), 25);
   EXPECT_EQ(Press(0x68), 255);   // Alt-F1
-  EXPECT_TRUE(status.autoZmodemReceive);
+  EXPECT_TRUE(door.status.autoZmodemReceive);
 }
 
 TEST_F(HotKeysTest, KeysWithoutAnActionGiveTheLoopNoKey) {
   for (uint8_t scan : {0x48, 0x50, 0x54, 0x01}) {
     EXPECT_EQ(Press(scan), 255) << int(scan);
-    EXPECT_EQ(status.statusPage, 1);
+    EXPECT_EQ(door.status.statusPage, 1);
   }
   EXPECT_EQ(TakeSent(), "");
 }
@@ -66,13 +66,13 @@ TEST_F(HotKeysTest, AltHHangsUpAndAltSChangesTheLevel) {
   callerInfo.security = 20;
   keyboard.TypeExtended(0x1F);
   keyboard.Type("90\r");
-  ASSERT_TRUE(KeyWaiting());
-  EXPECT_EQ(GetKey(), 255);
+  ASSERT_TRUE(KeyWaiting(door));
+  EXPECT_EQ(GetKey(door), 255);
   EXPECT_EQ(callerInfo.security, 90);
 
   keyboard.TypeExtended(0x23);
-  ASSERT_TRUE(KeyWaiting());
-  EXPECT_THROW(GetKey(), DoorExit);   // a local session ends at once
+  ASSERT_TRUE(KeyWaiting(door));
+  EXPECT_THROW(GetKey(door), DoorExit);   // a local session ends at once
 }
 
 TEST_F(HotKeysTest, AltTAndAltGStartTheTransfers) {
@@ -87,18 +87,18 @@ TEST_F(HotKeysTest, AltTAndAltGStartTheTransfers) {
   for (const Case& c : cases) {
     keyboard.TypeExtended(c.scan);
     keyboard.Type("\r");
-    ASSERT_TRUE(KeyWaiting());
-    EXPECT_EQ(GetKey(), 255);
+    ASSERT_TRUE(KeyWaiting(door));
+    EXPECT_EQ(GetKey(door), 255);
     EXPECT_NE(screen.RowText(1).find(c.notice), std::string::npos) << int(c.scan);
-    LocalScreen().ClearWindow();
+    LocalScreen(door).ClearWindow();
   }
 }
 
 TEST_F(HotKeysTest, AltVAsksForAFileToShow) {
   keyboard.TypeExtended(0x2F);
   keyboard.Type("\r");   // no name: nothing is shown
-  ASSERT_TRUE(KeyWaiting());
-  EXPECT_EQ(GetKey(), 255);
+  ASSERT_TRUE(KeyWaiting(door));
+  EXPECT_EQ(GetKey(door), 255);
   EXPECT_NE(ScreenRow(1).find("The SysOp wants to show you something"), std::string::npos);
 }
 }  // namespace

@@ -43,7 +43,7 @@ class LanguageTest : public DoorTest {
   bool Choose(const std::string& languageName) {
     sessionInfo.languageName = languageName;
     languageTable = LanguageTable{};
-    return ChooseLanguage();
+    return ChooseLanguage(door);
   }
 };
 
@@ -83,15 +83,15 @@ TEST_F(LanguageTest, BuiltInTable) {
 
 TEST_F(LanguageTest, ShowTextWritesMarkedText) {
   GoRemote();
-  textShownFromFile = true;
-  showText(7, false);
-  EXPECT_FALSE(textShownFromFile);
+  door.textShownFromFile = true;
+  showText(door, 7, false);
+  EXPECT_FALSE(door.textShownFromFile);
   std::string without = TakeSent();
   EXPECT_NE(without.find("Chat mode ended."), std::string::npos);
   EXPECT_EQ(without.find('\x03'), std::string::npos);  // the colour code was translated
-  showText(7, true);
+  showText(door, 7, true);
   EXPECT_EQ(TakeSent(), without + "\r\n");
-  showText(35, true);  // no such text
+  showText(door, 35, true);  // no such text
   EXPECT_EQ(TakeSent(), "");
 }
 
@@ -102,19 +102,19 @@ TEST_F(LanguageTest, ShowTextNamingAFile) {
   std::ofstream(tempDir + "/text/WELCOME.ASC") << "Welcome to the page\r\n";
   languageTable.texts[0] = tempDir + "/text/";
   languageTable.texts[33] = "@WELCOME";
-  status.statusPage = 3;
-  showText(33, true);
-  EXPECT_TRUE(textShownFromFile);
+  door.status.statusPage = 3;
+  showText(door, 33, true);
+  EXPECT_TRUE(door.textShownFromFile);
   EXPECT_NE(TakeSent().find("Welcome to the page"), std::string::npos);
-  EXPECT_EQ(status.statusPage, 3);
+  EXPECT_EQ(door.status.statusPage, 3);
   EXPECT_EQ(screen.WindowBottom(), 23);  // the status area is back
 
   // A file that is not there leaves the flag as it was.
   languageTable.texts[33] = "@MISSING";
   for (bool before : {false, true}) {
-    textShownFromFile = before;
-    showText(33, false);
-    EXPECT_EQ(textShownFromFile, before);
+    door.textShownFromFile = before;
+    showText(door, 33, false);
+    EXPECT_EQ(door.textShownFromFile, before);
   }
   EXPECT_EQ(TakeSent(), "");
 }

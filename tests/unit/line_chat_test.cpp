@@ -1,3 +1,4 @@
+#include "chat/chat.h"
 #include "console/door_console.h"
 #include "console/status_line.h"
 #include "platform/files.h"
@@ -34,7 +35,7 @@ TEST_F(LineChatTest, LinesAreLoggedWhenTheyReach79CharactersAndTheWordIsLoggedAg
     DeleteFile("CHAT.LOG");
     Sysop(c.typed);
     SysopEnds();
-    RunChat(false, ChatWiring());
+    RunTheChat(false);
     EXPECT_EQ(LoggedLines(), c.logged);
   }
 }
@@ -58,7 +59,7 @@ TEST_F(LineChatTest, WrappedWordStandsOnceAtTheStartOfTheNewLine) {
       EXPECT_EQ(ScreenRow(startRow + 1), c.row2) << c.typed.substr(70);
       keyboard.Type("\x1B");
     });
-    RunChat(false, ChatWiring());
+    RunTheChat(false);
   }
 }
 
@@ -66,7 +67,7 @@ TEST_F(LineChatTest, TypingIsLoggedPerLineAndOnlyPrintableCharactersCount) {
   Caller("hel\x01\x7F\xE9lo\x1B\r");
   Sysop("hi\tthere\r\r");
   SysopEnds();
-  RunChat(false, ChatWiring());
+  RunTheChat(false);
   EXPECT_EQ(LoggedLines(), "?\?> hello|?\?> hithere|");
 }
 
@@ -84,7 +85,7 @@ TEST_F(LineChatTest, BackspaceOnAnEmptyLineSendsNothing) {
     EXPECT_EQ(TakeSent(), "");
     keyboard.Type("\x1B");
   });
-  RunChat(false, ChatWiring());
+  RunTheChat(false);
 }
 
 TEST_F(LineChatTest, EachSideTypesInItsOwnColour) {
@@ -98,34 +99,34 @@ TEST_F(LineChatTest, EachSideTypesInItsOwnColour) {
     EXPECT_EQ(screen.At(2, startRow).attr, 11);
     keyboard.Type("\x1B");
   });
-  RunChat(false, ChatWiring());
+  RunTheChat(false);
 }
 
 TEST_F(LineChatTest, HotKeysStayServedAndArriveAsNothing) {
   SysopExtended(0x3D);  // F3
   Then([this] {
-    EXPECT_EQ(status.statusPage, 3);
+    EXPECT_EQ(door.status.statusPage, 3);
     EXPECT_EQ(screen.CursorX(), 1);
     keyboard.Type("\x1B");
   });
-  RunChat(false, ChatWiring());
+  RunTheChat(false);
 }
 
 TEST_F(LineChatTest, ZmodemTriggerInTheLineChat) {
   Caller("\x18" "B00\r");
   Then([this] {
-    status.autoZmodemReceive = true;
+    door.status.autoZmodemReceive = true;
     TakeSent();
     link.Type("\x18" "B00");
   });
   Then([this] {
     // The notice, and the screen cleared after the receive.
     EXPECT_EQ(TakeSent(), "B0The SysOp is waiting for you to send a file...\r\n\x0C\x0C");
-    EXPECT_EQ(activeChat->triggerWindow, "    ");
-    EXPECT_EQ(activeChat->lineBuffer, "B0");
+    EXPECT_EQ(chat.triggerWindow, "    ");
+    EXPECT_EQ(chat.lineBuffer, "B0");
     keyboard.Type("\x1B");
   });
-  RunChat(false, ChatWiring());
+  RunTheChat(false);
   EXPECT_EQ(LoggedLines(), "?\?> B00|");
 }
 

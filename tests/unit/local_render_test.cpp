@@ -124,9 +124,9 @@ class ConsoleRenderTest : public DoorTest {
   // As the door's callers do: the bytes go to the caller only, the local
   // screen is drawn by the renderer.
   void Render(std::string_view text) {
-    console.remoteOnly = true;
-    LocalRender(text);
-    console.remoteOnly = false;
+    door.console.remoteOnly = true;
+    LocalRender(door, text);
+    door.console.remoteOnly = false;
   }
   unsigned Tones() const {
     unsigned n = 0;
@@ -169,9 +169,9 @@ TEST_F(ConsoleRenderTest, CtrlAWaitsForEnterFromEitherSide) {
 }
 
 TEST_F(ConsoleRenderTest, PassedOnLineEndsCountForThePager) {
-  StartPaging(100, 14);
+  StartPaging(door, 100, 14);
   Render("a\r\nb\r\n@@Mc");   // the CR of the code is no passed-on line end
-  EXPECT_EQ(console.lineCount, 2);
+  EXPECT_EQ(door.console.lineCount, 2);
   EXPECT_EQ(TakeSent(), "a\r\nb\r\n\r@@c");
 }
 }  // namespace

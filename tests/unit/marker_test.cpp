@@ -15,26 +15,27 @@ class MarkerTest : public PageTest {
     chatConfig.useMarkerFile = true;
   }
   bool MarkerThere() { return FileExists("KALVOR.USE"); }
+  PageMarker marker;
 };
 
 TEST_F(MarkerTest, OnlyTheNodeThatCreatedTheMarkerDeletesIt) {
-  EXPECT_EQ(ClaimMarker(), MarkerClaim::created);
+  EXPECT_EQ(ClaimMarker(marker), MarkerClaim::created);
   EXPECT_TRUE(MarkerThere());
-  EXPECT_EQ(ClaimMarker(), MarkerClaim::otherNodePaging);  // a second node
-  ReleaseMarker();
+  EXPECT_EQ(ClaimMarker(marker), MarkerClaim::otherNodePaging);  // a second node
+  ReleaseMarker(marker);
   EXPECT_FALSE(MarkerThere());
 
   // Found in any letter case, and left alone.
   WriteFile("kalvor.use", "");
-  EXPECT_EQ(ClaimMarker(), MarkerClaim::otherNodePaging);
-  ReleaseMarker();
+  EXPECT_EQ(ClaimMarker(marker), MarkerClaim::otherNodePaging);
+  ReleaseMarker(marker);
   EXPECT_TRUE(FileExists("kalvor.use"));
   DeleteFile("kalvor.use");
 
   // A directory where it cannot be made: the page goes on without one.
   sessionInfo.homeDir = tempDir + "/missing/";
-  EXPECT_EQ(ClaimMarker(), MarkerClaim::failed);
-  ReleaseMarker();
+  EXPECT_EQ(ClaimMarker(marker), MarkerClaim::failed);
+  ReleaseMarker(marker);
 }
 
 TEST_F(MarkerTest, EveryEndOfThePageDeletesTheMarkerItCreated) {
@@ -120,30 +121,28 @@ TEST_F(MarkerTest, TheDoorEndingDuringAPageDeletesTheMarker) {
       link.Type("need some help\r");
     else
       keyboard.Type("need some help\r");
-    EXPECT_THROW(pageSysop(PageWiring()), DoorExit);
+    EXPECT_THROW(pageSysop(door, PageWiring()), DoorExit);
     EXPECT_LT(Elapsed() - from, 2000u);
     EXPECT_FALSE(MarkerThere());
-    ClaimMarker();  // the next page owns it again
+    EXPECT_EQ(ClaimMarker(marker), MarkerClaim::created);  // the next page owns it again
     EXPECT_TRUE(MarkerThere());
-    ReleaseMarker();
+    ReleaseMarker(marker);
   }
 }
 
-std::vector<int> ran;
-void First() { ran.push_back(1); }
-void Second() { ran.push_back(2); }
-void Third() { ran.push_back(3); }
-
 TEST(ProgramEnd, CleanUpsRunNewestFirstEachOnce) {
-  ran.clear();
-  AtProgramEnd(First);
-  AtProgramEnd(Second);
-  AtProgramEnd(First);
-  AtProgramEnd(Third);
-  ForgetAtProgramEnd(Second);
+  std::vector<int> ran;
+  (void)AtProgramEnd([&ran] { ran.push_back(1); });
+  const int second = AtProgramEnd([&ran] { ran.push_back(2); });
+  (void)AtProgramEnd([&ran] { ran.push_back(3); });
+  static std::vector<int>* once = &ran;
+  auto four = [] { once->push_back(4); };
+  AtProgramEnd(+four);
+  AtProgramEnd(+four);   // a function is added once
+  ForgetAtProgramEnd(second);
   RunProgramEndCleanups();
   RunProgramEndCleanups();
-  EXPECT_EQ(ran, (std::vector<int>{3, 1}));
+  EXPECT_EQ(ran, (std::vector<int>{4, 3, 1}));
 }
 
 }  // namespace

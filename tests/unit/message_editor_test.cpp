@@ -35,7 +35,7 @@ class MessageEditorTest : public DoorTest {
   std::optional<Lines> Edit(const std::string& typed) {
     idleWaits = 0;
     link.Type(typed);
-    return RunLineEditor();
+    return RunLineEditor(door);
   }
   int idleWaits = 0;
 };
@@ -172,7 +172,7 @@ class PostingTest : public DoorTest {
     chatConfig.logStyle = 4;
     clock.Set(9, 5, 30);  // 1997-01-07
   }
-  LeftMessage Message() { return NewMessage("Mary Jones", "John Smith", "need help", "JAM:/bbs/sysop"); }
+  LeftMessage Message() { return NewMessage(door, "Mary Jones", "John Smith", "need help", "JAM:/bbs/sysop"); }
   std::vector<std::string> BodyCalls() const {
     std::vector<std::string> body;
     for (const std::string& call : library.message.calls)
@@ -186,7 +186,7 @@ class PostingTest : public DoorTest {
 TEST_F(PostingTest, TheDoorCallsTheLibraryInItsOrder) {
   LeftMessage message = Message();
   AddEditorLines(message, {"one" + soft, "two " + soft, "three   ", "  "});
-  PostMessage(library, message);
+  PostMessage(door, library, message);
   EXPECT_EQ(library.opened, std::vector<std::string>{"JAM:/bbs/sysop"});
   EXPECT_EQ(library.message.calls,
             (std::vector<std::string>{"presetFlag:0", "startMessage:", "setSender:Mary Jones",
@@ -217,7 +217,7 @@ TEST_F(PostingTest, AMessageTheAreaDoesNotTakeGoesToTheDeadLetterFile) {
     library.message.stores = c.stores;
     LeftMessage message = Message();
     AddEditorLines(message, {"runs " + soft, "on", "second"});
-    PostMessage(library, message);
+    PostMessage(door, library, message);
     EXPECT_EQ(Count(Logged(), c.report), 1);
     EXPECT_EQ(Count(Logged(), c.why), 1);
     EXPECT_EQ(Count(Logged(), "Posted a message"), 0);
@@ -253,7 +253,7 @@ TEST_F(PostingTest, TheEditorFileIsPostedInPiecesOfAtMost255) {
     library = RecordingLibrary{};
     LeftMessage message = Message();
     AddEditorFile(message, "MSGTMP.");
-    PostMessage(library, message);
+    PostMessage(door, library, message);
     std::vector<std::string> body = c.body;
     body.push_back("appendLine:--- KALVOR v1");
     EXPECT_EQ(BodyCalls(), body);
@@ -264,7 +264,7 @@ TEST_F(PostingTest, TheEditorFileIsPostedInPiecesOfAtMost255) {
 uint16_t editorResult = 0;
 std::string editorFile, editorCommandRun;
 bool editorFileThere = false;
-uint16_t FakeEditor(std::string_view commandLine) {
+uint16_t FakeEditor(DoorConsole&, std::string_view commandLine) {
   editorCommandRun = commandLine;
   editorFileThere = FileExists("MSGTMP.");
   if (!editorFile.empty()) {
@@ -297,7 +297,7 @@ TEST_F(PostingTest, TheExternalEditorRoad) {
     link.sent.clear();
     editorResult = c.result;
     editorFile = c.file;
-    RunExternalEditor(library, "Mary Jones", "John Smith", "need help", "JAM:/bbs/sysop", MessageActions{FakeEditor});
+    RunExternalEditor(door, library, "Mary Jones", "John Smith", "need help", "JAM:/bbs/sysop", MessageActions{FakeEditor});
     EXPECT_EQ(editorCommandRun, "EDIT.EXE 2 300 2");
     EXPECT_EQ(chatConfig.editorCommand, "EDIT.EXE 2 300 2");
     EXPECT_FALSE(editorFileThere);

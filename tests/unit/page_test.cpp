@@ -173,7 +173,7 @@ TEST_F(PagingTest, OnlyTheSysopsEnterAndEscapeAndTheCallersCtrlCEndThePage) {
     bool windowChat = false;
     if (c.chat) {
       At(from + 1600, [&] {
-        windowChat = console.chatScreenActive;
+        windowChat = door.console.chatScreenActive;
         keyboard.Type("\x1B");
       });
     }
@@ -235,7 +235,7 @@ TEST_F(PagingTest, TheSysopsEnterDuringAStepStartsTheChatAtOnce) {
     SysopAt(from + 1030, "\r");
     bool inChat = false;
     At(from + 1040, [&] {
-      inChat = console.chatScreenActive;
+      inChat = door.console.chatScreenActive;
       keyboard.Type("\x1B");
     });
     Page();
@@ -273,7 +273,7 @@ TEST_F(PagingTest, TheCountdownRunsDownFromThePageSeconds) {
       {"silent under Scroll Lock", nullptr, true},
   };
   TimedLink timedLink;
-  TheHost().link = &timedLink;
+  door.host.link = &timedLink;
   chatConfig.pageSeconds = 5;
   chatConfig.scrollLockIgnored = 1;
   for (const auto& c : cases) {
@@ -298,7 +298,7 @@ TEST_F(PagingTest, TheCountdownRunsDownFromThePageSeconds) {
       backspace = b == '\x08';
     };
     timedLink.Type("need some help\r");
-    pageSysop(PageWiring());
+    pageSysop(door, PageWiring());
     timedLink.onSend = nullptr;
 
     ASSERT_GE(updates.size(), 15u);
@@ -396,7 +396,7 @@ TEST_F(PagingTest, TheOfferOfAMessage) {
     link.sent.clear();
     link.incoming.clear();
     link.Type(c.keys);
-    offerMessage(PageWiring());
+    offerMessage(door, PageWiring());
     EXPECT_TRUE(Sent("The system operator is currently not available."));
     EXPECT_EQ(Sent("Press ["), !c.asked);
     EXPECT_EQ(Sent("Do you want to leave a message to the system operator (y/N) ?"), c.asked);

@@ -91,18 +91,18 @@ TEST_F(LauncherTest, CommandProcessorFromComspecWithASwitch) {
 
 TEST_F(LauncherTest, RunsWithTheDoorsEnvironmentAndGivesTheResult) {
   processes.results = {0x0109};
-  EXPECT_EQ(RunCommandLine("tool x"), 0x0109);
+  EXPECT_EQ(RunCommandLine(door, "tool x"), 0x0109);
   ASSERT_EQ(processes.runs.size(), 1u);
   EXPECT_EQ(processes.runs[0].environment, processes.Environment());
 
   const std::vector<std::string> own = {"PROMPT=$P$G"};
-  EXPECT_EQ(RunCommandLine("tool", ProgramPlace::kCallerLine, &own), 0);
+  EXPECT_EQ(RunCommandLine(door, "tool", ProgramPlace::kCallerLine, &own), 0);
   EXPECT_EQ(processes.runs[1].environment, own);
 }
 
 TEST_F(LauncherTest, MissingProgramIsReportedAndNothingRuns) {
-  EXPECT_EQ(RunCommandLine("nothing.exe /x"), kResultNotFound);
-  EXPECT_EQ(RunCommandLine("caller"), kResultNotFound);
+  EXPECT_EQ(RunCommandLine(door, "nothing.exe /x"), kResultNotFound);
+  EXPECT_EQ(RunCommandLine(door, "caller"), kResultNotFound);
   EXPECT_TRUE(processes.runs.empty());
   std::string log = LogText();
   EXPECT_NE(log.find("nothing.exe not found!"), std::string::npos);

@@ -9,13 +9,13 @@ class RemoteLinkTest : public DoorTest {};
 
 TEST_F(RemoteLinkTest, LocalModeNeverTouchesTheLine) {
   link.Type("x");
-  EXPECT_FALSE(OpenLink());
-  SendByte('a');
-  EXPECT_FALSE(ByteWaiting());
-  DropDtr();
-  WatchLine();
+  EXPECT_FALSE(OpenLink(door));
+  SendByte(door, 'a');
+  EXPECT_FALSE(ByteWaiting(door));
+  DropDtr(door);
+  WatchLine(door);
   link.carrier = false;
-  SendByte('b');  // no carrier test either
+  SendByte(door, 'b');  // no carrier test either
   EXPECT_EQ(link.opens, 0);
   EXPECT_EQ(link.sent, "");
   EXPECT_FALSE(link.dtrDropped);
@@ -23,13 +23,13 @@ TEST_F(RemoteLinkTest, LocalModeNeverTouchesTheLine) {
 
 TEST_F(RemoteLinkTest, RemoteModeMovesBytesBothWays) {
   GoRemote();
-  EXPECT_TRUE(OpenLink());
-  SendByte('a');
+  EXPECT_TRUE(OpenLink(door));
+  SendByte(door, 'a');
   link.Type("k");
-  EXPECT_TRUE(ByteWaiting());
-  EXPECT_EQ(ReceiveByte(), 'k');
-  EXPECT_FALSE(ByteWaiting());
-  DropDtr();
+  EXPECT_TRUE(ByteWaiting(door));
+  EXPECT_EQ(ReceiveByte(door), 'k');
+  EXPECT_FALSE(ByteWaiting(door));
+  DropDtr(door);
   EXPECT_EQ(link.sent, "a");
   EXPECT_TRUE(link.dtrDropped);
 }
@@ -37,20 +37,20 @@ TEST_F(RemoteLinkTest, RemoteModeMovesBytesBothWays) {
 TEST_F(RemoteLinkTest, LostCarrierEndsTheDoorFromEveryOperation) {
   struct Case {
     const char* name;
-    void (*operation)();
+    void (*operation)(DoorConsole& door);
   };
   const Case cases[] = {
-      {"send", [] { SendByte('a'); }},
-      {"poll with a byte waiting", [] { (void)ByteWaiting(); }},
-      {"receive", [] { (void)ReceiveByte(); }},
-      {"pause", [] { WatchLine(); }},
+      {"send", [](DoorConsole& door) { SendByte(door, 'a'); }},
+      {"poll with a byte waiting", [](DoorConsole& door) { (void)ByteWaiting(door); }},
+      {"receive", [](DoorConsole& door) { (void)ReceiveByte(door); }},
+      {"pause", [](DoorConsole& door) { WatchLine(door); }},
   };
   GoRemote();
   for (const auto& c : cases) {
     screen.ClearWindow();
     link.Type("z");
     link.carrier = false;
-    EXPECT_THROW(c.operation(), DoorExit) << c.name;
+    EXPECT_THROW(c.operation(door), DoorExit) << c.name;
     EXPECT_EQ(ScreenRow(1), "Carrier lost, returning to board...") << c.name;
     EXPECT_EQ(link.sent, "") << c.name;
     link.incoming.clear();

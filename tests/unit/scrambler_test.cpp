@@ -7,15 +7,15 @@
 namespace {
 
 TEST(Random, StepAndDrawBelow) {
-  SetRandomState(1);
-  EXPECT_EQ(RandomBelow(95), 2);  // state 134775814: 134775814 * 95 >> 32
-  EXPECT_EQ(RandomState(), 134775814u);
-  SetRandomState(0xFFFFFFFFu);
-  RandomBelow(10);
-  EXPECT_EQ(RandomState(), 4160191484u);  // wraps modulo 2^32
-  SetRandomState(0x12345678u);
-  for (int i = 0; i < 1000; ++i) EXPECT_LT(RandomBelow(7), 7);
-  EXPECT_EQ(RandomBelow(1), 0);
+  Random one(1);
+  EXPECT_EQ(one.Below(95), 2);  // state 134775814: 134775814 * 95 >> 32
+  EXPECT_EQ(one.State(), 134775814u);
+  Random last(0xFFFFFFFFu);
+  (void)last.Below(10);
+  EXPECT_EQ(last.State(), 4160191484u);  // wraps modulo 2^32
+  Random any(0x12345678u);
+  for (int i = 0; i < 1000; ++i) EXPECT_LT(any.Below(7), 7);
+  EXPECT_EQ(any.Below(1), 0);
 }
 
 TEST(Scrambler, KnownText) {
@@ -26,9 +26,10 @@ TEST(Scrambler, KnownText) {
 }
 
 TEST(Scrambler, SeedDividesTowardZero) {
-  // One byte "@": last = 40h XOR 1 = "A" (65); seed -100 / 65 = -1, not -2.
-  EXPECT_EQ(Unscramble("@", -100), "A");
-  EXPECT_EQ(RandomState(), 4160191484u);  // one step from FFFFFFFFh
+  // Two bytes, last = 43h XOR 2 = "A" (65); seed 2 * -100 / 65 = -3, not -4:
+  // the pad starts with 118, which turns 17h into "a" (from -4 it would be
+  // 115 and "d").
+  EXPECT_EQ(Unscramble("\x17" "C", -100), "aA");
 }
 
 TEST(Scrambler, OneByteIsItsOwnLastCharacter) {

@@ -2,7 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "chat/chat_layout.h"
 #include "chat/chat_session.h"
+#include "chat/screen_set.h"
 #include "lib/screen_set_format.h"
 #include "platform/files.h"
 #include "records/caller_info.h"
@@ -61,7 +63,7 @@ TEST_F(ScreenSetTest, LayoutFileForTheCallersScreenLength) {
     for (const auto& entry : std::filesystem::directory_iterator(tempDir)) std::filesystem::remove(entry);
     for (std::size_t i = 0; i < c.files.size(); ++i) Write(c.files[i], Layout(static_cast<uint8_t>(i + 2)));
     callerInfo.screenLines = c.lines;
-    ASSERT_TRUE(LoadScreenSet(session)) << c.lines << " " << c.files[0];
+    ASSERT_TRUE(LoadScreenSet(door, session)) << c.lines << " " << c.files[0];
     EXPECT_EQ(session.sysopWindow.top, c.expectedTop) << c.lines << " " << c.files[0];
   }
 }
@@ -82,7 +84,7 @@ TEST_F(ScreenSetTest, TheRecordIsReadAtItsOffsets) {
   bytes.replace(518, 18, clocks);
   bytes[2047] = '\x55';  // the unread tail
   Write("KALVOR1.SCR", bytes);
-  ASSERT_TRUE(LoadScreenSet(session));
+  ASSERT_TRUE(LoadScreenSet(door, session));
   EXPECT_EQ(GeometryOf(session.sysopWindow), (Geometry{3, 78, 2, 10}));
   EXPECT_EQ(GeometryOf(session.callerWindow), (Geometry{5, 70, 12, 21}));
   EXPECT_EQ(session.sysopWindow.colours['A'], 'A');
@@ -137,7 +139,7 @@ TEST_F(ScreenSetTest, UnusableFilesAreReportedAndChangeNothing) {
     else if (c.name != "missing")
       Write("KALVOR1.SCR", c.bytes);
     screen.ClearWindow();
-    EXPECT_FALSE(LoadScreenSet(session)) << c.name;
+    EXPECT_FALSE(LoadScreenSet(door, session)) << c.name;
     EXPECT_NE(Screen().find(c.report + Home("KALVOR1.SCR")), std::string::npos) << c.name << "\n" << Screen();
     EXPECT_EQ(GeometryOf(session.sysopWindow), sysop) << c.name;
     EXPECT_EQ(session.sysopWindow.colours['a'], kSysopColour) << c.name;
@@ -150,14 +152,14 @@ TEST_F(ScreenSetTest, LayoutBeyondTheCallersScreenIsUsedUnchanged) {
   layout.callerWindow = {1, 80, 2, 29};
   Write("KALVOR1.SCR", EncodeScreenLayout(layout));
   callerInfo.screenLines = 23;
-  ASSERT_TRUE(LoadScreenSet(session));
+  ASSERT_TRUE(LoadScreenSet(door, session));
   EXPECT_EQ(GeometryOf(session.sysopWindow), layout.sysopWindow);
 }
 
 TEST_F(ScreenSetTest, NumberZeroLoadsNothing) {
   Write("KALVOR0.SCR", Layout(5));
   sessionInfo.screenSetNumber = 0;
-  EXPECT_FALSE(LoadScreenSet(session));
+  EXPECT_FALSE(LoadScreenSet(door, session));
   EXPECT_EQ(Screen().find("KALVOR"), std::string::npos);
   EXPECT_EQ(session.sysopWindow.top, 2);
 }
@@ -165,7 +167,7 @@ TEST_F(ScreenSetTest, NumberZeroLoadsNothing) {
 TEST_F(ScreenSetTest, OtherScreenSetNumbersNameTheirOwnFiles) {
   Write("KALVOR12.SCR", Layout(7));
   sessionInfo.screenSetNumber = 12;
-  ASSERT_TRUE(LoadScreenSet(session));
+  ASSERT_TRUE(LoadScreenSet(door, session));
   EXPECT_EQ(session.sysopWindow.top, 7);
 }
 

@@ -73,7 +73,7 @@ TEST_F(StatusLineTest, PageOneShowsTheCaller) {
     SCOPED_TRACE(c.at42);
     callerInfo.ansi = c.ansi;
     callerInfo.avatar = c.avatar;
-    DrawStatusLine();
+    DrawStatusLine(door);
     EXPECT_EQ(At(1, 1, 69), "John Smith of Utrecht at 38400 BPS" + std::string(35, ' '));
     EXPECT_EQ(At(70, 1, 11), "(Node 3)   ");
     EXPECT_EQ(At(1, 2, 13), "Security: 100");
@@ -125,29 +125,29 @@ TEST_F(StatusLineTest, ExtraPagesFromExitInfo) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    status.statusPage = c.page;
-    DrawStatusLine();
+    door.status.statusPage = c.page;
+    DrawStatusLine(door);
     EXPECT_EQ(At(c.column, c.row, c.text.size()), c.text);
   }
-  status.statusPage = 6;
+  door.status.statusPage = 6;
   callerInfo.pageReason.clear();
-  DrawStatusLine();
+  DrawStatusLine(door);
   EXPECT_EQ(Area(2), "");
 }
 
 TEST_F(StatusLineTest, WithoutExitInfoPagesTwoToSevenAreEmpty) {
   for (uint8_t page = 2; page <= 7; ++page) {
-    status.statusPage = page;
-    DrawStatusLine();
+    door.status.statusPage = page;
+    DrawStatusLine(door);
     EXPECT_EQ(Area(1), "") << int(page);
     EXPECT_EQ(Area(2), "") << int(page);
     EXPECT_EQ(screen.At(1, 24).attr, 0x70);
   }
-  status.statusPage = 9;
-  DrawStatusLine();
+  door.status.statusPage = 9;
+  DrawStatusLine(door);
   EXPECT_EQ(Area(1), "ALT: (H)angup (J)Shell (T)ransfer file (G)et file (V)iew file");
-  status.statusPage = 8;
-  DrawStatusLine();
+  door.status.statusPage = 8;
+  DrawStatusLine(door);
   EXPECT_NE(Area(1), "");
 }
 
@@ -156,9 +156,9 @@ TEST_F(StatusLineTest, BrokenImageStringsStayInsideTheirRow) {
   sessionInfo.exitInfoImage[6] = 255;           // a length far past the field
   sessionInfo.exitInfoImage[2362] = 200;        // and one past the image
   std::fill(sessionInfo.exitInfoImage.begin() + 7, sessionInfo.exitInfoImage.begin() + 300, 'z');
-  status.statusPage = 4;
+  door.status.statusPage = 4;
   screen.GotoXY(5, 10);
-  DrawStatusLine();
+  DrawStatusLine(door);
   EXPECT_EQ(Area(1).size(), 80u);
   EXPECT_EQ(Area(2), "");
   EXPECT_EQ(ScreenRow(23), "");
@@ -199,16 +199,16 @@ TEST_F(StatusLineTest, CursorInTheBottomRowsScrollsTheTextFirst) {
   } cases[] = {{25, 2}, {24, 1}, {23, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
-    status.statusPage = 10;
-    DrawStatusLine();                       // the whole screen is the window
+    door.status.statusPage = 10;
+    DrawStatusLine(door);                       // the whole screen is the window
     screen.ClearWindow();
     for (int r = 1; r <= 25; ++r) {
       screen.GotoXY(1, r);
       screen.Write("row" + std::to_string(r));
     }
     screen.GotoXY(7, c.row);
-    status.statusPage = 1;
-    DrawStatusLine();
+    door.status.statusPage = 1;
+    DrawStatusLine(door);
     EXPECT_EQ(screen.CursorX(), 7);
     EXPECT_EQ(screen.CursorY(), std::min(c.row, 23));
     EXPECT_EQ(ScreenRow(23), "row" + std::to_string(23 + c.scrolls));
@@ -217,10 +217,10 @@ TEST_F(StatusLineTest, CursorInTheBottomRowsScrollsTheTextFirst) {
 }
 
 TEST_F(StatusLineTest, F10RemovesTheAreaAndAltF1ShowsTheZmodemSetting) {
-  DrawStatusLine();
+  DrawStatusLine(door);
   screen.GotoXY(4, 23);
-  RemoveStatusArea();
-  EXPECT_EQ(status.statusPage, 10);
+  RemoveStatusArea(door);
+  EXPECT_EQ(door.status.statusPage, 10);
   EXPECT_EQ(Area(1), "");
   EXPECT_EQ(Area(2), "");
   EXPECT_EQ(screen.WindowBottom(), 25);
@@ -229,30 +229,30 @@ TEST_F(StatusLineTest, F10RemovesTheAreaAndAltF1ShowsTheZmodemSetting) {
   // On the last row of the full screen the text scrolls up twice.
   screen.GotoXY(1, 25);
   screen.Write("last");
-  RemoveStatusArea();
+  RemoveStatusArea(door);
   EXPECT_EQ(ScreenRow(23), "last");
   EXPECT_EQ(screen.CursorY(), 23);
   EXPECT_EQ(screen.CursorX(), 5);
 
-  ToggleAutoZmodemReceive();
-  EXPECT_TRUE(status.autoZmodemReceive);
+  ToggleAutoZmodemReceive(door);
+  EXPECT_TRUE(door.status.autoZmodemReceive);
   EXPECT_EQ(ScreenRow(25), "Auto Z-Modem receive (in chat) : ON");
   EXPECT_EQ(screen.WindowBottom(), 24);
-  ToggleAutoZmodemReceive();
+  ToggleAutoZmodemReceive(door);
   EXPECT_EQ(ScreenRow(25), "Auto Z-Modem receive (in chat) : OFF");
   EXPECT_EQ(screen.CursorX(), 5);
   EXPECT_EQ(screen.CursorY(), 23);
-  status.statusPage = 1;
-  DrawStatusLine();
-  ToggleAutoZmodemReceive();
+  door.status.statusPage = 1;
+  DrawStatusLine(door);
+  ToggleAutoZmodemReceive(door);
   EXPECT_EQ(screen.WindowBottom(), 23);
 }
 
 TEST_F(StatusLineTest, ColoursComeBackAfterTheArea) {
-  console.currentForeground = 14;
-  console.currentBackground = 1;
+  door.console.currentForeground = 14;
+  door.console.currentBackground = 1;
   screen.SetAttribute(0x4F);
-  DrawStatusLine();
+  DrawStatusLine(door);
   EXPECT_EQ(screen.Attribute(), 0x1E);
   EXPECT_EQ(screen.WindowTop(), 1);
   EXPECT_EQ(screen.WindowBottom(), 23);

@@ -14,7 +14,7 @@ class SwitchesTest : public DoorTest {
  protected:
   void Read(std::vector<std::string> arguments) {
     sessionInfo.arguments = std::move(arguments);
-    ReadSwitches();
+    ReadSwitches(door);
   }
   void Touch(const std::string& name) { std::ofstream(tempDir + "/" + name) << "x"; }
 };
@@ -76,8 +76,7 @@ TEST_F(SwitchesTest, RandomScreenSetUpToTheHighestFile) {
   std::set<int> drawn;
   for (int hundredths = 0; hundredths < 100; ++hundredths) {
     clock.Set(10, 0, hundredths % 60, hundredths);
-    SeedRandomFromClock();
-    int expected = 1 + RandomBelow(5);
+    int expected = 1 + RandomFromClock(clock).Below(5);
     sessionInfo.screenSetNumber = 0;
     Read({"/mr"});
     EXPECT_EQ(sessionInfo.screenSetNumber, expected);

@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "chat/chat_session.h"
+#include "chat/text_library.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"
 #include "support/fake_host.h"
@@ -11,17 +12,15 @@ using namespace std::string_literals;
 
 class TextLibraryTest : public DoorTest {
  protected:
-  void TearDown() override {
-    FreeLibrary();
-    DoorTest::TearDown();
-  }
   void WriteLibrary(const std::string& content) {
     std::ofstream(sessionInfo.homeDir.str() + "KALVOR.LIB", std::ios::binary) << content;
   }
   // What typing a word end after `typed` would do in a window with this left column.
   Expansion After(const std::string& typed, ChatSide side, uint8_t left = 1) {
-    return ExpandAbbreviation(WindowLine(std::string(left - 1, '\0') + typed), left, side);
+    return ExpandAbbreviation(library, WindowLine(std::string(left - 1, '\0') + typed), left, side);
   }
+
+  TextLibrary library;
 };
 
 constexpr ChatSide kSysop = ChatSide::sysop;
@@ -34,7 +33,7 @@ TEST_F(TextLibraryTest, ExpandsTheLastWordForTheSidesTheEntryAllows) {
       "HI Hello there! /user\r\n"
       "BOTH /user and /SYSOP\r\n"
       "SAME same\r\n");
-  LoadLibrary();
+  LoadLibrary(door, library);
   struct Case {
     std::string typed;
     ChatSide side;
@@ -86,7 +85,7 @@ TEST_F(TextLibraryTest, SkipsMalformedLinesKeepsTheFirstOfTwoKeysAndCutsTextsTo5
       "O-K fine\n"
       "OK fine\x1A"
       "LATE after the end\r\n");
-  LoadLibrary();
+  LoadLibrary(door, library);
   EXPECT_EQ(After("ty", kSysop).replacement, " thank you");  // the line was trimmed, not the rest
   EXPECT_EQ(After("long", kSysop).replacement, std::string(50, 'x'));
   EXPECT_EQ(After("brb", kSysop).replacement, "be right back");
@@ -98,7 +97,7 @@ TEST_F(TextLibraryTest, SkipsMalformedLinesKeepsTheFirstOfTwoKeysAndCutsTextsTo5
 
 TEST_F(TextLibraryTest, AnnouncesLoadingOnTheLocalScreenOnlyAndWorksWithoutAFile) {
   GoRemote();
-  LoadLibrary();
+  LoadLibrary(door, library);
   EXPECT_EQ(ScreenRow(1), "\xFE Reading library...");
   EXPECT_EQ(screen.CursorY(), 2);
   EXPECT_EQ(TakeSent(), "");
@@ -107,13 +106,13 @@ TEST_F(TextLibraryTest, AnnouncesLoadingOnTheLocalScreenOnlyAndWorksWithoutAFile
 
 TEST_F(TextLibraryTest, EachLoadStartsEmptyAndFreeingForgetsEverything) {
   WriteLibrary("BRB be right back\r\n");
-  LoadLibrary();
+  LoadLibrary(door, library);
   EXPECT_TRUE(After("brb", kSysop).replace);
   WriteLibrary("TY thank you\r\n");
-  LoadLibrary();
+  LoadLibrary(door, library);
   EXPECT_FALSE(After("brb", kSysop).replace);
   EXPECT_TRUE(After("ty", kSysop).replace);
-  FreeLibrary();
+  FreeLibrary(library);
   EXPECT_FALSE(After("ty", kSysop).replace);
 }
 

@@ -198,8 +198,8 @@ TEST_F(TuneTest, AWaitLastsItsHundredthsAlsoAcrossMidnight) {
     const uint64_t from = clock.ms;
     const int waits = idle.waits;
     PageState page;
-    StartPageTime(page, 30);
-    WaitHundredths(c.wait, page);
+    StartPageTime(door, page, 30);
+    WaitHundredths(door, c.wait, page);
     const uint64_t lasted = clock.ms + (clock.day != day ? 86400000ull : 0) - from;
     EXPECT_GE(lasted, c.wait * 10u);
     EXPECT_LE(lasted, c.wait * 10u + 10);

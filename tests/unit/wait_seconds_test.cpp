@@ -17,7 +17,7 @@ TEST_F(WaitSecondsTest, LastsEighteenTicksASecondAlsoAcrossMidnight) {
     clock.Set(c.hour, c.minute, c.second, c.hundredths);
     uint32_t startTicks = clock.BiosTicks();
     uint64_t startMs = clock.ms;
-    WaitSeconds(c.seconds);
+    WaitSeconds(door, c.seconds);
     uint64_t elapsedMs = (clock.ms + 86400000ull - startMs) % 86400000ull;
     uint32_t elapsedTicks = (clock.BiosTicks() + kTicksPerDay - startTicks) % kTicksPerDay;
     EXPECT_GE(elapsedTicks, c.seconds * 18u);
@@ -30,7 +30,7 @@ TEST_F(WaitSecondsTest, LastsEighteenTicksASecondAlsoAcrossMidnight) {
 TEST_F(WaitSecondsTest, NoticesALostCarrier) {
   GoRemote();
   link.carrier = false;
-  EXPECT_THROW(WaitSeconds(1), DoorExit);
+  EXPECT_THROW(WaitSeconds(door, 1), DoorExit);
   EXPECT_LT(clock.ms - 12ull * 3600 * 1000, 100u);
   EXPECT_EQ(ScreenRow(1), "Carrier lost, returning to board...");
 }

@@ -2,8 +2,11 @@
 
 #include <memory>
 
-#include "chat/chat_presentations.h"
+#include "chat/chat_layout.h"
+#include "chat/chat_log.h"
 #include "chat/chat_session.h"
+#include "chat/line_chat.h"
+#include "chat/window_chat.h"
 #include "console/activity_log.h"
 #include "console/door_console.h"
 #include "console/input.h"
@@ -11,8 +14,6 @@
 #include "console/status_line.h"
 #include "platform/host.h"
 #include "records/caller_info.h"
-
-ChatSession* activeChat = nullptr;
 
 namespace {
 
@@ -23,54 +24,55 @@ constexpr std::string_view kEmptyTrigger = "    ";
 constexpr uint16_t kTextEntering = 6;
 constexpr uint16_t kTextEnded = 7;
 
-void Enter(ChatSession& chat, bool windowChatAllowed) {
+void Enter(DoorConsole& door, ChatSession& chat, bool windowChatAllowed) {
   chat.windowChatAllowed = windowChatAllowed;
   chat.sysopWindow.side = ChatSide::sysop;
   chat.callerWindow.side = ChatSide::caller;
-  chat.verticalSplit = RightShiftDown();
+  chat.verticalSplit = RightShiftDown(door);
   SetDefaultGeometry(chat);
-  const DosDateTime now = TheHost().clock->Now();
+  const DosDateTime now = door.host.clock->Now();
   chat.startMinute = static_cast<uint16_t>(now.hour * 60 + now.minute);
-  LogEvent(6, "Chat with SysOp");
+  LogEvent(door, 6, "Chat with SysOp");
   callerInfo.wantsChat = false;
-  status.statusRefreshDue = true;
-  DrawStatusLine();
+  door.status.statusRefreshDue = true;
+  DrawStatusLine(door);
   SetDefaultColours(chat);
   chat.triggerWindow = kEmptyTrigger;
   chat.lastKey = 255;
-  showText(kTextEntering, false);
-  WriteChatLog(255, "");
+  showText(door, kTextEntering, false);
+  WriteChatLog(door, chat, 255, "");
 }
 
-void Leave() {
-  SetBackground(0);
-  ClearScreen();
-  showText(kTextEnded, false);
-  input.hotKeysEnabled = true;
+void Leave(DoorConsole& door) {
+  SetBackground(door, 0);
+  ClearScreen(door);
+  showText(door, kTextEnded, false);
+  door.input.hotKeysEnabled = true;
 }
 
 }  // namespace
 
-bool ZmodemTriggered(ChatSession& chat, uint8_t callerByte) {
+bool ZmodemTriggered(DoorConsole& door, ChatSession& chat, uint8_t callerByte) {
   std::string window(chat.triggerWindow.view().substr(1));
   window += static_cast<char>(callerByte);
   chat.triggerWindow = window;
-  if (chat.triggerWindow != kZmodemTrigger || !status.autoZmodemReceive) return false;
+  if (chat.triggerWindow != kZmodemTrigger || !door.status.autoZmodemReceive) return false;
   chat.triggerWindow = kEmptyTrigger;
   return true;
 }
 
-void RunChat(bool windowChatAllowed, const ChatActions& actions) {
+void RunChat(DoorConsole& door, ChatSession& chat, bool windowChatAllowed) {
+  Enter(door, chat, windowChatAllowed);
+  if (callerInfo.ansi && windowChatAllowed)
+    RunWindowChat(door, chat);
+  else
+    RunLineChat(door, chat);
+  Leave(door);
+}
+
+void RunChat(DoorConsole& door, bool windowChatAllowed, const ChatActions& actions) {
   // On the heap: a chat nests inside the line chat once per Alt-C.
   auto chat = std::make_unique<ChatSession>();
   chat->actions = actions;
-  ChatSession* outer = activeChat;
-  activeChat = chat.get();
-  Enter(*chat, windowChatAllowed);
-  if (callerInfo.ansi && windowChatAllowed)
-    RunWindowChat(*chat);
-  else
-    RunLineChat(*chat);
-  Leave();
-  activeChat = outer;
+  RunChat(door, *chat, windowChatAllowed);
 }

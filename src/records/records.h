@@ -1,0 +1,4 @@
+#pragma once
+
+// Every record of the run back to its start values, as a session begins.
+void ResetRecords();
