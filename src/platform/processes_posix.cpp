@@ -26,9 +26,11 @@ namespace {
 constexpr int kGraceMs = 300;
 
 class PosixProgram;
+// Never destroyed: a program held by an object that goes at exit still
+// takes itself out of the list then.
 std::vector<PosixProgram*>& LivePrograms() {
-  static std::vector<PosixProgram*> live;
-  return live;
+  static auto* live = new std::vector<PosixProgram*>;
+  return *live;
 }
 void HangUpLivePrograms();
 
