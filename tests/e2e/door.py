@@ -88,6 +88,24 @@ def door_env(rate=RATE, **variables):
     return env
 
 
+def vm_rss_kib(pid):
+    """The resident memory of a process."""
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise HarnessError("no VmRSS")
+
+
+def memory_allowance_kib():
+    """What a check of the door's memory growth allows on top of its bound
+    when the door runs under ASan (scripts/sanitize sets ASAN_OPTIONS): freed
+    memory waits in the quarantine, which with its shadow and the allocator's
+    caches takes about twice its size."""
+    options = dict(o.split("=", 1) for o in os.environ.get("ASAN_OPTIONS", "").split(":") if "=" in o)
+    return int(options.get("quarantine_size_mb", "0")) * 2 * 1024
+
+
 def cp437(text):
     return text.encode("cp437")
 

@@ -6,7 +6,7 @@ import re
 import time
 import unittest
 
-from door import Door, NodeCase, dorinfo, wait_until
+from door import Door, NodeCase, dorinfo, memory_allowance_kib, vm_rss_kib, wait_until
 
 ESCAPE, ENTER = 27, 13
 ALT_F10 = 113
@@ -26,13 +26,6 @@ def spoken_lines(lines):
     """The logged lines of typing, without the headers."""
     return [line for line in lines if LOGGED_LINE.match(line) and not line.startswith(b"Chatting with")]
 
-
-def vm_rss_kib(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    raise AssertionError("no VmRSS")
 
 
 class ChatCase(NodeCase):
@@ -324,7 +317,7 @@ class Noise(ChatCase):
                 self.settle()
                 self.assertTrue(self.door.running())
                 self.sysop.wait_for("alive and well")
-                self.assertLess(vm_rss_kib(self.door.proc.pid) - before, 1024)
+                self.assertLess(vm_rss_kib(self.door.proc.pid) - before, 1024 + memory_allowance_kib())
                 self.end_chat()
                 self.check_log_is_well_formed()
                 self.assertIn(b"> alive and well", self.node.read("CHAT1.LOG"))
@@ -340,7 +333,7 @@ class Noise(ChatCase):
                 self.drain(b"abcdefg " * (1 << 17))
                 self.settle()
                 self.assertTrue(self.door.running())
-                self.assertLess(vm_rss_kib(pid) - before, 1024)
+                self.assertLess(vm_rss_kib(pid) - before, 1024 + memory_allowance_kib())
                 self.caller.close()  # carrier lost: the door ends
                 self.assertEqual(self.door.wait_exit(), 0)
                 self.check_log_is_well_formed()

@@ -7,19 +7,11 @@ import socket
 import time
 import unittest
 
-from door import Door, NodeCase, dorinfo
+from door import Door, NodeCase, dorinfo, memory_allowance_kib, vm_rss_kib
 from test_paging import REASON_PROMPT, STARTUP, configure
 
 ALT_H, ALT_V, ENTER = 0x23, 0x2F, 13
 DISPLAY_SIZE = 30 << 20
-
-
-def resident_kib(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
 
 
 def watch(sysop, seconds):
@@ -56,10 +48,10 @@ class StalledCaller(NodeCase):
         # door waits, and waiting costs it no memory.
         pid = self.door.proc.pid
         watch(sysop, 2)
-        before = resident_kib(pid)
+        before = vm_rss_kib(pid)
         watch(sysop, 2)
         self.assertTrue(self.door.running())
-        self.assertLess(resident_kib(pid) - before, 8 << 10)
+        self.assertLess(vm_rss_kib(pid) - before, (8 << 10) + memory_allowance_kib())
         return sysop
 
     def assert_clean_end(self, sysop):

@@ -369,7 +369,7 @@ TEST_F(DropFilesTest, WriteBackKeepsASecurityLevelTheDropFileDidNotGive) {
       {"a level", "BBS\r\nJ\r\nD\r\nCOM1\r\n38400 BAUD,N,8,1\r\n1\r\nA\r\nB\r\nX\r\n1\r\n300\r\n60\r\n",
        std::string("\x2C\x01", 2)},
       {"empty file", "", image.substr(691, 2)},
-      {"garbage", std::string("\x01\xFE\x7F garbage without line ends", 33), image.substr(691, 2)},
+      {"garbage", "\x01\xFE\x7F garbage without line ends", image.substr(691, 2)},
       {"no number", "BBS\r\nJ\r\nD\r\nCOM1\r\n38400 BAUD,N,8,1\r\n1\r\nA\r\nB\r\nX\r\n1\r\nhigh\r\n",
        image.substr(691, 2)},
       {"a word before it", "BBS\r\nJ\r\nD\r\nCOM1\r\n38400 BAUD,N,8,1\r\nnode\r\nA\r\nB\r\nX\r\n1\r\n300\r\n",
