@@ -113,6 +113,7 @@ TEST_F(ConsoleSocketTest, CommandsGiveKeysAndShiftFlags) {
       {"key 13\r\n", "\r"},
       {"text h\xC3\xA9llo \xE2\x82\xAC!\n", "h\x82llo !"},
       {"text \n", ""},
+      {std::string("text a\0b\n", 9), "ab"},  // a NUL would announce a scan code
       {"key 256\nkey -1\nkey 12x\nkey\nkey 1 2\next\nbogus 1\n", ""},
       {"ke", ""},
       {"y 66\n", "B"},
