@@ -20,6 +20,7 @@ struct SessionInfo {
   // 2 telnet) and the descriptor the BBS left open (-1: none).
   uint8_t commType = 0;
   int commHandle = -1;
+  bool linkNamed = false;  // --link was given
   Text<255> door32Path;   // --door32=PATH
   Text<255> pageCommand;  // --page-command=COMMAND
   Text<80> bbsName;

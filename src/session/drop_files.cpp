@@ -174,7 +174,11 @@ void ReadDoor32(DropFileLines& lines) {
   // A line without a speed would make the session local; BBSes write 0 for
   // a socket.
   if (speed <= 0) speed = 38400;
-  sessionInfo.baudRate = sessionInfo.commType == 0 ? 0 : Clamp16(speed);
+  // Comm type 0 is a local session, unless --link names the caller's line:
+  // some BBS software writes 0 for every caller and hands over standard
+  // input and output.
+  const bool remote = sessionInfo.commType != 0 || sessionInfo.linkNamed;
+  sessionInfo.baudRate = remote ? Clamp16(speed) : 0;
   sessionInfo.bbsName = lines.Line(4);
   std::string realName(TrimBlanks(lines.Line(6)));
   std::string alias(TrimBlanks(lines.Line(7)));

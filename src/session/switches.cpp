@@ -27,7 +27,7 @@ void ChooseRandomScreenSet(DoorConsole& door) {
 
 // The first rule that matches applies; "/N" comes first, so every argument
 // beginning with it is a node switch. Of the host's "--" options only
-// --door32 and --page-command are the session's.
+// --door32 and --page-command are the session's, and it notes a --link.
 void ReadSwitch(DoorConsole& door, const std::string& argument) {
   std::string upper = UpperText(argument);
   std::string_view rest = std::string_view(argument).substr(std::min<std::size_t>(2, argument.size()));
@@ -44,6 +44,8 @@ void ReadSwitch(DoorConsole& door, const std::string& argument) {
     sessionInfo.dropFilePath = rest;
   } else if (StartsWith(upper, "/LANG")) {
     sessionInfo.languageName = std::string_view(argument).substr(5);
+  } else if (StartsWith(argument, "--link=")) {
+    sessionInfo.linkNamed = true;
   } else if (StartsWith(argument, "--door32=")) {
     sessionInfo.door32Path = std::string_view(argument).substr(9);
   } else if (StartsWith(argument, "--page-command=")) {

@@ -242,6 +242,12 @@ TEST_F(DropFilesTest, Door32CommTypeAndEmulation) {
     EXPECT_EQ(callerInfo.ansi, c.ansi) << c.emulation;
     EXPECT_EQ(callerInfo.avatar, c.avatar) << c.emulation;
   }
+  // Comm type 0 from BBS software that writes it for every caller: the
+  // sysop's --link names the line.
+  sessionInfo.linkNamed = true;
+  WriteLines("DOOR32.SYS", {"0", "0", "19200", "BBS", "1", "Real", "Alias", "10", "5", "1", "2"});
+  ReadDropFile();
+  EXPECT_EQ(sessionInfo.baudRate, 19200);
 }
 
 TEST_F(DropFilesTest, Door32ComesAfterDorinfoAndDoorSysUnlessNamed) {

@@ -32,6 +32,17 @@ TEST_F(SwitchesTest, EachSwitchFillsItsField) {
   EXPECT_EQ(sessionInfo.languageName, "");
 }
 
+// The host's options that the session reads: the DOOR32.SYS path, the
+// page command, and whether the line was named.
+TEST_F(SwitchesTest, SessionOptionsAmongTheHostsOnes) {
+  Read({"--door32=/bbs/node1/door32.sys", "--page-command=notify \"a b\"", "--speaker=none"});
+  EXPECT_EQ(sessionInfo.door32Path, "/bbs/node1/door32.sys");
+  EXPECT_EQ(sessionInfo.pageCommand, "notify \"a b\"");
+  EXPECT_FALSE(sessionInfo.linkNamed);
+  Read({"--link=stdio"});
+  EXPECT_TRUE(sessionInfo.linkNamed);
+}
+
 TEST_F(SwitchesTest, RulesAndOddArguments) {
   struct Case {
     std::vector<std::string> arguments;
