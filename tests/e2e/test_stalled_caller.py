@@ -1,13 +1,17 @@
 """A caller who stops reading while the sysop shows a 30 MB file during a page:
 the door keeps serving the sysop, its memory stays flat, and Alt-H or SIGTERM
 still end it cleanly at once."""
+import fcntl
 import os
+import pty
 import signal
 import socket
+import termios
 import time
 import unittest
 
-from door import Door, NodeCase, dorinfo, memory_allowance_kib, vm_rss_kib
+from door import TIMEOUT, Door, NodeCase, Sysop, dorinfo, memory_allowance_kib, vm_rss_kib
+from test_link import read_until, start
 from test_paging import REASON_PROMPT, STARTUP, configure
 
 ALT_H, ALT_V, ENTER = 0x23, 0x2F, 13
@@ -72,6 +76,35 @@ class StalledCaller(NodeCase):
         sysop = self.stall_during_display()
         self.door.proc.send_signal(signal.SIGTERM)
         self.assert_clean_end(sysop)
+
+
+class StalledTerminalCaller(NodeCase):
+    """The caller's line a pseudo-terminal (stdio) that is no longer read."""
+
+    def test_sigterm_gives_the_terminal_back(self):
+        self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400))
+        self.node.make_with_tool("kalvorcfg", "text2cfg", "KALVOR.CFG", "")
+        self.node.write("BIG.ANS", b"A line of the big file, shown to a caller who reads none of it.\r\n" * 200000)
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        before = (termios.tcgetattr(slave), fcntl.fcntl(slave, fcntl.F_GETFL))
+        door = start(self.node, "stdio", stdin=slave, stdout=slave)
+        self.addCleanup(lambda: (door.poll() is None and door.kill(), door.wait(TIMEOUT), door.stderr.close()))
+        sysop = Sysop(self.node.path("console.sock"))
+        self.addCleanup(sysop.close)
+        read_until(master, b"v1.00e")
+        sysop.wait_for("v1.00e", timeout=STARTUP)
+        sysop.ext(ALT_V)
+        sysop.wait_for("File to show :")
+        sysop.type("BIG.ANS")
+        sysop.key(ENTER)
+        watch(sysop, 2)  # the terminal's buffer is full long before the file ends
+        self.assertIsNone(door.poll())
+        door.send_signal(signal.SIGTERM)
+        self.assertEqual(door.wait(3), 0)
+        sysop.wait_bye()
+        self.assertEqual((termios.tcgetattr(slave), fcntl.fcntl(slave, fcntl.F_GETFL)), before)
 
 
 if __name__ == "__main__":
