@@ -50,5 +50,6 @@ MacroValues SessionMacros() {
 
 void LocalRender(DoorConsole& door, std::string_view text) {
   ConsoleRenderSink sink(door);
-  door.console.renderer.Render(text, sink);
+  door.renderer.Render(text, sink);
+  sink.SendGathered();
 }

@@ -9,14 +9,12 @@
 
 struct DoorConsole;
 
-struct DoorConsole;
-
-// What goes to the caller is gathered and sent in one piece: at the end of
-// a text, and before anything that waits, sounds or counts a line.
+// What goes to the caller is gathered and sent in one piece: by
+// SendGathered at the end of a text, and before anything that waits, sounds
+// or counts a line.
 class ConsoleRenderSink : public ScreenRenderSink {
  public:
   explicit ConsoleRenderSink(DoorConsole& door);
-  ~ConsoleRenderSink() override { SendGathered(); }
   MacroValues Macros() const override;
   void Send(std::string_view bytes) override { gathered_ += bytes; }
   void LineSent() override;

@@ -13,8 +13,6 @@
 #include "records/chat_config.h"
 #include "records/session_info.h"
 
-ConsoleState console;
-
 TextScreen& LocalScreen(DoorConsole& door) { return *door.host.screen; }
 
 namespace {
@@ -52,13 +50,6 @@ void PutLineEnd(DoorConsole& door) {
 
 }  // namespace
 
-void StartDoorConsole() {
-  console = ConsoleState{};
-  callerInfo = CallerInfo{};
-  callerInfo.ansi = true;
-  callerInfo.screenLines = 23;
-  greetingLine = "Hi \x13" "3!";
-}
 
 void TakeScreenSize(DoorConsole& door) {
   const TextScreen& screen = LocalScreen(door);

@@ -25,7 +25,6 @@ struct ConsoleState {
   Text<80> morePromptText;
   char moreYesKey = 0;
   char moreNoKey = 0;
-  LocalRenderer renderer;   // the local screen's interpreter of what the caller gets
 };
 
 // The door console: both screens, the key reader, the status area, the
@@ -40,6 +39,7 @@ struct DoorConsole {
   ConsoleState console;
   InputState input;
   StatusState status;
+  LocalRenderer renderer;   // the local screen's interpreter of what the caller gets
   ActivityLog log;
   LogFile<255> chatLog;   // the chat log
   bool textShownFromFile = false;   // the text shown last came from a display file
