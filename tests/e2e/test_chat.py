@@ -246,7 +246,10 @@ class LineChat(ChatCase):
         self.end_chat()
 
 
-class Noise(ChatCase):
+class Noise:
+    """A caller sending noise, in the presentation of the class that mixes
+    this in (graphics and ready, as ChatCase.start takes them)."""
+
     def check_log_is_well_formed(self):
         lines = log_lines(self.node)
         self.assertEqual(lines[:3], [STARS, b"KALVOR v1.00e chat log", STARS])
@@ -303,42 +306,42 @@ class Noise(ChatCase):
                 self.sysop.poll(0)
             self.assertLess(time.monotonic(), deadline)
 
-    def test_random_bytes_and_telnet_commands_in_both_presentations(self):
+    def test_random_bytes_and_telnet_commands(self):
+        self.start(graphics=self.graphics, ready=self.ready)
+        before = vm_rss_kib(self.door.proc.pid)
         rng = random.Random(7)
-        for graphics, ready in ((1, HINT), (0, "Hi John!")):
-            with self.subTest(graphics=graphics):
-                self.tearDown()
-                self.setUp()
-                self.start(graphics=graphics, ready=ready)
-                before = vm_rss_kib(self.door.proc.pid)
-                noise = bytes(rng.randrange(256) for _ in range(48 * 1024))
-                commands = bytes([255, 253, 1, 255, 251, 3, 255, 250, 24, 1, 255, 240, 255, 255, 255, 244])
-                self.drain(noise + commands * 64 + bytes([255, 240]))
-                self.settle()
-                self.assertTrue(self.door.running())
-                self.sysop.wait_for("alive and well")
-                self.assertLess(vm_rss_kib(self.door.proc.pid) - before, 1024 + memory_allowance_kib())
-                self.end_chat()
-                self.check_log_is_well_formed()
-                self.assertIn(b"> alive and well", self.node.read("CHAT1.LOG"))
+        noise = bytes(rng.randrange(256) for _ in range(48 * 1024))
+        commands = bytes([255, 253, 1, 255, 251, 3, 255, 250, 24, 1, 255, 240, 255, 255, 255, 244])
+        self.drain(noise + commands * 64 + bytes([255, 240]))
+        self.settle()
+        self.assertTrue(self.door.running())
+        self.sysop.wait_for("alive and well")
+        self.assertLess(vm_rss_kib(self.door.proc.pid) - before, 1024 + memory_allowance_kib())
+        self.end_chat()
+        self.check_log_is_well_formed()
+        self.assertIn(b"> alive and well", self.node.read("CHAT1.LOG"))
 
-    def test_a_megabyte_without_a_line_end_in_both_presentations(self):
-        for graphics, ready in ((1, HINT), (0, "Hi John!")):
-            with self.subTest(graphics=graphics):
-                self.tearDown()
-                self.setUp()
-                self.start(graphics=graphics, ready=ready)
-                pid = self.door.proc.pid
-                before = vm_rss_kib(pid)
-                self.drain(b"abcdefg " * (1 << 17))
-                self.settle()
-                self.assertTrue(self.door.running())
-                self.assertLess(vm_rss_kib(pid) - before, 1024 + memory_allowance_kib())
-                self.caller.close()  # carrier lost: the door ends
-                self.assertEqual(self.door.wait_exit(), 0)
-                self.check_log_is_well_formed()
-                spoken = spoken_lines(log_lines(self.node))
-                self.assertGreater(len(spoken), 12000)
+    def test_a_megabyte_without_a_line_end(self):
+        self.start(graphics=self.graphics, ready=self.ready)
+        pid = self.door.proc.pid
+        before = vm_rss_kib(pid)
+        self.drain(b"abcdefg " * (1 << 17))
+        self.settle()
+        self.assertTrue(self.door.running())
+        self.assertLess(vm_rss_kib(pid) - before, 1024 + memory_allowance_kib())
+        self.caller.close()  # carrier lost: the door ends
+        self.assertEqual(self.door.wait_exit(), 0)
+        self.check_log_is_well_formed()
+        spoken = spoken_lines(log_lines(self.node))
+        self.assertGreater(len(spoken), 12000)
+
+
+class NoiseInTheWindowChat(Noise, ChatCase):
+    graphics, ready = 1, HINT
+
+
+class NoiseInTheLineChat(Noise, ChatCase):
+    graphics, ready = 0, "Hi John!"
 
 
 if __name__ == "__main__":
