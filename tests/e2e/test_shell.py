@@ -14,8 +14,9 @@ SHELL_PROMPT = b"Type Exit <\xc4\xd9 to return to KALVOR$_"
 
 
 class ShellCase(NodeCase):
-    def start_caller(self, graphics, err):
-        self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400, graphics=graphics))
+    def start_caller(self, err):
+        """The caller of the door that writes its errors to err, once it listens.
+        The drop file is written before the door starts, never while it reads it."""
         err = self.node.path(err)
 
         def port():
@@ -45,7 +46,7 @@ class ShellOnTheTerminal(ShellCase):
                 tmux = Tmux(self.node.dir, command, {"SHELL": "/bin/sh", "PS1": "shell$ ",
                                                      "PROMPT": "$P$G", "KALVOR_CLOCK_RATE": RATE})
                 try:
-                    caller = self.start_caller(graphics, "err" + run)
+                    caller = self.start_caller("err" + run)
                     caller.wait_for(ready, START)
                     tmux.wait_for("(Node 1)", START)
                     tmux.keys("M-j")
