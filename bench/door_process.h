@@ -1,7 +1,7 @@
 #pragma once
 // The real door as the benchmarks run it: its binary, a temporary node
 // directory with the door linked in as ./kalvor, the process started there,
-// and the CPU time it uses.
+// and the CPU time it uses (nanoseconds, from /proc/<pid>/schedstat).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,11 +23,19 @@ inline std::string DoorBinary() {
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kalvor").string();
 }
 
-// A new directory /tmp/<prefix>-XXXXXX with the door linked in.
+// A new directory /tmp/<prefix>-XXXXXX with the door linked in and a
+// KALVOR.CFG of default settings, made by the kalvorcfg beside the door (a
+// door without its configuration shows the error for a while first).
 inline std::filesystem::path MakeDoorNode(const std::string& prefix, const std::string& binary) {
   std::string pattern = "/tmp/" + prefix + "-XXXXXX";
   std::filesystem::path node = mkdtemp(pattern.data());
   std::filesystem::create_symlink(std::filesystem::absolute(binary), node / "kalvor");
+  const std::filesystem::path tool = std::filesystem::absolute(binary).parent_path() / "kalvorcfg";
+  std::ofstream(node / "defaults.txt").flush();
+  const std::string make = tool.string() + " text2cfg " + (node / "defaults.txt").string() + " " +
+                           (node / "KALVOR.CFG").string() + " > /dev/null 2>&1";
+  if (std::filesystem::exists(tool) && std::system(make.c_str()) != 0)
+    std::filesystem::remove(node / "KALVOR.CFG");
   return node;
 }
 
@@ -65,31 +73,29 @@ inline void StopDoor(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
-// utime + stime of a process, in clock ticks; -1 when it is gone.
-inline long CpuTicks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::size_t close = text.rfind(')');  // the command name may hold blanks
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  long utime = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) return utime + std::stol(field);
-  }
-  return -1;
+// CPU time in nanoseconds and the number of times the process was put on a
+// CPU (each wake-up is one), from /proc/<pid>/schedstat.
+struct SchedStat {
+  uint64_t cpuNs = 0;
+  uint64_t runs = 0;
+};
+
+inline std::optional<SchedStat> ReadSchedStat(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  SchedStat s;
+  uint64_t waitNs = 0;
+  if (!(in >> s.cpuNs >> waitNs >> s.runs)) return std::nullopt;
+  return s;
 }
 
 // The share of one core, in percent, the process used while the caller
 // slept for `measure`; nothing when it ended before it was measured.
 inline std::optional<double> CpuPercentOver(pid_t pid, std::chrono::steady_clock::duration measure) {
-  long before = CpuTicks(pid);
+  std::optional<SchedStat> before = ReadSchedStat(pid);
   auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(measure);
-  long after = CpuTicks(pid);
+  std::optional<SchedStat> after = ReadSchedStat(pid);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (before < 0 || after < 0) return std::nullopt;
-  double cpuSeconds = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  return 100.0 * cpuSeconds / seconds;
+  if (!before || !after) return std::nullopt;
+  return 100.0 * static_cast<double>(after->cpuNs - before->cpuNs) / 1e9 / seconds;
 }

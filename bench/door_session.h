@@ -33,21 +33,6 @@ namespace bench {
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
-// CPU time in nanoseconds and the number of times the process was put on a
-// CPU (each wake-up is one).
-struct SchedStat {
-  uint64_t cpuNs = 0;
-  uint64_t runs = 0;
-};
-
-inline std::optional<SchedStat> ReadSchedStat(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  SchedStat s;
-  uint64_t waitNs = 0;
-  if (!(in >> s.cpuNs >> waitNs >> s.runs)) return std::nullopt;
-  return s;
-}
-
 // Read and write system calls made so far.
 struct IoCounts {
   uint64_t reads = 0;

@@ -8,6 +8,8 @@ void TextScreen::Resize(int columns, int rows) {
   columns_ = std::clamp(columns, 1, kMaxColumns);
   rows_ = std::clamp(rows, 1, kMaxRows);
   cells_.assign(static_cast<size_t>(columns_) * rows_, Cell{});
+  rowAt_.resize(static_cast<size_t>(rows_));
+  for (int r = 0; r < rows_; ++r) rowAt_[static_cast<size_t>(r)] = r;
   SetWindow(1, 1, columns_, rows_);
   Touch();
 }
@@ -32,13 +34,13 @@ void TextScreen::GotoXY(int x, int y) {
 }
 
 Cell& TextScreen::CellAt(int column, int row) {
-  return cells_[static_cast<size_t>(row - 1) * columns_ + (column - 1)];
+  return cells_[static_cast<size_t>(rowAt_[static_cast<size_t>(row - 1)]) * columns_ + (column - 1)];
 }
 
 const Cell& TextScreen::At(int column, int row) const {
   static const Cell outside{};
   if (column < 1 || row < 1 || column > columns_ || row > rows_) return outside;
-  return cells_[static_cast<size_t>(row - 1) * columns_ + (column - 1)];
+  return cells_[static_cast<size_t>(rowAt_[static_cast<size_t>(row - 1)]) * columns_ + (column - 1)];
 }
 
 std::string TextScreen::RowText(int row) const {
@@ -52,17 +54,18 @@ void TextScreen::BlankRow(int row) {
   std::fill(first, first + WindowWidth(), Cell{' ', attr_});
 }
 
-// The window's part of `count` rows from row `from` to row `to`. A window as
-// wide as the screen holds its rows in one piece, moved at once.
+// The window's part of `count` rows from row `from` to row `to`; the rows
+// left behind hold what the caller blanks next. In a window as wide as the
+// screen whole rows move: only their places in the row table turn.
 void TextScreen::MoveRows(int from, int to, int count) {
   if (count <= 0 || from == to) return;
   if (left_ == 1 && right_ == columns_) {
-    const Cell* source = &CellAt(1, from);
-    const std::size_t cells = static_cast<std::size_t>(count) * columns_;
+    auto first = rowAt_.begin() + (std::min(from, to) - 1);
+    auto last = rowAt_.begin() + (std::max(from, to) - 1 + count);
     if (to < from)
-      std::copy(source, source + cells, &CellAt(1, to));
+      std::rotate(first, first + (from - to), last);
     else
-      std::copy_backward(source, source + cells, &CellAt(1, to) + cells);
+      std::rotate(first, last - (to - from), last);
     return;
   }
   const int width = WindowWidth();

@@ -82,4 +82,5 @@ class TextScreen {
   unsigned bells_ = 0;
   uint64_t version_ = 0;
   std::vector<Cell> cells_;
+  std::vector<int> rowAt_;  // where each screen row's cells are in cells_
 };
