@@ -15,6 +15,7 @@
 #include "chat/screen_layout.h"
 #include "chat/screen_set.h"
 #include "chat/text_library.h"
+#include "chat/window_scroll.h"
 #include "console/door_console.h"
 #include "records/session_info.h"
 #include "support/fake_devices.h"

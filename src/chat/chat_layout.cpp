@@ -147,7 +147,7 @@ void RedrawChat(DoorConsole& door, ChatSession& chat, bool cursorInSysopWindow) 
     door.console.currentForeground = 7;
     door.console.currentBackground = 0;
     LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows);
-    ShowDisplayFile(door, KalvorFileBase(sessionInfo.screenSetNumber), "", "");
+    (void)ShowDisplayFile(door, KalvorFileBase(sessionInfo.screenSetNumber), "", "");
   } else {
     DrawDefaultFrame(door, chat);
   }

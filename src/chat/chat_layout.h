@@ -17,6 +17,6 @@ void RedrawChat(DoorConsole& door, ChatSession& chat, bool cursorInSysopWindow);
 void ReflowWindows(DoorConsole& door, ChatSession& chat);
 void DrawChatClock(DoorConsole& door, ChatSession& chat, uint8_t hour, uint8_t minute, uint8_t day,
                    uint8_t month, uint16_t year);
-uint16_t MinutesChatted(const ChatSession& chat, uint16_t now);
+[[nodiscard]] uint16_t MinutesChatted(const ChatSession& chat, uint16_t now);
 void SelectScreenSet(DoorConsole& door, ChatSession& chat);   // Shift-F1 .. Shift-F10
 void ToggleLayout(DoorConsole& door, ChatSession& chat);      // Alt-F10

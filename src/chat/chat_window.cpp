@@ -7,6 +7,7 @@
 #include "chat/chat_log.h"
 #include "chat/chat_session.h"
 #include "chat/text_library.h"
+#include "chat/window_scroll.h"
 #include "console/door_console.h"
 #include "console/status_line.h"
 

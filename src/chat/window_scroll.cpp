@@ -1,3 +1,5 @@
+#include "chat/window_scroll.h"
+
 // Making room in a chat window and clearing it: one line and one command on
 // AVATAR terminals, half a window rewritten otherwise.
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "console/display_file.h"
 #include "console/door_console.h"
 #include "console/input.h"
+#include "console/wait_seconds.h"
 #include "platform/host.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"

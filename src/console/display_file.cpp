@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "console/console_render.h"
-#include "console/display_blocks.h"
 #include "console/door_console.h"
 #include "console/formatters.h"
 #include "console/input.h"

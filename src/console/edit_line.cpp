@@ -1,3 +1,5 @@
+#include "console/edit_line.h"
+
 #include <algorithm>
 
 #include "console/door_console.h"

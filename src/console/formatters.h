@@ -17,11 +17,11 @@ std::string UpperText(std::string_view text);
 std::string LowerText(std::string_view text);
 void TrimText(std::string& text);
 // The blanks of the text files the door and the tools read: space and tab.
-bool IsBlank(char c);
+[[nodiscard]] bool IsBlank(char c);
 // The text without blanks at either end.
 std::string_view TrimBlanks(std::string_view text);
 int16_t ParseNumber(std::string_view text);
 // The same for an unsigned 16-bit number: 0 to 65535, else 0.
-uint16_t ParseWord(std::string_view text);
+[[nodiscard]] uint16_t ParseWord(std::string_view text);
 // A configured file name with every "%N" replaced by the node number.
 std::string WithNodeNumber(std::string_view name, uint16_t node);

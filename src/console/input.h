@@ -23,25 +23,22 @@ struct InputState {
 };
 
 void StartInput(DoorConsole& door);            // last minute seen := the clock's minute
-bool KeyWaiting(DoorConsole& door);
+[[nodiscard]] bool KeyWaiting(DoorConsole& door);
 // For a loop that must not slow down, such as a display between its
 // blocks: KeyWaiting, but only once kArrivalLookMs have passed since the
 // last look; in between it answers false without any system call.
 constexpr uint64_t kArrivalLookMs = 20;
-bool KeyArrived(DoorConsole& door);
+[[nodiscard]] bool KeyArrived(DoorConsole& door);
 uint8_t GetKey(DoorConsole& door);
 // Reads the scan code that follows a 0 from the local keyboard.
 uint8_t ReadExtendedCode(DoorConsole& door);
 // The local keyboard, with the keys read ahead first.
-bool LocalKeyAvailable(DoorConsole& door);
+[[nodiscard]] bool LocalKeyAvailable(DoorConsole& door);
 uint8_t ReadLocalKey(DoorConsole& door);
 // Runs while a send to the caller waits for the line to take its output:
 // the screen is shown and the sysop's keys are read ahead; the hang-up key
 // is served at once, the others wait for the next GetKey.
 void ServeConsoleWhileOutputWaits(DoorConsole& door);
-void EditLine(DoorConsole& door, Text<255>& text, uint8_t maxLength);
-void EditLocalLine(DoorConsole& door, Text<255>& text, uint8_t maxLength);
-void WaitSeconds(DoorConsole& door, uint8_t seconds);
-bool LeftShiftDown(DoorConsole& door);
-bool RightShiftDown(DoorConsole& door);
-bool ScrollLockOn(DoorConsole& door);
+[[nodiscard]] bool LeftShiftDown(DoorConsole& door);
+[[nodiscard]] bool RightShiftDown(DoorConsole& door);
+[[nodiscard]] bool ScrollLockOn(DoorConsole& door);

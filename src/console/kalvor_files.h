@@ -9,8 +9,8 @@ std::string KalvorFileBase(int number);
 
 // The number of such a file: the text from the seventh character of its name
 // up to the "." (KALVOR3.SNG gives 3; nothing or no number there gives 0).
-int KalvorFileNumber(std::string_view name);
+[[nodiscard]] int KalvorFileNumber(std::string_view name);
 
 // The highest number among the KALVOR*.<extension> files of the home
 // directory, 0 when there is none.
-int HighestKalvorFileNumber(std::string_view extension);
+[[nodiscard]] int HighestKalvorFileNumber(std::string_view extension);

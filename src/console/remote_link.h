@@ -4,15 +4,15 @@
 
 struct DoorConsole;
 
-bool OpenLink(DoorConsole& door);
+[[nodiscard]] bool OpenLink(DoorConsole& door);
 void CheckCarrier(DoorConsole& door);
 void SendByte(DoorConsole& door, uint8_t b);
 // The same for a run of bytes: one carrier test, one append.
 void SendBytes(DoorConsole& door, std::string_view bytes);
-bool ByteWaiting(DoorConsole& door);
+[[nodiscard]] bool ByteWaiting(DoorConsole& door);
 uint8_t ReceiveByte(DoorConsole& door);
 void DropDtr(DoorConsole& door);
-bool CarrierPresent(DoorConsole& door);        // the port status's DCD bit (for HangUp)
+[[nodiscard]] bool CarrierPresent(DoorConsole& door);        // the port status's DCD bit (for HangUp)
 [[noreturn]] void CarrierLost(DoorConsole& door);
 // For the door's timed pauses: sends what is buffered and polls the line, so
 // a caller who hangs up meanwhile ends the door (what waits stays waiting).

@@ -1,3 +1,5 @@
+#include "console/wait_seconds.h"
+
 #include "console/door_console.h"
 #include "console/input.h"
 #include "console/remote_link.h"

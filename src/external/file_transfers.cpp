@@ -8,6 +8,7 @@
 #include "console/activity_log.h"
 #include "console/bottom_prompt.h"
 #include "console/door_console.h"
+#include "console/edit_line.h"
 #include "console/input.h"
 #include "console/remote_link.h"
 #include "console/status_line.h"

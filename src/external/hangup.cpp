@@ -2,6 +2,7 @@
 
 #include "console/activity_log.h"
 #include "console/bottom_prompt.h"
+#include "console/edit_line.h"
 #include "console/formatters.h"
 #include "console/input.h"
 #include "console/remote_link.h"

@@ -47,10 +47,10 @@ PreparedRun PrepareCommandLine(std::string_view commandLine, const Processes& pr
 
 // Runs a prepared program where it belongs and gives its result word; a
 // caller lost meanwhile ends the door.
-uint16_t RunProgram(DoorConsole& door, ProgramRun& run, ProgramPlace place);
+[[nodiscard]] uint16_t RunProgram(DoorConsole& door, ProgramRun& run, ProgramPlace place);
 
 // Runs a command line and gives the result word; a missing program is
 // reported with ReportError. `environment` replaces the door's own when set.
-uint16_t RunCommandLine(DoorConsole& door, std::string_view commandLine,
+[[nodiscard]] uint16_t RunCommandLine(DoorConsole& door, std::string_view commandLine,
                         ProgramPlace place = ProgramPlace::kCallerLine,
                         const std::vector<std::string>* environment = nullptr);

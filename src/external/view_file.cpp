@@ -1,9 +1,9 @@
 #include <string>
 
 #include "console/bottom_prompt.h"
-#include "console/display_blocks.h"
 #include "console/display_file.h"
 #include "console/door_console.h"
+#include "console/edit_line.h"
 #include "console/formatters.h"
 #include "console/input.h"
 #include "console/status_line.h"

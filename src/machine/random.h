@@ -1,8 +1,6 @@
 #pragma once
 #include <cstdint>
 
-class Clock;
-
 // A linear congruential generator: state × 134775813 + 1 modulo 2^32. It
 // keeps nothing but its state, so the build's text encoder can use it too.
 class Random {
@@ -15,6 +13,3 @@ class Random {
   uint32_t state_;
 };
 
-// Seeded with the DOS time of day: hour and minute in the high word, second
-// and hundredths in the low word.
-[[nodiscard]] Random RandomFromClock(Clock& clock);

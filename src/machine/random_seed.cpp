@@ -1,4 +1,7 @@
+#include "machine/random_seed.h"
+
 #include "machine/random.h"
+#include "machine/random_seed.h"
 #include "platform/clock.h"
 
 Random RandomFromClock(Clock& clock) {

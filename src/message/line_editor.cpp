@@ -4,6 +4,7 @@
 
 #include "console/display_file.h"
 #include "console/door_console.h"
+#include "console/edit_line.h"
 #include "console/formatters.h"
 #include "console/input.h"
 #include "console/show_text.h"

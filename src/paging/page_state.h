@@ -25,7 +25,7 @@ void StartPageTime(DoorConsole& door, PageState& page, uint16_t pageSeconds);
 void ReadPageTime(DoorConsole& door, PageState& page);
 // Time is counted as ticks elapsed since the start, modulo a day, so a page
 // that spans midnight lasts its full time.
-bool PageTimeUp(const PageState& page);
+[[nodiscard]] bool PageTimeUp(const PageState& page);
 uint32_t PageTicksLeft(const PageState& page);
 // Seconds left and the spinner, at most every 6 ticks; nothing when the
 // paging text was a display file.
@@ -33,11 +33,11 @@ void UpdateCountdown(DoorConsole& door, PageState& page);
 // Milliseconds of the clock until the countdown's next step, or until the
 // page's time is up when that comes first; Idle::kNoDeadline when neither
 // is ahead (no countdown is shown and the time is up).
-int MillisecondsToPageEvent(DoorConsole& door, const PageState& page);
+[[nodiscard]] int MillisecondsToPageEvent(DoorConsole& door, const PageState& page);
 // Milliseconds of the clock until the BIOS tick count reaches `tick`.
-int MillisecondsToTick(DoorConsole& door, uint32_t tick);
+[[nodiscard]] int MillisecondsToTick(DoorConsole& door, uint32_t tick);
 // soundOn, Scroll Lock (unless alwaysSound) and noSound allow a tone now.
-bool ToneAllowed(DoorConsole& door, const PageState& page);
+[[nodiscard]] bool ToneAllowed(DoorConsole& door, const PageState& page);
 
 // The speaker, when the host has one; 0 hertz is silence.
 void SpeakerTone(DoorConsole& door, unsigned hertz);

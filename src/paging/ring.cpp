@@ -9,7 +9,8 @@
 #include "paging/offer_message.h"
 #include "paging/page.h"
 #include "paging/page_state.h"
-#include "paging/tune.h"
+#include "paging/tune_choice.h"
+#include "paging/tune_player.h"
 #include "records/caller_info.h"
 #include "records/chat_config.h"
 

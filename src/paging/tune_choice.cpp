@@ -1,10 +1,14 @@
+#include "paging/tune_choice.h"
+
 #include <algorithm>
 #include <string>
 
 #include "console/door_console.h"
 #include "console/kalvor_files.h"
 #include "machine/random.h"
-#include "paging/tune.h"
+#include "machine/random_seed.h"
+#include "paging/tune_choice.h"
+#include "paging/tune_player.h"
 #include "records/session_info.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "console/input.h"
 #include "machine/multitasker.h"
 #include "paging/page_state.h"
-#include "paging/tune.h"
+#include "paging/tune_player.h"
 #include "platform/host.h"
 
 namespace {

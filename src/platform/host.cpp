@@ -16,11 +16,10 @@ void FlushOutput(const Host& host) {
   if (host.console && host.screen) host.console->Show(*host.screen);
 }
 
+// The host's own restore runs at exit (the start-up registers it), so the
+// door's end and every other way out share it.
 void EndProgram(int exitCode) {
   RunProgramEndCleanups();
   if (theHost.terminate) theHost.terminate(exitCode);
-  FlushOutput(theHost);
-  if (theHost.speaker) theHost.speaker->Off();
-  if (theHost.console) theHost.console->Restore();
   std::exit(exitCode);
 }

@@ -146,7 +146,7 @@ void MakeScreen(const HostOptions& options, const std::optional<Terminal>& termi
 // output, the speaker stops, the console and the line's terminal go back.
 void RestoreAtExit() {
   const Host& host = TheHost();
-  if (host.link) host.link->Flush();
+  FlushOutput(host);
   if (host.speaker) host.speaker->Off();
   if (host.console) host.console->Restore();
   RestoreTerminalModes();

@@ -1,9 +1,12 @@
+#include "session/caller_settings.h"
+
 #include <string>
 
 #include "console/formatters.h"
 #include "platform/files.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"
+#include "session/caller_settings.h"
 #include "session/switches.h"
 
 // The first line of KALVOR.USR that holds the caller's name carries the

@@ -5,6 +5,7 @@
 #include "console/activity_log.h"
 #include "console/door_console.h"
 #include "machine/random.h"
+#include "machine/random_seed.h"
 #include "platform/files.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"

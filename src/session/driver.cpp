@@ -8,12 +8,14 @@
 #include "console/input.h"
 #include "console/remote_link.h"
 #include "console/show_text.h"
+#include "console/wait_seconds.h"
 #include "paging/page.h"
 #include "platform/host.h"
 #include "records/caller_info.h"
 #include "records/chat_config.h"
 #include "records/records.h"
 #include "records/session_info.h"
+#include "session/caller_settings.h"
 #include "session/configuration.h"
 #include "session/drop_files.h"
 #include "session/identity.h"
@@ -130,7 +132,7 @@ void RunSession(Host& host, const std::string& programPath, const std::vector<st
   PutLine(door, "");
 
   ReadCallerSettings();
-  ChooseLanguage(door);
+  (void)ChooseLanguage(door);  // without a language file the built-in texts stay
 
   if (sessionInfo.pageMode)
     pageSysop(door, PageWiring());

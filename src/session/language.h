@@ -6,4 +6,4 @@ struct DoorConsole;
 
 const LanguageTable& BuiltInLanguageTable();
 void LoadBuiltInTexts();
-bool ChooseLanguage(DoorConsole& door);          // start-up: built-in table, then a language file
+[[nodiscard]] bool ChooseLanguage(DoorConsole& door);          // start-up: built-in table, then a language file

@@ -7,6 +7,7 @@
 #include "console/formatters.h"
 #include "console/kalvor_files.h"
 #include "machine/random.h"
+#include "machine/random_seed.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"
 

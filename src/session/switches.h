@@ -3,4 +3,3 @@
 struct DoorConsole;
 
 void ReadSwitches(DoorConsole& door);        // sessionInfo.arguments
-void ReadCallerSettings();  // KALVOR.USR

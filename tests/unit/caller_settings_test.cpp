@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "records/caller_info.h"
+#include "session/caller_settings.h"
 #include "session/switches.h"
 #include "support/fake_host.h"
 

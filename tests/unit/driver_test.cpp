@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "console/door_console.h"
+#include "console/wait_seconds.h"
 #include "platform/files.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"

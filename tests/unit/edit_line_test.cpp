@@ -1,6 +1,7 @@
 #include <string>
 
 #include "console/door_console.h"
+#include "console/edit_line.h"
 #include "console/input.h"
 #include "console/status_line.h"
 #include "records/caller_info.h"
@@ -110,6 +111,6 @@ TEST_F(EditLineTest, LocalLineSleepsWithoutWatchingTheCaller) {
   EXPECT_EQ(link.incoming.size(), 6u);
   EXPECT_GE(idle.waits, 9);
   link.incoming.clear();
-  EXPECT_THROW(KeyWaiting(door), DoorExit);
+  EXPECT_THROW((void)KeyWaiting(door), DoorExit);
 }
 }  // namespace

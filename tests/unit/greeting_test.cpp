@@ -2,6 +2,7 @@
 #include <map>
 
 #include "machine/random.h"
+#include "machine/random_seed.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"
 #include "session/configuration.h"

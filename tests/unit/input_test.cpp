@@ -117,7 +117,7 @@ TEST_F(InputTest, CarrierLossEndsThePollUnlessALocalKeyIsPending) {
   keyboard.Type("k");
   EXPECT_TRUE(KeyWaiting(door));
   EXPECT_EQ(GetKey(door), 'k');
-  EXPECT_THROW(KeyWaiting(door), DoorExit);
+  EXPECT_THROW((void)KeyWaiting(door), DoorExit);
 }
 
 TEST_F(InputTest, IdleWarningWhenItsFlagIsSet) {

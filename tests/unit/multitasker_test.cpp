@@ -1,6 +1,7 @@
 #include "machine/multitasker.h"
 
 #include "machine/random.h"
+#include "machine/random_seed.h"
 #include "support/fake_host.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "machine/random.h"
+#include "machine/random_seed.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"
 #include "support/fake_host.h"

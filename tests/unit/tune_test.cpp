@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "paging/page_state.h"
-#include "paging/tune.h"
+#include "paging/tune_player.h"
 #include "support/page_script.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "console/input.h"
+#include "console/wait_seconds.h"
 #include "records/session_info.h"
 #include "support/fake_host.h"
 

@@ -18,12 +18,9 @@ struct Tune {
   bool lastRoundTookTime = true;
 };
 
-// Picks KALVOR1.SNG to KALVOR9.SNG or the program's own SNG file at random
-// and reads its first line; false when there is none to play.
-bool OpenTune(DoorConsole& door, Tune& tune);
 // Carries out lines until a key is waiting, the file ends or the page's time
 // is up; returns whether a key is waiting.
-bool PlayTuneLines(DoorConsole& door, Tune& tune, PageState& page);
+[[nodiscard]] bool PlayTuneLines(DoorConsole& door, Tune& tune, PageState& page);
 // At the end of the file: back to its first line. The line read last is
 // still carried out first, so the lines play in file order.
 void RestartTuneAtEnd(DoorConsole& door, Tune& tune, PageState& page);

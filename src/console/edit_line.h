@@ -1,0 +1,11 @@
+#pragma once
+// A line typed in by the caller or the sysop (EditLine, on both screens), or
+// by the sysop alone on the local screen (EditLocalLine).
+#include <cstdint>
+
+#include "platform/text.h"
+
+struct DoorConsole;
+
+void EditLine(DoorConsole& door, Text<255>& text, uint8_t maxLength);
+void EditLocalLine(DoorConsole& door, Text<255>& text, uint8_t maxLength);

@@ -1,0 +1,4 @@
+#pragma once
+
+// The caller's paging options from KALVOR.USR.
+void ReadCallerSettings();
