@@ -52,15 +52,15 @@ void SetForeground(int terminal, pid_t group) {
 
 class PosixProgram : public RunningProgram {
  public:
-  PosixProgram(pid_t pid, int terminal, int error, int localTerminal)
-      : pid_(pid), terminal_(terminal), error_(error), localTerminal_(localTerminal) {
+  PosixProgram(pid_t pid, int terminal, int terminalHeld, int error, int localTerminal)
+      : pid_(pid), terminal_(terminal), terminalHeld_(terminalHeld), error_(error), localTerminal_(localTerminal) {
     endFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     LivePrograms().push_back(this);
     AtProgramEnd(HangUpLivePrograms);
   }
   ~PosixProgram() override {
     if (!result_) HangUp();
-    for (int fd : {terminal_, error_, endFd_})
+    for (int fd : {terminal_, terminalHeld_, error_, endFd_})
       if (fd >= 0) close(fd);
     auto& live = LivePrograms();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
@@ -106,6 +106,10 @@ class PosixProgram : public RunningProgram {
 
   pid_t pid_;
   int terminal_;
+  // The program's side of its terminal, kept open by the door: a terminal
+  // whose last program side closes may drop what was written just before,
+  // and a protocol program's last bytes are the end of its transfer.
+  int terminalHeld_;
   int error_;
   int localTerminal_;
   int endFd_ = -1;
@@ -188,6 +192,10 @@ struct StartFds {
   bool OpenPseudoTerminal(bool errorApart, bool rawTerminal) {
     termios raw{};
     cfmakeraw(&raw);
+    // A line that receives, with a speed: programs size their blocks and
+    // timeouts by it, and speed 0 means a line that has hung up.
+    raw.c_cflag |= CREAD | CLOCAL;
+    cfsetspeed(&raw, B115200);
     raw.c_cc[VMIN] = 1;
     winsize size{};
     size.ws_col = 80;
@@ -234,7 +242,7 @@ StartResult PosixProcesses::Start(const ProgramRun& run) {
     setpgid(pid, pid);
     SetForeground(localTerminal_, pid);
   }
-  close(fds.Take(fds.slave));
+  int terminalHeld = fds.Take(fds.slave);
   close(fds.Take(fds.errorWrite));
   int execError = 0;
   ssize_t n;
@@ -245,9 +253,10 @@ StartResult PosixProcesses::Start(const ProgramRun& run) {
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     if (!pseudo) SetForeground(localTerminal_, getpgrp());
+    if (terminalHeld >= 0) close(terminalHeld);
     return {nullptr, NotStartedResult(execError)};
   }
-  return {std::make_unique<PosixProgram>(pid, fds.Take(fds.master), fds.Take(fds.errorRead),
+  return {std::make_unique<PosixProgram>(pid, fds.Take(fds.master), terminalHeld, fds.Take(fds.errorRead),
                                          pseudo ? -1 : localTerminal_),
           0};
 }

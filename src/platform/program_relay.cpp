@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/signals.h"
@@ -13,6 +14,10 @@ namespace {
 constexpr std::size_t kChunk = 16 * 1024;
 constexpr int kTickMs = 100;
 constexpr short kPeerHungUp = POLLHUP | POLLERR | POLLRDHUP;
+// After the program's end, what it wrote last may still be on its way
+// through the terminal; the terminal is read until it has been quiet this
+// long.
+constexpr auto kLastOutputWait = std::chrono::milliseconds(300);
 
 class Relay {
  public:
@@ -34,6 +39,7 @@ class Relay {
   bool terminalClosed_ = false;  // every writer of the terminal is gone
   bool terminalEmpty_ = false;   // the last read found nothing more
   std::optional<uint16_t> result_;
+  std::chrono::steady_clock::time_point ended_;
 };
 
 // The program's output goes to the peer only while the peer's queue has
@@ -96,10 +102,15 @@ void Relay::ErrorOutput() {
 // Done when the program has ended, what it wrote has been read from its
 // terminal, and the peer has taken it all.
 bool Relay::Finished() {
-  if (!result_) result_ = program_.Ended();
+  if (!result_) {
+    result_ = program_.Ended();
+    ended_ = std::chrono::steady_clock::now();
+  }
   if (!result_) return false;
   FromProgram();
-  return terminalEmpty_ && peer_.Pending() == 0;
+  if (!terminalEmpty_) ended_ = std::chrono::steady_clock::now();
+  bool lastOutputIn = terminalClosed_ || (terminalEmpty_ && std::chrono::steady_clock::now() - ended_ >= kLastOutputWait);
+  return lastOutputIn && peer_.Pending() == 0;
 }
 
 RelayOutcome Relay::Run() {
@@ -117,17 +128,18 @@ RelayOutcome Relay::Run() {
     nfds_t count = 0;
     int terminal = terminalClosed_ ? -1 : program_.TerminalFd();
     short terminalEvents = 0;
-    if (peer_.Pending() < kRelayBound && !result_) terminalEvents |= POLLIN;
+    if (peer_.Pending() < kRelayBound) terminalEvents |= POLLIN;
     if (!toProgram_.empty()) terminalEvents |= POLLOUT;
     if (terminal >= 0 && terminalEvents) fds[count++] = {terminal, terminalEvents, 0};
     // A full queue towards the program still watches the peer's hang-up.
-    short peerEvents = toProgram_.size() < kRelayBound ? POLLIN | POLLRDHUP : POLLRDHUP;
+    // After the program's end what the caller sends is the door's again.
+    short peerEvents = toProgram_.size() < kRelayBound && !result_ ? POLLIN | POLLRDHUP : POLLRDHUP;
     nfds_t peerIn = peer_.InputFd() >= 0 ? count : 5;
     if (peer_.InputFd() >= 0) fds[count++] = {peer_.InputFd(), peerEvents, 0};
     if (peer_.Pending() > 0 && peer_.OutputFd() >= 0) fds[count++] = {peer_.OutputFd(), POLLOUT, 0};
     if (program_.ErrorFd() >= 0) fds[count++] = {program_.ErrorFd(), POLLIN, 0};
     if (program_.EndFd() >= 0) fds[count++] = {program_.EndFd(), POLLIN, 0};
-    int timeout = result_ && terminalClosed_ ? kTickMs : (program_.EndFd() >= 0 ? kTickMs : 20);
+    int timeout = result_ ? 20 : (program_.EndFd() >= 0 ? kTickMs : 20);
     if (poll(fds, count, timeout) < 0 && errno != EINTR) return {false, program_.Ended().value_or(0)};
 
     for (nfds_t i = 0; i < count; ++i)
@@ -138,9 +150,8 @@ RelayOutcome Relay::Run() {
       program_.HangUp();
       return {true, program_.Ended().value_or(0)};
     }
-    FromPeer();
-    if (!result_) FromProgram();
-    else peer_.Push();
+    if (!result_) FromPeer();
+    FromProgram();
   }
 }
 
