@@ -66,11 +66,16 @@ void DrawBanner(DoorConsole& door) {
   LogEvent(door, 3, sessionInfo.programTitle);
 }
 
-// The chime's pauses send what is buffered and look at the line first, so a
-// caller who hangs up during the start-up signal is noticed at once.
+// The chime's pauses sleep in the door's one wait and look at the line at
+// every wake, so a caller who hangs up during the start-up signal is noticed
+// at once; keys wait for the chat.
 void Pause(DoorConsole& door, unsigned milliseconds) {
-  WatchLine(door);
-  door.host.clock->SleepMilliseconds(milliseconds);
+  Clock& clock = *door.host.clock;
+  const uint64_t until = clock.Milliseconds() + milliseconds;
+  for (uint64_t now = clock.Milliseconds(); now < until; now = clock.Milliseconds()) {
+    WatchLine(door);
+    door.host.idle->Wait(static_cast<int>(until - now));
+  }
 }
 
 void Tone(DoorConsole& door, unsigned onMilliseconds, unsigned offMilliseconds) {

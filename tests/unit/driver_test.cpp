@@ -191,4 +191,23 @@ TEST_F(DriverTest, CarrierLostDuringStartUpEndsWithoutWriteBack) {
   EXPECT_TRUE(shown);
 }
 
+// A caller who hangs up in the middle of a long chime tone ends the door
+// then, not at the end of the tone.
+TEST_F(DriverTest, CarrierLostDuringAChimeToneEndsTheDoorAtOnce) {
+  WriteDorinfo("2400 BAUD,N,8,1");
+  uint64_t dropAt = 0;
+  idle.inputWithin = [&] { return dropAt > clock.ms ? static_cast<int>(dropAt - clock.ms) : Idle::kNoDeadline; };
+  idle.onWait = [&] {
+    if (dropAt == 0 && speaker.events.size() == 7) dropAt = clock.ms + 50;  // the first 200 ms tone
+    if (dropAt != 0 && clock.ms >= dropAt) link.carrier = false;
+  };
+  Run();
+  ASSERT_NE(dropAt, 0u);
+  ASSERT_FALSE(speaker.events.empty());
+  EXPECT_LE(speaker.events.back().ms, dropAt + 1);  // silent at the end, when the line went
+  bool shown = false;
+  for (int row = 1; row <= 25; ++row) shown |= ScreenRow(row) == "Carrier lost, returning to board...";
+  EXPECT_TRUE(shown);
+}
+
 }  // namespace
