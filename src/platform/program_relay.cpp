@@ -17,7 +17,7 @@ constexpr short kPeerHungUp = POLLHUP | POLLERR | POLLRDHUP;
 // After the program's end, what it wrote last may still be on its way
 // through the terminal; the terminal is read until it has been quiet this
 // long.
-constexpr auto kLastOutputWait = std::chrono::milliseconds(300);
+constexpr auto kLastOutputWait = std::chrono::milliseconds(20);
 
 class Relay {
  public:
