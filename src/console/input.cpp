@@ -8,8 +8,6 @@
 #include "platform/link_output.h"
 #include "records/session_info.h"
 
-InputState input;
-
 namespace {
 constexpr uint8_t kHangUpScanCode = 0x23;  // Alt-H
 constexpr std::size_t kMaxKeysAhead = 64;

@@ -6,8 +6,6 @@
 #include "console/status_pages.h"
 #include "platform/host.h"
 
-StatusState status;
-
 namespace {
 constexpr uint8_t kNoStatusArea = 10;
 constexpr uint8_t kStatusColours = 0x70;   // black on light grey

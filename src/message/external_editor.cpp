@@ -44,11 +44,12 @@ void RunExternalEditor(DoorConsole& door, MessageBaseLibrary& library, std::stri
     return;
   }
   (void)DeleteFile(kMessageTextFile);
-  chatConfig.editorCommand =
+  // Cut to the setting's length, as the field it was once expanded into.
+  const decltype(chatConfig.editorCommand) commandLine{
       EditorCommandLine(chatConfig.editorCommand, static_cast<uint16_t>(sessionInfo.comPortIndex + 1),
-                        sessionInfo.baudRate);
+                        sessionInfo.baudRate)};
   showText(door, text::kStarting, false);
-  if (!actions.runEditor || actions.runEditor(door, chatConfig.editorCommand) != 0) {
+  if (!actions.runEditor || actions.runEditor(door, commandLine) != 0) {
     showText(door, text::kAborted, false);
     return;
   }

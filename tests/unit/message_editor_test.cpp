@@ -299,7 +299,7 @@ TEST_F(PostingTest, TheExternalEditorRoad) {
     editorFile = c.file;
     RunExternalEditor(door, library, "Mary Jones", "John Smith", "need help", "JAM:/bbs/sysop", MessageActions{FakeEditor});
     EXPECT_EQ(editorCommandRun, "EDIT.EXE 2 300 2");
-    EXPECT_EQ(chatConfig.editorCommand, "EDIT.EXE 2 300 2");
+    EXPECT_EQ(chatConfig.editorCommand, "EDIT.EXE %p %B %P");  // the setting stays as loaded
     EXPECT_FALSE(editorFileThere);
     EXPECT_EQ(ReadFileBytes("MSGINF").bytes, "Mary Jones\r\nJohn Smith\r\nneed help\r\n0\r\nKALVOR v1\r\nYES\r\n");
     EXPECT_EQ(Count(link.sent, "Starting full-screen editor..."), 1);
