@@ -60,6 +60,9 @@ class PosixProgram : public RunningProgram {
   }
   ~PosixProgram() override {
     if (!result_) HangUp();
+    // What the program left running in its group goes with it. Its number
+    // stays the group's while any member lives, so no other process is hit.
+    else kill(-pid_, SIGKILL);
     for (int fd : {terminal_, terminalHeld_, error_, endFd_})
       if (fd >= 0) close(fd);
     auto& live = LivePrograms();

@@ -108,6 +108,18 @@ TEST_F(ProcessesTest, HangUpTakesTheWholeGroup) {
   EXPECT_TRUE(Gone(grandchild));
 }
 
+TEST_F(ProcessesTest, WhatAProgramLeavesInItsGroupGoesWithIt) {
+  // The child outlives the terminal's hang-up at its parent's end.
+  StartResult started = processes->Start(Shell("trap '' HUP; sleep 30 & echo $! >&2"));
+  ASSERT_TRUE(started.program);
+  pid_t left = std::stoi(ReadAll(started.program->ErrorFd(), 2));
+  EXPECT_EQ(WaitForEnd(*started.program), 0);
+  EXPECT_FALSE(Gone(left));
+  started.program.reset();
+  for (int i = 0; i < 100 && !Gone(left); ++i) poll(nullptr, 0, 10);
+  EXPECT_TRUE(Gone(left));
+}
+
 TEST_F(ProcessesTest, EndingTheProgramObjectHangsItUp) {
   StartResult started = processes->Start(Shell("sleep 30"));
   ASSERT_TRUE(started.program);
