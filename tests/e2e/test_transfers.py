@@ -26,6 +26,8 @@ class TransferCase(NodeCase):
                                  "receiveCommand = rz -R -p\nreceiveDir = download\n")
 
     def start(self, telnet=True, graphics=1, switches=()):
+        if self.door:  # one a failed subtest left running
+            self.door.stop()
         self.telnet = telnet
         self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400, graphics=graphics))
         link = "--link=listen:127.0.0.1:0" + ("" if telnet else ",raw")
