@@ -64,7 +64,10 @@ class TransferCase(NodeCase):
         self.sysop.ext(ALT_G)
         self.sysop.wait_for("Directory : download")
         self.sysop.key(ENTER)
+        # As a terminal does: the upload starts once the door's receiver
+        # has said it is ready (its ZRINIT).
         self.caller.wait_for_raw(b"waiting for you to send a file")
+        self.caller.wait_for_raw(b"**\x18B01")
 
     def end(self):
         self.sysop.key(ESCAPE)
