@@ -323,10 +323,13 @@ std::optional<uint64_t> CountWriteCalls(pid_t pid, Action action) {
   return calls;
 }
 
-inline double Median(std::vector<double> values) {
+// The value below which `fraction` of the values lie (0.5: the median).
+inline double Percentile(std::vector<double> values, double fraction) {
   std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
+  return values.empty() ? 0 : values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5)];
 }
+
+inline double Median(std::vector<double> values) { return Percentile(std::move(values), 0.5); }
 
 inline double Highest(const std::vector<double>& values) {
   return values.empty() ? 0 : *std::max_element(values.begin(), values.end());

@@ -1,10 +1,17 @@
 // 32 doors, each in the window chat with a caller who types, against their
 // floor in the same run: 32 raw echo servers with callers who type the same.
 //   cpu_vs_echo: the doors' CPU time over the servers' (goal: at most 3)
-//   echo latency with 32 doors against one door alone (goal: not growing)
+//   echo latency with 32 doors against one door alone (goal: not growing),
+//   each caller's own key-to-echo time as a reader thread sees the echo
+//   arrive, keys sent to all at once or staggered over the round; beside it
+//   the same for 1 and 32 servers, and (read_in_turn) the figures when the
+//   echoes are read one caller after another
 // CPU comes from /proc/<pid>/schedstat. Door binary: $KALVOR_BIN, else
 // "kalvor" next to this program.
 #include <benchmark/benchmark.h>
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 
 #include <memory>
 
@@ -52,12 +59,136 @@ EchoServer StartEchoServer() {
   return server;
 }
 
-// Every caller types a key per round; the echo of each is waited for. The
-// microseconds from each key to its echo.
-std::vector<double> TypeRounds(const std::vector<int>& callers) {
+// How the callers' keys of a round go out: all at once, or spread over the
+// round as callers who chat each at their own moment.
+enum class Pacing { kAtOnce, kStaggered };
+
+// What one read from a caller brought, and when it was there.
+struct Arrival {
+  SteadyClock::time_point at;
+  std::size_t caller;
+  std::string bytes;
+};
+
+// A thread that reads every caller as soon as bytes arrive and logs each read
+// with the time epoll reported it, so no caller's echo waits behind another's.
+class EchoReader {
+ public:
+  explicit EchoReader(const std::vector<int>& callers) : callers_(callers) {
+    epoll_ = epoll_create1(0);
+    stop_ = eventfd(0, 0);
+    Watch(stop_, callers.size());
+    for (std::size_t i = 0; i < callers.size(); ++i) Watch(callers[i], i);
+    thread_ = std::thread([this] { Run(); });
+  }
+  EchoReader(const EchoReader&) = delete;
+  EchoReader& operator=(const EchoReader&) = delete;
+  ~EchoReader() { (void)Finish(); }
+
+  // Stops the thread; the reads in the order they came.
+  std::vector<Arrival> Finish() {
+    if (thread_.joinable()) {
+      const uint64_t one = 1;
+      if (write(stop_, &one, sizeof one) == sizeof one) thread_.join();
+      close(stop_);
+      close(epoll_);
+    }
+    return std::move(log_);
+  }
+
+ private:
+  void Watch(int fd, std::size_t index) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = index;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+  }
+
+  void Run() {
+    epoll_event events[64];
+    char buffer[65536];
+    for (;;) {
+      const int ready = epoll_wait(epoll_, events, 64, -1);
+      const auto now = SteadyClock::now();
+      for (int k = 0; k < ready; ++k) {
+        const std::size_t index = events[k].data.u64;
+        if (index == callers_.size()) return;
+        const ssize_t n = read(callers_[index], buffer, sizeof buffer);
+        if (n > 0)
+          log_.push_back({now, index, std::string(buffer, static_cast<std::size_t>(n))});
+        else
+          epoll_ctl(epoll_, EPOLL_CTL_DEL, callers_[index], nullptr);
+      }
+    }
+  }
+
+  const std::vector<int>& callers_;
+  int epoll_ = -1;
+  int stop_ = -1;
+  std::vector<Arrival> log_;
+  std::thread thread_;
+};
+
+char KeyOfRound(int round) { return kTyping[static_cast<std::size_t>(round) % kTyping.size()]; }
+
+// Each caller's own key-to-echo times in microseconds: for every round, from
+// the key's send to the first read after it that holds the key, before the
+// caller's next key. `missing` counts echoes that never came.
+std::vector<double> MatchEchoes(const std::vector<std::vector<SteadyClock::time_point>>& sent,
+                                const std::vector<Arrival>& log, int& missing) {
+  std::vector<double> latencies;
+  for (std::size_t caller = 0; caller < sent.front().size(); ++caller)
+    for (int round = 0; round < kRounds; ++round) {
+      const auto from = sent[round][caller];
+      const auto until = round + 1 < kRounds ? sent[round + 1][caller] : SteadyClock::time_point::max();
+      std::string echo;
+      bool found = false;
+      for (const Arrival& arrival : log) {
+        if (arrival.caller != caller || arrival.at < from || arrival.at >= until) continue;
+        echo += arrival.bytes;
+        if (echo.find(KeyOfRound(round)) != std::string::npos) {
+          latencies.push_back(std::chrono::duration<double, std::micro>(arrival.at - from).count());
+          found = true;
+          break;
+        }
+      }
+      missing += found ? 0 : 1;
+    }
+  return latencies;
+}
+
+// Every caller types a key per round, paced as asked; the microseconds from
+// each key to its echo.
+std::vector<double> TypeRounds(const std::vector<int>& callers, Pacing pacing, int& missing) {
+  std::vector<std::vector<SteadyClock::time_point>> sent(kRounds, std::vector<SteadyClock::time_point>(callers.size()));
+  EchoReader reader(callers);
+  for (int round = 0; round < kRounds; ++round) {
+    const char key = KeyOfRound(round);
+    const auto start = SteadyClock::now();
+    for (std::size_t i = 0; i < callers.size(); ++i) {
+      if (pacing == Pacing::kStaggered) std::this_thread::sleep_until(start + kBetweenKeys * i / callers.size());
+      sent[round][i] = SteadyClock::now();
+      SendAll(callers[i], std::string_view(&key, 1));
+    }
+    std::this_thread::sleep_until(start + kBetweenKeys);
+  }
+  std::this_thread::sleep_for(kBetweenKeys);
+  return MatchEchoes(sent, reader.Finish(), missing);
+}
+
+uint64_t CpuNanoseconds(const std::vector<pid_t>& pids) {
+  uint64_t total = 0;
+  for (pid_t pid : pids)
+    if (auto s = ReadSchedStat(pid)) total += s->cpuNs;
+  return total;
+}
+
+// The echo of each caller waited for in turn, caller after caller: each
+// echo's time includes the reads of the callers before it.
+std::vector<double> TypeRoundsReadingInTurn(const std::vector<int>& callers) {
   std::vector<double> latencies;
   for (int round = 0; round < kRounds; ++round) {
-    const char key = kTyping[static_cast<std::size_t>(round) % kTyping.size()];
+    const char key = KeyOfRound(round);
     std::vector<SteadyClock::time_point> sent(callers.size());
     for (std::size_t i = 0; i < callers.size(); ++i) {
       sent[i] = SteadyClock::now();
@@ -76,19 +207,18 @@ std::vector<double> TypeRounds(const std::vector<int>& callers) {
   return latencies;
 }
 
-uint64_t CpuNanoseconds(const std::vector<pid_t>& pids) {
-  uint64_t total = 0;
-  for (pid_t pid : pids)
-    if (auto s = ReadSchedStat(pid)) total += s->cpuNs;
-  return total;
-}
+// The processes and their callers, 1 or 32 of either kind.
+struct Group {
+  std::vector<pid_t> pids;
+  std::vector<int> callers;
+  Group First() const { return {{pids.front()}, {callers.front()}}; }
+};
 
-// CPU nanoseconds the processes used while their callers typed, and the
-// echo latencies.
-std::pair<uint64_t, std::vector<double>> Chat(const std::vector<pid_t>& pids, const std::vector<int>& callers) {
-  const uint64_t before = CpuNanoseconds(pids);
-  std::vector<double> latencies = TypeRounds(callers);
-  return {CpuNanoseconds(pids) - before, latencies};
+// CPU nanoseconds the group used while its callers typed, paced as asked.
+uint64_t Chat(const Group& group, Pacing pacing, std::vector<double>& latencies, int& missing) {
+  const uint64_t before = CpuNanoseconds(group.pids);
+  latencies = TypeRounds(group.callers, pacing, missing);
+  return CpuNanoseconds(group.pids) - before;
 }
 
 void BM_ThirtyTwoDoors(benchmark::State& state) {
@@ -105,28 +235,39 @@ void BM_ThirtyTwoDoors(benchmark::State& state) {
     }
   std::vector<EchoServer> servers;
   for (int i = 0; i < kDoors; ++i) servers.push_back(StartEchoServer());
-  std::vector<pid_t> doorPids, serverPids;
-  std::vector<int> doorCallers, serverCallers;
+  Group allDoors, allServers;
   for (auto& door : doors) {
-    doorPids.push_back(door->Pid());
-    doorCallers.push_back(door->Caller());
+    allDoors.pids.push_back(door->Pid());
+    allDoors.callers.push_back(door->Caller());
   }
   for (const EchoServer& server : servers) {
-    serverPids.push_back(server.pid);
-    serverCallers.push_back(server.caller);
+    allServers.pids.push_back(server.pid);
+    allServers.callers.push_back(server.caller);
   }
+  const std::pair<Pacing, std::string> pacings[] = {{Pacing::kAtOnce, "at_once"}, {Pacing::kStaggered, "staggered"}};
+  const std::pair<const Group*, std::string> kinds[] = {{&allDoors, "doors"}, {&allServers, "servers"}};
   for (auto _ : state) {
-    auto [oneCpu, oneLatency] = Chat({doorPids[0]}, {doorCallers[0]});
-    auto [oneServerCpu, oneServerLatency] = Chat({serverPids[0]}, {serverCallers[0]});
-    auto [doorsCpu, doorsLatency] = Chat(doorPids, doorCallers);
-    auto [serversCpu, serversLatency] = Chat(serverPids, serverCallers);
-    state.counters["doors_cpu_ms"] = static_cast<double>(doorsCpu) / 1e6;
-    state.counters["echo_servers_cpu_ms"] = static_cast<double>(serversCpu) / 1e6;
-    state.counters["cpu_vs_echo"] = serversCpu ? static_cast<double>(doorsCpu) / static_cast<double>(serversCpu) : 0;
-    state.counters["latency_one_door_median_us"] = Median(oneLatency);
-    state.counters["latency_32_doors_median_us"] = Median(doorsLatency);
-    state.counters["latency_32_servers_median_us"] = Median(serversLatency);
-    state.counters["latency_one_server_median_us"] = Median(oneServerLatency);
+    int missing = 0;
+    for (const auto& [pacing, pacingName] : pacings)
+      for (const auto& [group, kindName] : kinds) {
+        std::vector<double> one, all;
+        (void)Chat(group->First(), pacing, one, missing);
+        const uint64_t cpu = Chat(*group, pacing, all, missing);
+        const std::string prefix = kindName + "_" + pacingName;
+        state.counters[prefix + "_one_median_us"] = Median(one);
+        state.counters[prefix + "_32_median_us"] = Median(all);
+        state.counters[prefix + "_32_p90_us"] = Percentile(all, 0.9);
+        state.counters[prefix + "_32_vs_one"] = Median(one) > 0 ? Median(all) / Median(one) : 0;
+        state.counters[prefix + "_cpu_ms"] = static_cast<double>(cpu) / 1e6;
+      }
+    state.counters["cpu_vs_echo"] = state.counters["servers_at_once_cpu_ms"]
+                                        ? state.counters["doors_at_once_cpu_ms"] / state.counters["servers_at_once_cpu_ms"]
+                                        : 0;
+    state.counters["echoes_missing"] = missing;
+    for (const auto& [group, kindName] : kinds) {
+      state.counters[kindName + "_read_in_turn_one_median_us"] = Median(TypeRoundsReadingInTurn(group->First().callers));
+      state.counters[kindName + "_read_in_turn_32_median_us"] = Median(TypeRoundsReadingInTurn(group->callers));
+    }
   }
   for (EchoServer& server : servers) {
     close(server.caller);
