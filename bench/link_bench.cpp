@@ -51,17 +51,16 @@ struct DoorLine {
   TcpPair pair;
   std::unique_ptr<Link> link;
   std::unique_ptr<Idle> idle;
+  Host host;
   DoorLine() {
     std::string error;
     link = MakeLink("fd:" + std::to_string(pair.door), error);
     link->Open();
-    idle = MakePollIdle(DoorTime(0, 1));
-    Host host;
+    idle = MakePollIdle(DoorTime(0, 1), host);
     host.link = link.get();
     host.idle = idle.get();
-    SetHost(host);
+    link->SetServices(idle.get(), nullptr);
   }
-  ~DoorLine() { SetHost(Host{}); }
 };
 
 void BM_InputLatency(benchmark::State& state) {

@@ -123,7 +123,7 @@ double ThroughRelay(Place& place, uint64_t& calls) {
   std::string error;
   std::unique_ptr<Link> link = MakeLink("fd:" + std::to_string(pair[0]) + ",raw", error);
   if (!link || !link->Open()) return -1;
-  auto processes = MakePosixProcesses(-1);
+  auto processes = MakePosixProcesses(-1, nullptr);
   ProgramRun run;
   run.path = "/usr/bin/sz";
   run.arguments = {"sz", "-q", (place.dir / "big.bin").string()};
@@ -184,7 +184,7 @@ void BM_IdleRelay(benchmark::State& state) {
     std::string error;
     std::unique_ptr<Link> link = MakeLink("fd:" + std::to_string(pair[0]) + ",raw", error);
     if (!link || !link->Open()) return state.SkipWithError("no link");
-    auto processes = MakePosixProcesses(-1);
+    auto processes = MakePosixProcesses(-1, nullptr);
     ProgramRun run;
     run.path = "/bin/sleep";
     run.arguments = {"sleep", "4"};

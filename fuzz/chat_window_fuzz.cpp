@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FakeDevices devices;
   Host host = FakeHost(devices);
   DoorConsole door(host);
-  StartFakeDoor(host);
+  StartFakeDoor();
   node.Write("KALVOR.LIB", "HI Hello there, how are you?\r\nBRB Be right back /SYSOP\r\nTY Thank you /USER\r\n");
   sessionInfo.homeDir = node.Path() + "/";
   try {
@@ -54,6 +54,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const DoorExit&) {
   }
-  StopFakeDoor();
   return 0;
 }

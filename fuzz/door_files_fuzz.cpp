@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto inside = node.Enter();
   Host host = FakeHost(devices);
   DoorConsole door(host);
-  StartFakeDoor(host);
+  StartFakeDoor();
   sessionInfo.homeDir = node.Path() + "/";
   sessionInfo.programPath = node.Path() + "/kalvor";
   try {
@@ -142,6 +142,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const DoorExit&) {
   }
-  StopFakeDoor();
   return 0;
 }

@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
 #include "platform/link_backends.h"
 #include "platform/startup.h"
 #include "records/session_info.h"
@@ -16,6 +15,7 @@ std::string DropFileLine() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (!StartHost(arguments, DropFileLine)) return 0;
-  RunSession(TheHost(), ProgramPath(argc > 0 ? argv[0] : "kalvor"), arguments);
+  std::unique_ptr<HostParts> parts = StartHost(arguments, DropFileLine);
+  if (!parts) return 0;
+  RunSession(parts->host, ProgramPath(argc > 0 ? argv[0] : "kalvor"), arguments);
 }

@@ -5,7 +5,6 @@
 #include "console/remote_link.h"
 #include "console/status_line.h"
 #include "platform/host.h"
-#include "platform/link_output.h"
 #include "records/session_info.h"
 
 namespace {
@@ -30,7 +29,7 @@ void GiveIdleWarning(DoorConsole& door) {
 
 void StartInput(DoorConsole& door) {
   door.input.lastMinuteSeen = ClockMinute(door);
-  SetOutputWaitService([&door] { ServeConsoleWhileOutputWaits(door); });
+  if (door.host.link) door.host.link->SetOutputWaitService([&door] { ServeConsoleWhileOutputWaits(door); });
 }
 
 bool LocalKeyAvailable(DoorConsole& door) { return !door.input.keysAhead.empty() || door.host.console->KeyAvailable(); }

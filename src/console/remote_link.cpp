@@ -70,5 +70,5 @@ bool CarrierPresent(DoorConsole& door) {
 void CarrierLost(DoorConsole& door) {
   LocalWriteLine(door, "Carrier lost, returning to board...");
   LogEvent(door, 2, "Carrier lost, user offline");
-  EndProgram(0);
+  EndProgram(door.host, 0);
 }

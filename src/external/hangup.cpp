@@ -2,6 +2,7 @@
 
 #include "console/activity_log.h"
 #include "console/bottom_prompt.h"
+#include "console/door_console.h"
 #include "console/edit_line.h"
 #include "console/formatters.h"
 #include "console/input.h"
@@ -32,7 +33,7 @@ void HangUp(DoorConsole& door) {
   LogEvent(door, 6, "SysOp hung-up user");
   // The carrier watch ends the door as soon as the line really drops.
   if (sessionInfo.remote && CarrierPresent(door)) return;
-  EndProgram(0);
+  EndProgram(door.host, 0);
 }
 
 void ChangeSecurity(DoorConsole& door) {

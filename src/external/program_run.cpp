@@ -21,6 +21,7 @@ RelayHooks SysopHooks(DoorConsole& door) {
   RelayHooks hooks;
   hooks.errorOutput = [&door](std::string_view text) { LocalWrite(door, text); };
   hooks.tick = [&door] { ShowConsole(door); };
+  hooks.end = door.host.end;
   return hooks;
 }
 
@@ -66,7 +67,7 @@ uint16_t OnOwnTerminal(DoorConsole& door, ProgramRun& run, LocalConsole& console
   if (program) {
     const Host& host = door.host;
     int lineFd = sessionInfo.remote && host.link ? host.link->PollFd() : -1;
-    outcome = WaitForProgram(*program, lineFd, [&door] { return CallerStillThere(door); });
+    outcome = WaitForProgram(*program, lineFd, [&door] { return CallerStillThere(door); }, host.end);
     program.reset();
   }
   console.Resume();
@@ -85,6 +86,7 @@ uint16_t OnPassthrough(DoorConsole& door, ProgramRun& run, LocalConsole& console
   RelayOutcome outcome;
   RelayHooks hooks;
   hooks.tick = [&door] { (void)CallerStillThere(door); };
+  hooks.end = door.host.end;
   if (program) outcome = RelayProgram(*program, *client, hooks);
   program.reset();
   console.EndPassthrough();

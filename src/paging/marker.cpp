@@ -10,13 +10,14 @@
 // moment. The marker is also deleted when the door ends some other way while
 // it is owned (a lost carrier, the sysop's hang-up): a marker left behind
 // would keep every later page on every node silent.
-MarkerClaim ClaimMarker(PageMarker& marker) {
+MarkerClaim ClaimMarker(PageMarker& marker, ProgramEnd& end) {
   const std::string path = sessionInfo.homeDir.str() + "KALVOR.USE";
   const int result = CreateExclusive(path);
   if (result == kDosFileExists) return MarkerClaim::otherNodePaging;
   if (result != kDosOk) return MarkerClaim::failed;
   marker.path = path;
-  marker.cleanup = AtProgramEnd([path] { (void)DeleteFile(path); });
+  marker.end = &end;
+  marker.cleanup = end.Add([path] { (void)DeleteFile(path); });
   return MarkerClaim::created;
 }
 
@@ -24,5 +25,5 @@ void ReleaseMarker(PageMarker& marker) {
   if (marker.path.empty()) return;
   (void)DeleteFile(marker.path);
   marker.path.clear();
-  ForgetAtProgramEnd(marker.cleanup);
+  marker.end->Forget(marker.cleanup);
 }

@@ -1,11 +1,12 @@
 #pragma once
-// The one Host of the run: the machine services the door uses, set up by main
-// from the -- options and replaced by fakes in unit tests.
+// The machine services the door uses, started by main from the -- options
+// and replaced by fakes in unit tests.
 #include "platform/clock.h"
 #include "platform/idle.h"
 #include "platform/link.h"
 #include "platform/local_console.h"
 #include "platform/processes.h"
+#include "platform/program_end.h"
 #include "platform/speaker.h"
 #include "platform/text_screen.h"
 
@@ -17,14 +18,12 @@ struct Host {
   Speaker* speaker = nullptr;
   Idle* idle = nullptr;
   Processes* processes = nullptr;
-  // When set, EndProgram calls it first; unit-test fakes throw from it.
-  void (*terminate)(int exitCode) = nullptr;
+  ProgramEnd* end = nullptr;     // every way out of the process
 };
-
-Host& TheHost();
-void SetHost(const Host& host);
 
 // Flushes the caller's output and shows the local screen; called before every
 // wait and at every poll.
 void FlushOutput(const Host& host);
-[[noreturn]] void EndProgram(int exitCode);
+// Ends the process through the host's ProgramEnd (without clean-ups when it
+// has none).
+[[noreturn]] void EndProgram(const Host& host, int exitCode);

@@ -10,7 +10,7 @@ namespace {
 
 class PollIdle : public Idle {
  public:
-  explicit PollIdle(const DoorTime& time) : time_(time) {}
+  PollIdle(const DoorTime& time, const Host& host) : time_(time), host_(host) {}
   void Wait(int maxMilliseconds) override;
 
  private:
@@ -26,6 +26,7 @@ class PollIdle : public Idle {
   bool LeftUnread(const Source& now) const;
 
   DoorTime time_;
+  const Host& host_;
   Source woke_[2];  // the sources that woke the last wait, as they were then
 };
 
@@ -38,7 +39,7 @@ bool PollIdle::LeftUnread(const Source& now) const {
 // Real milliseconds until the nearest deadline, -1 for none: the loop's own
 // and the next minute are of the door's time, the console's is real.
 int PollIdle::Timeout(int maxMilliseconds) const {
-  const Host& host = TheHost();
+  const Host& host = host_;
   int doorMs = maxMilliseconds;
   if (host.clock) doorMs = NearerDeadline(doorMs, static_cast<int>(MillisecondsToNextMinute(host.clock->Now())));
   int timeout = doorMs;
@@ -51,12 +52,12 @@ int PollIdle::Timeout(int maxMilliseconds) const {
 }
 
 void PollIdle::Wait(int maxMilliseconds) {
-  FlushOutput(TheHost());
-  EndIfTerminationRequested();
-  const Host& host = TheHost();
+  const Host& host = host_;
+  FlushOutput(host);
+  EndIfTerminationRequested(host.end);
   const int linkFd = host.link ? host.link->PollFd() : -1;
   // A hang-up with no caller's line open is the sysop's terminal going away.
-  if (HangupSignalled() && linkFd < 0) EndProgram(0);
+  if (HangupSignalled() && linkFd < 0) EndProgram(host, 0);
 
   Source sources[2];
   if (host.link) sources[0] = {linkFd, host.link->InputLooks()};
@@ -92,9 +93,11 @@ void PollIdle::Wait(int maxMilliseconds) {
       if (fds[i].revents != 0) woke_[n++] = fds[i].fd == sources[0].fd ? sources[0] : sources[1];
     if (signalFd >= 0 && fds[count - 1].revents != 0) DrainSignalPipe();
   }
-  EndIfTerminationRequested();
+  EndIfTerminationRequested(host.end);
 }
 
 }  // namespace
 
-std::unique_ptr<Idle> MakePollIdle(const DoorTime& time) { return std::make_unique<PollIdle>(time); }
+std::unique_ptr<Idle> MakePollIdle(const DoorTime& time, const Host& host) {
+  return std::make_unique<PollIdle>(time, host);
+}

@@ -1,7 +1,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
+
+class Idle;
+class ProgramEnd;
 
 // The caller's line. Output is buffered; the back end flushes it at every
 // poll, before every wait, when 4 KiB are held and at exit, as far as the
@@ -49,4 +53,10 @@ class Link {
   // Seconds the line may take nothing before the carrier counts as lost; 0
   // for no limit.
   virtual void SetStallLimit(unsigned seconds) {}
+  // The door's one wait, which a Send that waits for room waits in, and the
+  // end a termination signal takes; given at start-up.
+  virtual void SetServices(Idle* idle, ProgramEnd* end) {}
+  // Installed by the console: runs while a Send waits for room, so the
+  // sysop's screen and keys go on. It may drop the line or end the door.
+  virtual void SetOutputWaitService(std::function<void()> serve) {}
 };

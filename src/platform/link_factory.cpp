@@ -20,7 +20,7 @@ class DefaultLink : public ForwardingLink {
         std::fprintf(stderr, "kalvor: %s\n", error.c_str());
         return false;
       }
-      if (stallSeconds_) line_->SetStallLimit(*stallSeconds_);
+      PassOn();
     }
     return line_->Open();
   }

@@ -100,7 +100,7 @@ void FdLink::Flush() {
 }
 
 bool FdLink::ByteWaiting() {
-  EndIfTerminationRequested();
+  EndIfTerminationRequested(end_);
   Flush();
   if (inputPos_ < input_.size()) return true;
   if (!carrier_) return false;

@@ -36,6 +36,11 @@ class FdLink : public Link {
   std::size_t PendingOutput() const override { return output_.Pending(); }
   int OutputFd() const override { return out_; }
   void SetStallLimit(unsigned seconds) override { output_.SetStallLimit(seconds); }
+  void SetServices(Idle* idle, ProgramEnd* end) override {
+    end_ = end;
+    output_.SetServices(idle, end);
+  }
+  void SetOutputWaitService(std::function<void()> serve) override { output_.SetWaitService(std::move(serve)); }
 
   // write() calls made so far, for the benchmark of output batching.
   uint64_t WriteCalls() const { return output_.WriteCalls(); }
@@ -54,6 +59,8 @@ class FdLink : public Link {
   // Lowers DTR; true when the line itself will drop the carrier (a modem),
   // false when the link must count as hung up now.
   virtual bool LowerDtr(int fd);
+
+  ProgramEnd* end_ = nullptr;  // taken when a termination signal came
 
  private:
   void LoseCarrier();

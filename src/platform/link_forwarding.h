@@ -48,8 +48,27 @@ class ForwardingLink : public Link {
     stallSeconds_ = seconds;
     if (line_) line_->SetStallLimit(seconds);
   }
+  void SetServices(Idle* idle, ProgramEnd* end) override {
+    idle_ = idle;
+    end_ = end;
+    if (line_) line_->SetServices(idle, end);
+  }
+  void SetOutputWaitService(std::function<void()> serve) override {
+    serve_ = serve;
+    if (line_) line_->SetOutputWaitService(std::move(serve));
+  }
 
  protected:
+  // Gives a line made later what this one was given.
+  void PassOn() {
+    if (stallSeconds_) line_->SetStallLimit(*stallSeconds_);
+    line_->SetServices(idle_, end_);
+    line_->SetOutputWaitService(serve_);
+  }
+
   std::unique_ptr<Link> line_;
   std::optional<unsigned> stallSeconds_;
+  Idle* idle_ = nullptr;
+  ProgramEnd* end_ = nullptr;
+  std::function<void()> serve_;
 };

@@ -35,7 +35,7 @@ class ListenLink : public FdLink {
   }
 
  private:
-  static int AcceptOne(int listener, std::string& error) {
+  int AcceptOne(int listener, std::string& error) {
     for (;;) {
       int caller = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (caller >= 0) return caller;
@@ -43,7 +43,7 @@ class ListenLink : public FdLink {
         error = std::string("accept failed: ") + std::strerror(errno);
         return -1;
       }
-      EndIfTerminationRequested();
+      EndIfTerminationRequested(end_);
       if (HangupSignalled()) {
         error = "hang-up before a caller came";
         return -1;

@@ -7,12 +7,10 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/host.h"
+#include "platform/idle.h"
 #include "platform/signals.h"
 
 namespace {
-
-std::function<void()> outputWaitService;
 
 // How often a wait for room looks at the stall clock.
 constexpr int kWaitTickMs = 50;
@@ -27,8 +25,6 @@ uint64_t NowMs() {
 }
 
 }  // namespace
-
-void SetOutputWaitService(std::function<void()> serve) { outputWaitService = std::move(serve); }
 
 LinkOutput::~LinkOutput() { Detach(); }
 
@@ -97,20 +93,20 @@ bool LinkOutput::WaitForRoom() {
   waiting_ = true;
   bool gone = false;
   while (!gone && Full()) {
-    EndIfTerminationRequested();
+    EndIfTerminationRequested(end_);
     if (HangupSignalled()) {
       gone = true;
       break;
     }
     // The door's one wait: it wakes for room on the line, a key, a signal.
-    if (Idle* idle = TheHost().idle) {
-      idle->Wait(kWaitTickMs);
+    if (idle_) {
+      idle_->Wait(kWaitTickMs);
     } else {
       pollfd writable{fd_, POLLOUT, 0};
       poll(&writable, 1, kWaitTickMs);
     }
     if (!Write()) gone = true;
-    if (outputWaitService) outputWaitService();
+    if (serve_) serve_();
   }
   waiting_ = false;
   return !gone;

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <string>
 
+class Idle;
+class ProgramEnd;
+
 class LinkOutput {
  public:
   static constexpr std::size_t kMaxPending = 64 * 1024;
@@ -25,6 +28,15 @@ class LinkOutput {
   void Detach();
   // 0: no limit.
   void SetStallLimit(unsigned seconds) { stallMs_ = seconds * 1000ull; }
+  // The wait for room is the door's one wait when there is one; a
+  // termination signal ends the program through end.
+  void SetServices(Idle* idle, ProgramEnd* end) {
+    idle_ = idle;
+    end_ = end;
+  }
+  // Runs while a Send waits for room, so the sysop's screen and keys go on.
+  // It may drop the line or end the door.
+  void SetWaitService(std::function<void()> serve) { serve_ = std::move(serve); }
 
   std::string& Bytes() { return bytes_; }  // appended to by the link
   std::size_t Pending() const { return bytes_.size() - head_; }
@@ -57,8 +69,7 @@ class LinkOutput {
   uint64_t stallMs_ = kDefaultStallSeconds * 1000ull;
   uint64_t writeCalls_ = 0;
   bool waiting_ = false;  // inside WaitForRoom: a service's output only queues
+  Idle* idle_ = nullptr;
+  ProgramEnd* end_ = nullptr;
+  std::function<void()> serve_;
 };
-
-// Installed by the console: runs while a Send waits for room, so the sysop's
-// screen and keys go on. It may drop the line or end the door.
-void SetOutputWaitService(std::function<void()> serve);

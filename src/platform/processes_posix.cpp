@@ -26,13 +26,9 @@ namespace {
 constexpr int kGraceMs = 300;
 
 class PosixProgram;
-// Never destroyed: a program held by an object that goes at exit still
-// takes itself out of the list then.
-std::vector<PosixProgram*>& LivePrograms() {
-  static auto* live = new std::vector<PosixProgram*>;
-  return *live;
-}
-void HangUpLivePrograms();
+// The programs that run; shared by the back end and its programs, so a
+// program that outlives the back end still takes itself out.
+using LivePrograms = std::shared_ptr<std::vector<PosixProgram*>>;
 
 uint16_t ResultOf(int status) {
   if (WIFSIGNALED(status)) return static_cast<uint16_t>(kResultSignalled | (WTERMSIG(status) & 0xFF));
@@ -52,11 +48,11 @@ void SetForeground(int terminal, pid_t group) {
 
 class PosixProgram : public RunningProgram {
  public:
-  PosixProgram(pid_t pid, int terminal, int terminalHeld, int error, int localTerminal)
-      : pid_(pid), terminal_(terminal), terminalHeld_(terminalHeld), error_(error), localTerminal_(localTerminal) {
+  PosixProgram(pid_t pid, int terminal, int terminalHeld, int error, int localTerminal, LivePrograms live)
+      : pid_(pid), terminal_(terminal), terminalHeld_(terminalHeld), error_(error), localTerminal_(localTerminal),
+        live_(std::move(live)) {
     endFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    LivePrograms().push_back(this);
-    AtProgramEnd(HangUpLivePrograms);
+    live_->push_back(this);
   }
   ~PosixProgram() override {
     if (!result_) HangUp();
@@ -65,8 +61,7 @@ class PosixProgram : public RunningProgram {
     else kill(-pid_, SIGKILL);
     for (int fd : {terminal_, terminalHeld_, error_, endFd_})
       if (fd >= 0) close(fd);
-    auto& live = LivePrograms();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    live_->erase(std::remove(live_->begin(), live_->end(), this), live_->end());
   }
 
   int TerminalFd() const override { return terminal_; }
@@ -117,11 +112,8 @@ class PosixProgram : public RunningProgram {
   int localTerminal_;
   int endFd_ = -1;
   std::optional<uint16_t> result_;
+  LivePrograms live_;
 };
-
-void HangUpLivePrograms() {
-  for (PosixProgram* program : std::vector<PosixProgram*>(LivePrograms())) program->HangUp();
-}
 
 // The child's side between fork and exec: only async-signal-safe calls.
 [[noreturn]] void ExecChild(const ProgramRun& run, char* const* argv, char* const* envp,
@@ -158,7 +150,7 @@ void HangUpLivePrograms() {
 
 class PosixProcesses : public Processes {
  public:
-  explicit PosixProcesses(int localTerminal) : localTerminal_(localTerminal) {}
+  PosixProcesses(int localTerminal, ProgramEnd* end) : localTerminal_(localTerminal), end_(end) {}
 
   std::optional<std::string> Variable(std::string_view name) const override {
     const char* value = std::getenv(std::string(name).c_str());
@@ -175,7 +167,20 @@ class PosixProcesses : public Processes {
   StartResult Start(const ProgramRun& run) override;
 
  private:
+  // From the first program on, every way out hangs up the programs still
+  // running.
+  void HangUpAtProgramEnd() {
+    if (!end_ || hangUpAdded_) return;
+    hangUpAdded_ = true;
+    (void)end_->Add([live = live_] {
+      for (PosixProgram* program : std::vector<PosixProgram*>(*live)) program->HangUp();
+    });
+  }
+
   int localTerminal_;
+  ProgramEnd* end_;
+  bool hangUpAdded_ = false;
+  LivePrograms live_ = std::make_shared<std::vector<PosixProgram*>>();
 };
 
 std::vector<char*> Pointers(const std::vector<std::string>& texts) {
@@ -259,8 +264,9 @@ StartResult PosixProcesses::Start(const ProgramRun& run) {
     if (terminalHeld >= 0) close(terminalHeld);
     return {nullptr, NotStartedResult(execError)};
   }
+  HangUpAtProgramEnd();
   return {std::make_unique<PosixProgram>(pid, fds.Take(fds.master), terminalHeld, fds.Take(fds.errorRead),
-                                         pseudo ? -1 : localTerminal_),
+                                         pseudo ? -1 : localTerminal_, live_),
           0};
 }
 
@@ -273,6 +279,6 @@ uint16_t NotStartedResult(int errnoValue) {
   return static_cast<uint16_t>(kResultNotStarted + dosError);
 }
 
-std::unique_ptr<Processes> MakePosixProcesses(int localTerminal) {
-  return std::make_unique<PosixProcesses>(localTerminal);
+std::unique_ptr<Processes> MakePosixProcesses(int localTerminal, ProgramEnd* end) {
+  return std::make_unique<PosixProcesses>(localTerminal, end);
 }

@@ -116,7 +116,7 @@ bool Relay::Finished() {
 RelayOutcome Relay::Run() {
   if (program_.TerminalFd() < 0) terminalClosed_ = true;
   while (true) {
-    EndIfTerminationRequested();
+    EndIfTerminationRequested(hooks_.end);
     if (peer_.Gone()) {
       program_.HangUp();
       return {true, program_.Ended().value_or(0)};
@@ -163,9 +163,9 @@ RelayOutcome RelayProgram(RunningProgram& program, RelayPeer& peer, const RelayH
 }
 
 RelayOutcome WaitForProgram(RunningProgram& program, int watchFd,
-                            const std::function<bool()>& watch) {
+                            const std::function<bool()>& watch, ProgramEnd* end) {
   while (true) {
-    EndIfTerminationRequested();
+    EndIfTerminationRequested(end);
     if (std::optional<uint16_t> result = program.Ended()) return {false, *result};
     if (watch && !watch()) {
       program.HangUp();

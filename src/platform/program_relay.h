@@ -12,6 +12,8 @@
 #include "platform/link.h"
 #include "platform/processes.h"
 
+class ProgramEnd;
+
 class RelayPeer {
  public:
   virtual ~RelayPeer() = default;
@@ -45,6 +47,7 @@ class LinkPeer : public RelayPeer {
 struct RelayHooks {
   std::function<void(std::string_view)> errorOutput;  // the program's standard error
   std::function<void()> tick;                         // a few times a second: show the console
+  ProgramEnd* end = nullptr;                          // taken when a termination signal came
 };
 
 struct RelayOutcome {
@@ -60,6 +63,7 @@ constexpr std::size_t kRelayBound = 64 * 1024;
 
 // Waits for a program that has the sysop's terminal; `watch` runs a few
 // times a second and says false when the caller is gone (the program is
-// hung up then). watchFd: the caller's line, or -1.
+// hung up then). watchFd: the caller's line, or -1. A termination signal
+// ends the program through end.
 [[nodiscard]] RelayOutcome WaitForProgram(RunningProgram& program, int watchFd,
-                                          const std::function<bool()>& watch);
+                                          const std::function<bool()>& watch, ProgramEnd* end);

@@ -5,7 +5,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "platform/host.h"
+#include <cstdlib>
+
+#include "platform/program_end.h"
 
 namespace {
 
@@ -65,6 +67,8 @@ void DrainSignalPipe() {
   }
 }
 
-void EndIfTerminationRequested() {
-  if (termination) EndProgram(0);
+void EndIfTerminationRequested(ProgramEnd* end) {
+  if (!termination) return;
+  if (end) end->End(0);
+  std::exit(0);
 }

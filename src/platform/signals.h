@@ -1,7 +1,7 @@
 #pragma once
 // The door's signals: SIGPIPE is ignored (a write error says the caller is
 // gone), SIGHUP is a lost carrier, SIGTERM, SIGINT and SIGQUIT end the door
-// as EndProgram(0) does. Handlers only set flags; the door acts on them at
+// as ending the program with code 0 does. Handlers only set flags; the door acts on them at
 // its next poll or wait, where ending is safe, and no wait of the door lasts
 // long: the line's output never blocks, and blocking calls are interrupted
 // (no SA_RESTART), so a wait in accept sees the flag too.
@@ -13,5 +13,7 @@ bool HangupSignalled();
 int SignalPollFd();
 void DrainSignalPipe();
 bool TerminationRequested();
-// EndProgram(0) when a termination signal came in.
-void EndIfTerminationRequested();
+// Ends the program (code 0) when a termination signal came in: through end,
+// or without clean-ups when there is none.
+class ProgramEnd;
+void EndIfTerminationRequested(ProgramEnd* end);

@@ -26,18 +26,6 @@
 
 namespace {
 
-// The back ends of the run; they live until the process ends.
-struct HostParts {
-  std::unique_ptr<Clock> clock;
-  std::unique_ptr<TextScreen> screen;
-  std::unique_ptr<LocalConsole> console;
-  std::unique_ptr<Link> link;
-  std::unique_ptr<Speaker> speaker;
-  std::unique_ptr<Idle> idle;
-  std::unique_ptr<Processes> processes;
-};
-HostParts parts;
-
 // A terminal for the console, the descriptors it reads and writes.
 struct Terminal {
   int in = -1;
@@ -90,7 +78,7 @@ std::optional<Terminal> ConsoleTerminal(const std::vector<dev_t>& line) {
   return std::nullopt;
 }
 
-bool MakeConsole(const HostOptions& options, std::optional<Terminal>& terminal, std::string& error) {
+bool MakeConsole(HostParts& parts, const HostOptions& options, std::optional<Terminal>& terminal, std::string& error) {
   std::string choice = options.console;
   if (choice.empty()) choice = terminal ? "tty" : "none";
   if (choice == "tty") {
@@ -112,7 +100,7 @@ int LocalTerminalForSound(const std::optional<Terminal>& terminal) {
   return open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 
-bool MakeSpeaker(const HostOptions& options, const std::optional<Terminal>& terminal,
+bool MakeSpeaker(HostParts& parts, const HostOptions& options, const std::optional<Terminal>& terminal,
                  const DoorTime& time, std::string& error) {
   std::string choice = options.speaker;
   if (choice.empty()) {
@@ -129,7 +117,7 @@ bool MakeSpeaker(const HostOptions& options, const std::optional<Terminal>& term
   return parts.speaker != nullptr;
 }
 
-void MakeScreen(const HostOptions& options, const std::optional<Terminal>& terminal) {
+void MakeScreen(HostParts& parts, const HostOptions& options, const std::optional<Terminal>& terminal) {
   int columns = options.screenColumns, rows = options.screenRows;
   if (columns == 0) {
     columns = 80;
@@ -142,53 +130,62 @@ void MakeScreen(const HostOptions& options, const std::optional<Terminal>& termi
   parts.screen = std::make_unique<TextScreen>(columns, rows);
 }
 
-// Every way out of the process passes here: the caller gets the last
-// output, the speaker stops, the console and the line's terminal go back.
-void RestoreAtExit() {
-  const Host& host = TheHost();
-  FlushOutput(host);
-  if (host.speaker) host.speaker->Off();
-  if (host.console) host.console->Restore();
-  RestoreTerminalModes();
-}
-
-bool Fail(const std::string& error) {
+std::unique_ptr<HostParts> Fail(const std::string& error) {
   std::fprintf(stderr, "kalvor: %s\n", error.c_str());
-  return false;
+  return nullptr;
 }
 
 }  // namespace
 
-bool StartHost(const std::vector<std::string>& arguments, std::function<std::string()> defaultLine) {
+void HostParts::Close() {
+  FlushOutput(host);
+  if (host.speaker) host.speaker->Off();
+  if (host.console) host.console->Restore();
+  RestoreTerminalModes();
+  host = Host{};
+  processes.reset();
+  idle.reset();
+  speaker.reset();
+  link.reset();
+  console.reset();
+  screen.reset();
+  clock.reset();
+}
+
+std::unique_ptr<HostParts> StartHost(const std::vector<std::string>& arguments,
+                                     std::function<std::string()> defaultLine) {
   HostOptions options;
   std::string error;
   if (!ParseHostOptions(arguments, options, error)) return Fail(error);
   if (options.help) {
     std::fputs(HostUsage().c_str(), stdout);
-    return false;
+    return nullptr;
   }
   if (options.version) {
     std::puts("kalvor v1.00e");
-    return false;
+    return nullptr;
   }
   InstallSignalHandlers();
   for (const auto& [letter, directory] : options.drives) MapDrive(letter, directory);
 
   std::optional<DoorTime> time = DoorTimeFromEnvironment(error);
   if (!time) return Fail(error);
+  auto made = std::make_unique<HostParts>();
+  HostParts& parts = *made;
   parts.clock = MakeRealClock(*time);
   parts.link = options.link.empty() ? MakeDefaultLink(std::move(defaultLine)) : MakeLink(options.link, error);
   if (!parts.link) return Fail(error);
   parts.link->SetStallLimit(options.stallSeconds);
 
   std::optional<Terminal> terminal = ConsoleTerminal(LinkTerminals(options.link));
-  if (!MakeConsole(options, terminal, error)) return Fail(error);
-  if (!MakeSpeaker(options, terminal, *time, error)) return Fail(error);
-  MakeScreen(options, terminal);
-  parts.idle = MakePollIdle(*time);
-  parts.processes = MakePosixProcesses(terminal ? terminal->in : -1);
+  if (!MakeConsole(parts, options, terminal, error)) return Fail(error);
+  if (!MakeSpeaker(parts, options, terminal, *time, error)) return Fail(error);
+  MakeScreen(parts, options, terminal);
+  parts.idle = MakePollIdle(*time, parts.host);
+  parts.processes = MakePosixProcesses(terminal ? terminal->in : -1, &parts.end);
+  parts.link->SetServices(parts.idle.get(), &parts.end);
 
-  Host host;
+  Host& host = parts.host;
   host.clock = parts.clock.get();
   host.screen = parts.screen.get();
   host.console = parts.console.get();
@@ -196,10 +193,10 @@ bool StartHost(const std::vector<std::string>& arguments, std::function<std::str
   host.speaker = parts.speaker.get();
   host.idle = parts.idle.get();
   host.processes = parts.processes.get();
-  host.terminate = nullptr;
-  SetHost(host);
-  std::atexit(RestoreAtExit);
-  return true;
+  host.end = &parts.end;
+  // Every way out of the process passes here.
+  parts.end.SetRestore([&parts] { parts.Close(); });
+  return made;
 }
 
 std::string ProgramPath(const std::string& argument0) {

@@ -1,13 +1,34 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-// Reads the -- options, builds the real back ends and installs the Host.
-// False when the run is over already (--help, --version, a bad option).
-// Without --link the line is the WHERE that defaultLine gives when the link
-// opens (from the drop file, read later).
-[[nodiscard]] bool StartHost(const std::vector<std::string>& arguments,
-                             std::function<std::string()> defaultLine);
+#include "platform/host.h"
+
+// The back ends of the run, the way out and the Host over them; main holds
+// them until the process ends, and the way out closes them.
+struct HostParts {
+  // The caller gets the last output, the speaker stops, the console and the
+  // line's terminal go back; then the back ends close, the last made first.
+  void Close();
+
+  std::unique_ptr<Clock> clock;
+  std::unique_ptr<TextScreen> screen;
+  std::unique_ptr<LocalConsole> console;
+  std::unique_ptr<Link> link;
+  std::unique_ptr<Speaker> speaker;
+  std::unique_ptr<Idle> idle;
+  std::unique_ptr<Processes> processes;
+  ProgramEnd end;
+  Host host;
+};
+
+// Reads the -- options and builds the real back ends and the Host. Null
+// when the run is over already (--help, --version, a bad option). Without
+// --link the line is the WHERE that defaultLine gives when the link opens
+// (from the drop file, read later).
+[[nodiscard]] std::unique_ptr<HostParts> StartHost(const std::vector<std::string>& arguments,
+                                                   std::function<std::string()> defaultLine);
 // The program file's full path from argument 0 (PATH searched for a bare name).
 std::string ProgramPath(const std::string& argument0);

@@ -146,5 +146,5 @@ void RunSession(Host& host, const std::string& programPath, const std::vector<st
 
   LogEvent(door, 3, "Returning to previous task");
   WriteExitInfo();
-  EndProgram(0);
+  EndProgram(door.host, 0);
 }

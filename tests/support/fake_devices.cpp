@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "platform/files.h"
-#include "platform/link_output.h"
 #include "records/records.h"
 #include "session/language.h"
 
@@ -108,7 +107,7 @@ namespace {
 }  // namespace
 
 Host FakeHost(FakeClock& clock, TextScreen& screen, FakeConsole& keyboard, FakeLink& link, FakeSpeaker& speaker,
-              FakeIdle& idle, FakeProcesses& processes) {
+              FakeIdle& idle, FakeProcesses& processes, ProgramEnd& end) {
   Host host;
   host.clock = &clock;
   host.screen = &screen;
@@ -117,18 +116,13 @@ Host FakeHost(FakeClock& clock, TextScreen& screen, FakeConsole& keyboard, FakeL
   host.speaker = &speaker;
   host.idle = &idle;
   host.processes = &processes;
-  host.terminate = &ThrowExit;
+  end.SetTerminate(&ThrowExit);
+  host.end = &end;
   return host;
 }
 
-void StartFakeDoor(const Host& host) {
-  SetHost(host);
+void StartFakeDoor() {
   ResetRecords();
   ClearDriveMappings();
   LoadBuiltInTexts();
-}
-
-void StopFakeDoor() {
-  SetOutputWaitService(nullptr);
-  SetHost(Host{});
 }

@@ -121,16 +121,14 @@ struct FakeDevices {
   FakeSpeaker speaker{clock};
   FakeIdle idle{clock};
   FakeProcesses processes;
+  ProgramEnd end;
 };
 
 // The fakes as the door's Host; EndProgram throws DoorExit.
 [[nodiscard]] Host FakeHost(FakeClock& clock, TextScreen& screen, FakeConsole& keyboard, FakeLink& link,
-                            FakeSpeaker& speaker, FakeIdle& idle, FakeProcesses& processes);
+                            FakeSpeaker& speaker, FakeIdle& idle, FakeProcesses& processes, ProgramEnd& end);
 [[nodiscard]] inline Host FakeHost(FakeDevices& d) {
-  return FakeHost(d.clock, d.screen, d.keyboard, d.link, d.speaker, d.idle, d.processes);
+  return FakeHost(d.clock, d.screen, d.keyboard, d.link, d.speaker, d.idle, d.processes, d.end);
 }
-// Installs the host for the platform, and the records at their start
-// values with the built-in texts.
-void StartFakeDoor(const Host& host);
-// Takes the host and the hooks out again.
-void StopFakeDoor();
+// The records at their start values with the built-in texts.
+void StartFakeDoor();

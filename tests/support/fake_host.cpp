@@ -10,7 +10,7 @@
 #include "session/wiring.h"
 
 void DoorTest::SetUp() {
-  StartFakeDoor(host);
+  StartFakeDoor();
   InstallHotKeys(door);
   door.status.statusRefreshDue = false;
 
@@ -25,7 +25,6 @@ void DoorTest::TearDown() {
   std::filesystem::current_path(oldDir);
   std::error_code ec;
   std::filesystem::remove_all(tempDir, ec);
-  StopFakeDoor();
 }
 
 void DoorTest::GoRemote() {

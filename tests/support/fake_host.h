@@ -25,7 +25,8 @@ class DoorTest : public ::testing::Test {
   FakeSpeaker speaker{clock};
   FakeIdle idle{clock};
   FakeProcesses processes;
-  Host host = FakeHost(clock, screen, keyboard, link, speaker, idle, processes);
+  ProgramEnd end;
+  Host host = FakeHost(clock, screen, keyboard, link, speaker, idle, processes, end);
   DoorConsole door{host};
   std::string tempDir;                   // a fresh directory, the current one
   std::string oldDir;

@@ -25,14 +25,12 @@ class IdleTest : public ::testing::Test {
     std::string error;
     link_ = MakeLink("fd:" + std::to_string(fds_[0]), error);
     ASSERT_TRUE(link_->Open());
-    idle_ = MakePollIdle(DoorTime(0, 1));
-    Host host;
-    host.link = link_.get();
-    host.idle = idle_.get();
-    SetHost(host);
+    idle_ = MakePollIdle(DoorTime(0, 1), host_);
+    host_.link = link_.get();
+    host_.idle = idle_.get();
+    link_->SetServices(idle_.get(), nullptr);
   }
   void TearDown() override {
-    SetHost(Host{});
     link_.reset();
     close(fds_[0]);
     close(fds_[1]);
@@ -45,6 +43,7 @@ class IdleTest : public ::testing::Test {
 
   int fds_[2] = {-1, -1};
   std::unique_ptr<Link> link_;
+  Host host_;
   std::unique_ptr<Idle> idle_;
 };
 
@@ -92,10 +91,9 @@ TEST_F(IdleTest, InputAfterTheLastLookEndsTheWait) {
 
 // On a door clock that runs ten times as fast, a wait lasts a tenth.
 TEST_F(IdleTest, AWaitLastsItsTimeOfTheDoorsClock) {
-  idle_ = MakePollIdle(DoorTime(0, 10));
-  Host host = TheHost();
-  host.idle = idle_.get();
-  SetHost(host);
+  idle_ = MakePollIdle(DoorTime(0, 10), host_);
+  host_.idle = idle_.get();
+  link_->SetServices(idle_.get(), nullptr);
   long waited = WaitMilliseconds(400);
   EXPECT_GE(waited, 39);
   EXPECT_LT(waited, 300);
@@ -131,10 +129,8 @@ TEST_F(IdleTest, SleepsUntilTheNearestDeadline) {
     clock.Advance(60000 - static_cast<uint64_t>(c.secondsToMinute));
     DeadlineConsole console;
     console.deadline = c.console;
-    Host host = TheHost();
-    host.clock = &clock;
-    host.console = &console;
-    SetHost(host);
+    host_.clock = &clock;
+    host_.console = &console;
     const long waited = WaitMilliseconds(c.loop);
     EXPECT_GE(waited, c.lasts - 2);
     EXPECT_LT(waited, c.lasts + 150);

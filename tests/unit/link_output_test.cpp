@@ -34,7 +34,6 @@ void Serve() {
 class StalledLinkTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    SetOutputWaitService(nullptr);
     link_.reset();
     for (int fd : fds_)
       if (fd >= 0) close(fd);
@@ -49,7 +48,7 @@ class StalledLinkTest : public ::testing::Test {
     link_ = MakeLink("fd:" + std::to_string(fd), error);
     ASSERT_TRUE(link_ && link_->Open()) << error;
     served = Served{link_.get()};
-    SetOutputWaitService(Serve);
+    link_->SetOutputWaitService(Serve);
   }
   // Sends up to `count` bytes, stopping when the carrier is lost; the
   // seconds it took.
@@ -83,7 +82,7 @@ TEST_F(StalledLinkTest, StallLimitReachesTheLineUnderItsLayers) {
   link_->SetStallLimit(1);
   ASSERT_TRUE(link_->Open());
   served = Served{link_.get()};
-  SetOutputWaitService(Serve);
+  link_->SetOutputWaitService(Serve);
   double seconds = SendUntilLost(64 << 20);
   EXPECT_FALSE(link_->Carrier());
   EXPECT_LT(seconds, 3.0);

@@ -19,22 +19,22 @@ class MarkerTest : public PageTest {
 };
 
 TEST_F(MarkerTest, OnlyTheNodeThatCreatedTheMarkerDeletesIt) {
-  EXPECT_EQ(ClaimMarker(marker), MarkerClaim::created);
+  EXPECT_EQ(ClaimMarker(marker, end), MarkerClaim::created);
   EXPECT_TRUE(MarkerThere());
-  EXPECT_EQ(ClaimMarker(marker), MarkerClaim::otherNodePaging);  // a second node
+  EXPECT_EQ(ClaimMarker(marker, end), MarkerClaim::otherNodePaging);  // a second node
   ReleaseMarker(marker);
   EXPECT_FALSE(MarkerThere());
 
   // Found in any letter case, and left alone.
   WriteFile("kalvor.use", "");
-  EXPECT_EQ(ClaimMarker(marker), MarkerClaim::otherNodePaging);
+  EXPECT_EQ(ClaimMarker(marker, end), MarkerClaim::otherNodePaging);
   ReleaseMarker(marker);
   EXPECT_TRUE(FileExists("kalvor.use"));
   DeleteFile("kalvor.use");
 
   // A directory where it cannot be made: the page goes on without one.
   sessionInfo.homeDir = tempDir + "/missing/";
-  EXPECT_EQ(ClaimMarker(marker), MarkerClaim::failed);
+  EXPECT_EQ(ClaimMarker(marker, end), MarkerClaim::failed);
   ReleaseMarker(marker);
 }
 
@@ -124,7 +124,7 @@ TEST_F(MarkerTest, TheDoorEndingDuringAPageDeletesTheMarker) {
     EXPECT_THROW(pageSysop(door, PageWiring()), DoorExit);
     EXPECT_LT(Elapsed() - from, 2000u);
     EXPECT_FALSE(MarkerThere());
-    EXPECT_EQ(ClaimMarker(marker), MarkerClaim::created);  // the next page owns it again
+    EXPECT_EQ(ClaimMarker(marker, end), MarkerClaim::created);  // the next page owns it again
     EXPECT_TRUE(MarkerThere());
     ReleaseMarker(marker);
   }
@@ -132,17 +132,14 @@ TEST_F(MarkerTest, TheDoorEndingDuringAPageDeletesTheMarker) {
 
 TEST(ProgramEnd, CleanUpsRunNewestFirstEachOnce) {
   std::vector<int> ran;
-  (void)AtProgramEnd([&ran] { ran.push_back(1); });
-  const int second = AtProgramEnd([&ran] { ran.push_back(2); });
-  (void)AtProgramEnd([&ran] { ran.push_back(3); });
-  static std::vector<int>* once = &ran;
-  auto four = [] { once->push_back(4); };
-  AtProgramEnd(+four);
-  AtProgramEnd(+four);   // a function is added once
-  ForgetAtProgramEnd(second);
-  RunProgramEndCleanups();
-  RunProgramEndCleanups();
-  EXPECT_EQ(ran, (std::vector<int>{4, 3, 1}));
+  ProgramEnd end;
+  (void)end.Add([&ran] { ran.push_back(1); });
+  const int second = end.Add([&ran] { ran.push_back(2); });
+  (void)end.Add([&ran] { ran.push_back(3); });
+  end.Forget(second);
+  end.RunCleanups();
+  end.RunCleanups();
+  EXPECT_EQ(ran, (std::vector<int>{3, 1}));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ std::string ReadAll(int fd, std::size_t atLeast) {
 
 class ProcessesTest : public ::testing::Test {
  protected:
-  std::unique_ptr<Processes> processes = MakePosixProcesses(-1);
+  std::unique_ptr<Processes> processes = MakePosixProcesses(-1, nullptr);
   std::string dir = [] {
     char pattern[] = "/tmp/kalvor-proc-XXXXXX";
     return std::string(mkdtemp(pattern));
