@@ -108,6 +108,7 @@ void StartUpSignal(DoorConsole& door) {
 
 void RunSession(Host& host, const std::string& programPath, const std::vector<std::string>& arguments) {
   DoorConsole door(host);
+  SessionWiring wiring;
   StartInput(door);
   InstallHotKeys(door);
 
@@ -140,7 +141,7 @@ void RunSession(Host& host, const std::string& programPath, const std::vector<st
   (void)ChooseLanguage(door);  // without a language file the built-in texts stay
 
   if (sessionInfo.pageMode)
-    pageSysop(door, PageWiring());
+    pageSysop(door, wiring.Page());
   else
     RunChat(door, !LeftShiftDown(door), ChatWiring());
 

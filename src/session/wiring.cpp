@@ -20,32 +20,26 @@ uint16_t RunEditor(DoorConsole& door, std::string_view commandLine) {
   return RunCommandLine(door, commandLine, ProgramPlace::kCallerLine);
 }
 
-// The message library is the session's: loaded at the first message, kept
-// until the door ends.
-void LeaveMessage(DoorConsole& door, std::string_view from, std::string_view to, std::string_view subject,
-                  std::string_view area) {
-  static MessageLibrary library;
-  static constexpr MessageActions actions{RunEditor};
-  messageToSysop(door, from, to, subject, area, library, actions);
-}
-
-// The notification command is the session's for the run: a program still
-// running when the door ends is hung up then.
-void NotifySysop(DoorConsole& door) {
-  static PageNotifier notifier(sessionInfo.pageCommand.str());
-  notifier.PageRinging(door, {callerInfo.userName.view(), callerInfo.pageReason.view(), sessionInfo.bbsName.view(),
-                        callerInfo.node, callerInfo.minutesLeft});
-}
 }  // namespace
+
+SessionWiring::SessionWiring() {
+  page_.chat = ChatFromPage;
+  page_.leaveMessage = [this](DoorConsole& door, std::string_view from, std::string_view to,
+                              std::string_view subject, std::string_view area) {
+    static constexpr MessageActions actions{RunEditor};
+    messageToSysop(door, from, to, subject, area, library_, actions);
+  };
+  page_.ringing = [this](DoorConsole& door) {
+    if (!notifier_) notifier_.emplace(sessionInfo.pageCommand.str());
+    notifier_->PageRinging(door, {callerInfo.userName.view(), callerInfo.pageReason.view(),
+                                  sessionInfo.bbsName.view(), callerInfo.node, callerInfo.minutesLeft});
+  };
+}
 
 const ChatActions& ChatWiring() {
   static constexpr ChatActions actions{ServeChatKey, ReceiveFiles};
   return actions;
 }
 
-const PageActions& PageWiring() {
-  static constexpr PageActions actions{ChatFromPage, LeaveMessage, NotifySysop};
-  return actions;
-}
 
 void InstallHotKeys(DoorConsole& door) { door.hotKeys = ServeReaderKey; }

@@ -1,11 +1,33 @@
 #pragma once
 // How the session joins the layers: the actions the features call back and
 // the service the console's key reader hands its hot-keys to.
+#include <optional>
+
+#include "external/page_notifier.h"
+#include "message/message_library.h"
+#include "paging/page.h"
+
 struct ChatActions;
 struct DoorConsole;
-struct PageActions;
+
+// The session's own services behind a page's actions, kept for the run: the
+// message library, loaded at the first message, and the notification
+// command, a program of which still running when the door ends is hung up
+// then.
+class SessionWiring {
+ public:
+  SessionWiring();
+  SessionWiring(const SessionWiring&) = delete;
+  SessionWiring& operator=(const SessionWiring&) = delete;
+
+  const PageActions& Page() const { return page_; }
+
+ private:
+  MessageLibrary library_;
+  std::optional<PageNotifier> notifier_;  // made at the first ring
+  PageActions page_;
+};
 
 const ChatActions& ChatWiring();
-const PageActions& PageWiring();
 // Makes the key reader serve the sysop's hot-key table.
 void InstallHotKeys(DoorConsole& door);

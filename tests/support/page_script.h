@@ -21,6 +21,7 @@ struct DoorConsole;
 
 class PageTest : public DoorTest {
  protected:
+  SessionWiring wiring;
   struct Timed {
     uint64_t ms;
     std::function<void()> action;
@@ -75,7 +76,7 @@ class PageTest : public DoorTest {
   // The caller gives a reason and the page runs to its end.
   void Page(const std::string& typed = "need some help\r") {
     link.Type(typed);
-    pageSysop(door, PageWiring());
+    pageSysop(door, wiring.Page());
   }
 
   void WriteFile(const std::string& name, const std::string& bytes) {

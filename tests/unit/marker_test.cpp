@@ -121,7 +121,7 @@ TEST_F(MarkerTest, TheDoorEndingDuringAPageDeletesTheMarker) {
       link.Type("need some help\r");
     else
       keyboard.Type("need some help\r");
-    EXPECT_THROW(pageSysop(door, PageWiring()), DoorExit);
+    EXPECT_THROW(pageSysop(door, wiring.Page()), DoorExit);
     EXPECT_LT(Elapsed() - from, 2000u);
     EXPECT_FALSE(MarkerThere());
     EXPECT_EQ(ClaimMarker(marker, end), MarkerClaim::created);  // the next page owns it again

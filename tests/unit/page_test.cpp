@@ -298,7 +298,7 @@ TEST_F(PagingTest, TheCountdownRunsDownFromThePageSeconds) {
       backspace = b == '\x08';
     };
     timedLink.Type("need some help\r");
-    pageSysop(door, PageWiring());
+    pageSysop(door, wiring.Page());
     timedLink.onSend = nullptr;
 
     ASSERT_GE(updates.size(), 15u);
@@ -396,7 +396,7 @@ TEST_F(PagingTest, TheOfferOfAMessage) {
     link.sent.clear();
     link.incoming.clear();
     link.Type(c.keys);
-    offerMessage(door, PageWiring());
+    offerMessage(door, wiring.Page());
     EXPECT_TRUE(Sent("The system operator is currently not available."));
     EXPECT_EQ(Sent("Press ["), !c.asked);
     EXPECT_EQ(Sent("Do you want to leave a message to the system operator (y/N) ?"), c.asked);
