@@ -2,11 +2,8 @@
 // real Zmodem: sz on the door's side, rz as the caller, 10 MB of random bytes
 // with long runs of 0xFF, CR, LF, NUL, CAN and XON/XOFF over a socket pair.
 //   throughput_ratio: through the relay, against sz piped straight into rz
-//     over a socket pair in the same run (goal: at least 0.9); the relayed
-//     run is timed to the end of the door's side. On a pseudo-terminal sz's
-//     last flush can drop its closing "OO" before the door reads it (a
-//     terminal cannot wait for its reader), and rz then waits for it in
-//     vain; the file is complete by then, and rz is not waited for.
+//     over a socket pair in the same run (goal: at least 0.9); both runs
+//     are timed to the end of rz, the caller's side.
 //   calls_per_4KiB: the door's read and write calls (/proc/self/io) for each
 //     4 KiB relayed (goal: a few)
 //   idle_cpu_percent: the relay while its program waits (goal: under 0.5)
@@ -138,14 +135,14 @@ double ThroughRelay(Place& place, uint64_t& calls) {
     outcome = RelayProgram(*started.program, peer, {});
   }
   calls = ReadWriteCalls() - before;
+  // The caller stays on line until it has the whole transfer, "OO" and all.
+  int status = -1;
+  for (int i = 0; i < 500 && waitpid(rz, &status, WNOHANG) == 0; ++i) usleep(1000);
   double seconds = SecondsSince(start);
-  // The caller stays on line until the door is done, as after a download.
   close(pair[1]);
   link.reset();
-  for (int i = 0; i < 100 && waitpid(rz, nullptr, WNOHANG) == 0; ++i) usleep(10000);
-  kill(rz, SIGKILL);
-  waitpid(rz, nullptr, 0);
-  bool ok = !outcome.peerGone && outcome.result == 0;
+  if (kill(rz, SIGKILL) == 0) waitpid(rz, &status, 0);
+  bool ok = !outcome.peerGone && outcome.result == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return ok ? seconds : -1;
 }
 

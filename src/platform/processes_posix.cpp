@@ -2,6 +2,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -13,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 #include "platform/program_end.h"
@@ -115,6 +119,41 @@ class PosixProgram : public RunningProgram {
   LivePrograms live_;
 };
 
+#if defined(__x86_64__)
+constexpr uint32_t kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
+#endif
+
+// A pseudo-terminal cannot wait until its reader has what was written:
+// draining it returns at once, and flushing its output then throws away
+// what the door has not read yet, such as a protocol program's last bytes.
+// A protocol program's output flushes on its terminal therefore succeed
+// without dropping anything; flushes of its input only still work.
+void KeepOutputAcrossFlushes() {
+#if defined(__x86_64__) || defined(__aarch64__)
+  constexpr uint32_t kRequest = offsetof(seccomp_data, args[1]);  // low word (little-endian)
+  constexpr uint32_t kQueue = offsetof(seccomp_data, args[2]);
+  static sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ioctl, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kRequest),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, TCFLSH, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kQueue),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, TCIFLUSH, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | 0),  // done, nothing dropped
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0) prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program);
+#endif
+}
+
 // The child's side between fork and exec: only async-signal-safe calls.
 [[noreturn]] void ExecChild(const ProgramRun& run, char* const* argv, char* const* envp,
                             int terminal, int errorOut, int report, bool pseudo) {
@@ -127,6 +166,7 @@ class PosixProgram : public RunningProgram {
     setsid();
     ioctl(terminal, TIOCSCTTY, 0);
     prctl(PR_SET_PDEATHSIG, SIGHUP);
+    if (run.rawTerminal) KeepOutputAcrossFlushes();
   } else {
     setpgid(0, 0);
     signal(SIGTTOU, SIG_IGN);

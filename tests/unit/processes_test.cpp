@@ -190,6 +190,21 @@ TEST_F(RelayTest, RawLinkPassesEveryByte) {
   }
 }
 
+// A protocol program's last bytes, written just before it flushes its
+// terminal and ends at once, as a Zmodem sender's closing "OO".
+TEST_F(RelayTest, LastBytesBeforeAFlushAndTheEndArrive) {
+  for (int run = 0; run < 60; ++run) {
+    Open(false);
+    RelayOutcome outcome = Relay(
+        "exec perl -MPOSIX -e 'syswrite STDOUT, \"OO\"; tcdrain(0); tcflush(0, TCIOFLUSH)'");
+    EXPECT_EQ(outcome.result, 0);
+    link.reset();
+    ASSERT_EQ(ReadAll(fds[1], 2), "OO") << "run " << run;
+    close(fds[1]);
+    fds[1] = -1;
+  }
+}
+
 TEST_F(RelayTest, CallerThatStopsReadingThrottlesTheProgramAndCanHangUp) {
   Open(true);
   int ticks = 0;
