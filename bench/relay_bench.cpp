@@ -4,6 +4,10 @@
 //   throughput_ratio: through the relay, against sz piped straight into rz
 //     over a socket pair in the same run (goal: at least 0.9); both runs
 //     are timed to the end of rz, the caller's side.
+//   pty_ratio: the same with the relay replaced by two cats copying the
+//     pseudo-terminal's other side to and from rz's socket: what the
+//     pseudo-terminal alone costs, the floor of throughput_ratio.
+//   relay_to_bare_pty: the relay against those cats (the relay's own cost).
 //   calls_per_4KiB: the door's read and write calls (/proc/self/io) for each
 //     4 KiB relayed (goal: a few)
 //   idle_cpu_percent: the relay while its program waits (goal: under 0.5)
@@ -63,12 +67,12 @@ struct Place {
   }
 };
 
-// A protocol program with the descriptor as its line.
-pid_t StartOnLine(int line, const fs::path& cwd, std::vector<std::string> args) {
+// A program reading `in` and writing `out`.
+pid_t StartWith(int in, int out, const fs::path& cwd, std::vector<std::string> args) {
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(line, 0);
-    dup2(line, 1);
+    dup2(in, 0);
+    dup2(out, 1);
     int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, 2);
     if (chdir(cwd.c_str()) != 0) _exit(127);
@@ -79,6 +83,11 @@ pid_t StartOnLine(int line, const fs::path& cwd, std::vector<std::string> args) 
     _exit(127);
   }
   return pid;
+}
+
+// A protocol program with the descriptor as its line.
+pid_t StartOnLine(int line, const fs::path& cwd, std::vector<std::string> args) {
+  return StartWith(line, line, cwd, std::move(args));
 }
 
 int Wait(pid_t pid) {
@@ -102,6 +111,36 @@ double Direct(Place& place) {
   close(pair[1]);
   bool ok = Wait(sz) == 0 && Wait(rz) == 0;
   return ok ? SecondsSince(start) : -1;
+}
+
+// What the pseudo-terminal alone costs: sz on the door's pseudo-terminal,
+// its other side copied to and from rz's socket by two cats.
+double BarePseudoTerminal(Place& place) {
+  int pair[2];
+  socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
+  auto processes = MakePosixProcesses(-1, nullptr);
+  ProgramRun run;
+  run.path = "/usr/bin/sz";
+  run.arguments = {"sz", "-q", (place.dir / "big.bin").string()};
+  auto start = Clock::now();
+  pid_t rz = StartOnLine(pair[1], place.dir / "in", {"rz", "-q", "-y"});
+  StartResult started = processes->Start(run);
+  if (!started.program) return -1;
+  int terminal = started.program->TerminalFd();
+  fcntl(terminal, F_SETFL, fcntl(terminal, F_GETFL) & ~O_NONBLOCK);
+  pid_t out = StartWith(terminal, pair[0], place.dir, {"cat"});
+  pid_t in = StartWith(pair[0], terminal, place.dir, {"cat"});
+  close(pair[0]);
+  close(pair[1]);
+  bool ok = Wait(rz) == 0;
+  double seconds = SecondsSince(start);
+  for (int i = 0; i < 500 && !started.program->Ended(); ++i) usleep(1000);
+  ok = ok && started.program->Ended() == 0;
+  for (pid_t cat : {out, in}) {
+    kill(cat, SIGKILL);
+    waitpid(cat, nullptr, 0);
+  }
+  return ok ? seconds : -1;
 }
 
 uint64_t ReadWriteCalls() {
@@ -151,18 +190,24 @@ void BM_ZmodemThroughTheRelay(benchmark::State& state) {
   for (auto _ : state) {
     double direct = Direct(place);
     place.Clear();
+    double bare = BarePseudoTerminal(place);
+    std::size_t bareArrived = fs::exists(place.dir / "in" / "big.bin") ? fs::file_size(place.dir / "in" / "big.bin") : 0;
+    place.Clear();
     uint64_t calls = 0;
     double relayed = ThroughRelay(place, calls);
     std::ifstream got(place.dir / "in" / "big.bin", std::ios::binary);
     std::string arrived((std::istreambuf_iterator<char>(got)), std::istreambuf_iterator<char>());
     place.Clear();
-    if (direct <= 0 || relayed <= 0 || arrived.size() != kFileSize) {
+    if (direct <= 0 || bare <= 0 || relayed <= 0 || bareArrived != kFileSize || arrived.size() != kFileSize) {
       state.SkipWithError("a transfer failed");
       return;
     }
     state.counters["direct_MB_per_s"] = kFileSize / direct / 1e6;
     state.counters["relayed_MB_per_s"] = kFileSize / relayed / 1e6;
+    state.counters["bare_pty_MB_per_s"] = kFileSize / bare / 1e6;
     state.counters["throughput_ratio"] = direct / relayed;
+    state.counters["pty_ratio"] = direct / bare;
+    state.counters["relay_to_bare_pty"] = bare / relayed;
     state.counters["calls_per_4KiB"] = static_cast<double>(calls) / (kFileSize / 4096.0);
   }
 }
