@@ -1,3 +1,5 @@
+#include "external/dos_shell.h"
+
 // The sysop's shell: the command processor on the sysop's console while the
 // caller waits, with a prompt that says how to come back.
 #include <optional>
@@ -7,8 +9,8 @@
 #include "console/activity_log.h"
 #include "console/door_console.h"
 #include "console/status_line.h"
-#include "external/program_launcher.h"
-#include "external/sysop_actions.h"
+#include "external/program_search.h"
+#include "external/program_run.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "records/session_info.h"

@@ -1,7 +1,8 @@
+#include "external/expand_template.h"
+
 #include <cctype>
 #include <string>
 
-#include "external/file_transfers.h"
 #include "records/session_info.h"
 
 namespace {

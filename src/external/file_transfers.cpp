@@ -1,6 +1,8 @@
 // The sysop's file transfers through the configured protocol programs, which
 // talk to the caller on a pseudo-terminal relayed to the line.
 #include "external/file_transfers.h"
+#include "external/expand_template.h"
+#include "external/program_run.h"
 
 #include <optional>
 #include <string>
@@ -12,8 +14,6 @@
 #include "console/input.h"
 #include "console/remote_link.h"
 #include "console/status_line.h"
-#include "external/program_launcher.h"
-#include "external/sysop_actions.h"
 #include "platform/files.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"

@@ -1,8 +1,7 @@
 #pragma once
-#include <string>
-#include <string_view>
+struct DoorConsole;
 
-// A protocol program's command line from its template: %P the port number,
-// %B the speed, %F the file list, in either case, each replaced once from
-// left to right; cut to 255 characters.
-std::string ExpandTemplate(std::string_view commandTemplate, std::string_view fileList);
+// Files sent to the caller and received from the caller by the configured
+// protocol programs; automatic: the caller's program started the upload.
+void SendFiles(DoorConsole& door);
+void ReceiveFiles(DoorConsole& door, bool automatic);

@@ -1,3 +1,5 @@
+#include "external/hangup.h"
+
 #include <optional>
 
 #include "console/activity_log.h"
@@ -7,7 +9,6 @@
 #include "console/formatters.h"
 #include "console/input.h"
 #include "console/remote_link.h"
-#include "external/sysop_actions.h"
 #include "platform/host.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"

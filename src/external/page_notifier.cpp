@@ -4,7 +4,7 @@
 
 #include "console/activity_log.h"
 #include "console/door_console.h"
-#include "external/program_launcher.h"
+#include "external/program_search.h"
 #include "platform/cp437.h"
 #include "platform/host.h"
 

@@ -1,9 +1,11 @@
+#include "external/program_run.h"
+
 // Runs what the launcher prepared: on a pseudo-terminal relayed to the
 // caller, or on the sysop's console.
 #include "console/activity_log.h"
 #include "console/door_console.h"
 #include "console/remote_link.h"
-#include "external/program_launcher.h"
+#include "external/program_search.h"
 #include "platform/host.h"
 #include "platform/program_relay.h"
 #include "records/session_info.h"

@@ -1,7 +1,8 @@
+#include "external/program_search.h"
+
 #include <algorithm>
 #include <cctype>
 
-#include "external/program_launcher.h"
 #include "platform/files.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "external/view_file.h"
+
 #include <string>
 
 #include "console/bottom_prompt.h"
@@ -7,7 +9,6 @@
 #include "console/formatters.h"
 #include "console/input.h"
 #include "console/status_line.h"
-#include "external/sysop_actions.h"
 #include "platform/files.h"
 #include "records/caller_info.h"
 

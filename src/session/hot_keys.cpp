@@ -6,7 +6,10 @@
 #include "console/door_console.h"
 #include "console/input.h"
 #include "console/status_line.h"
-#include "external/sysop_actions.h"
+#include "external/hangup.h"
+#include "external/view_file.h"
+#include "external/dos_shell.h"
+#include "external/file_transfers.h"
 #include "session/wiring.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "console/display_file.h"
-#include "external/sysop_actions.h"
+#include "external/view_file.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "external/sysop_actions.h"
+#include "external/dos_shell.h"
 #include "platform/files.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"

@@ -1,4 +1,5 @@
 #include "external/file_transfers.h"
+#include "external/expand_template.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "external/sysop_actions.h"
 #include "platform/files.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"

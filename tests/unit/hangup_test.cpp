@@ -2,7 +2,7 @@
 
 #include "console/door_console.h"
 #include "console/status_line.h"
-#include "external/sysop_actions.h"
+#include "external/hangup.h"
 #include "platform/files.h"
 #include "records/caller_info.h"
 #include "records/chat_config.h"

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "external/program_launcher.h"
+#include "external/program_search.h"
+#include "external/program_run.h"
 #include "platform/files.h"
 #include "records/chat_config.h"
 #include "support/fake_host.h"

@@ -10,17 +10,8 @@
 
 #include "platform/processes.h"
 
-struct DoorConsole;
-
 constexpr uint16_t kResultNotFound = 0x0100;     // nothing was run
 constexpr uint16_t kResultNoProcessor = 0x0207;  // a batch file and no command processor
-constexpr uint16_t kResultNoTerminal = kResultNotStarted + 5;  // no console to run it on
-
-// Where the program's terminal is.
-enum class ProgramPlace {
-  kCallerLine,    // a pseudo-terminal relayed to the caller (the sysop's, in a local session)
-  kSysopConsole,  // the sysop's console
-};
 
 struct CommandProcessor {
   std::string path;                  // empty: none available
@@ -44,13 +35,3 @@ struct PreparedRun {
 };
 // Searches the program and builds the run with the door's environment.
 PreparedRun PrepareCommandLine(std::string_view commandLine, const Processes& processes);
-
-// Runs a prepared program where it belongs and gives its result word; a
-// caller lost meanwhile ends the door.
-[[nodiscard]] uint16_t RunProgram(DoorConsole& door, ProgramRun& run, ProgramPlace place);
-
-// Runs a command line and gives the result word; a missing program is
-// reported with ReportError. `environment` replaces the door's own when set.
-[[nodiscard]] uint16_t RunCommandLine(DoorConsole& door, std::string_view commandLine,
-                        ProgramPlace place = ProgramPlace::kCallerLine,
-                        const std::vector<std::string>* environment = nullptr);

@@ -1,0 +1,29 @@
+#pragma once
+// Runs programs for the door where they belong: on the caller's line or on
+// the sysop's console.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/processes.h"
+
+struct DoorConsole;
+
+constexpr uint16_t kResultNoTerminal = kResultNotStarted + 5;  // no console to run it on
+
+// Where the program's terminal is.
+enum class ProgramPlace {
+  kCallerLine,    // a pseudo-terminal relayed to the caller (the sysop's, in a local session)
+  kSysopConsole,  // the sysop's console
+};
+
+// Runs a prepared program where it belongs and gives its result word; a
+// caller lost meanwhile ends the door.
+[[nodiscard]] uint16_t RunProgram(DoorConsole& door, ProgramRun& run, ProgramPlace place);
+
+// Runs a command line and gives the result word; a missing program is
+// reported with ReportError. `environment` replaces the door's own when set.
+[[nodiscard]] uint16_t RunCommandLine(DoorConsole& door, std::string_view commandLine,
+                        ProgramPlace place = ProgramPlace::kCallerLine,
+                        const std::vector<std::string>* environment = nullptr);
