@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/console_backends.h"
+#include "platform/console_socket.h"
 #include "support/scratch_directory.h"
 
 namespace {

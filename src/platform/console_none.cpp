@@ -1,5 +1,6 @@
+#include "platform/console_none.h"
+
 // The console of a door run without a sysop's screen or keyboard.
-#include "platform/console_backends.h"
 
 namespace {
 

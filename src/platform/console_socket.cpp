@@ -1,3 +1,5 @@
+#include "platform/console_socket.h"
+
 // The sysop's console on a Unix stream socket (docs/console-socket.md): one
 // client at a time receives the screen as text frames and sends keys and
 // shift flags as command lines. Everything is non-blocking and serviced when
@@ -17,7 +19,6 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/console_backends.h"
 #include "platform/console_frame.h"
 #include "platform/cp437.h"
 #include "platform/program_relay.h"

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 
-#include "platform/console_backends.h"
 #include "platform/text_screen.h"
 
 namespace {

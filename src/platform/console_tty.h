@@ -53,3 +53,9 @@ class TtyConsole : public LocalConsole {
   bool drawnValid_ = false;
   uint64_t inputLooks_ = 0;
 };
+
+// tty: the controlling terminal (raw mode, alternate screen, restored at
+// exit). Null when it cannot be used; when error is given, it says why there.
+std::unique_ptr<LocalConsole> MakeTtyConsole(int inputFd, int outputFd, std::string* error = nullptr);
+// The terminal's size, when fd is a terminal.
+bool TerminalSize(int fd, int& columns, int& rows);

@@ -1,6 +1,10 @@
 #include "platform/link_backends.h"
 #include "platform/link_forwarding.h"
-#include "platform/link_kinds.h"
+#include "platform/link_stdio.h"
+#include "platform/link_fd_number.h"
+#include "platform/link_listen.h"
+#include "platform/link_tcp.h"
+#include "platform/link_serial.h"
 #include "platform/link_where.h"
 
 #include <cstdio>

@@ -1,7 +1,8 @@
+#include "platform/link_fd_number.h"
+
 #include <fcntl.h>
 
 #include "platform/link_fd.h"
-#include "platform/link_kinds.h"
 
 namespace {
 

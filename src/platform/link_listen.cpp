@@ -1,3 +1,5 @@
+#include "platform/link_listen.h"
+
 #include <errno.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -6,7 +8,6 @@
 #include <cstring>
 
 #include "platform/link_fd.h"
-#include "platform/link_kinds.h"
 #include "platform/link_socket.h"
 #include "platform/signals.h"
 

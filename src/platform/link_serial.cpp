@@ -1,3 +1,5 @@
+#include "platform/link_serial.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -6,7 +8,6 @@
 #include <cstring>
 
 #include "platform/link_fd.h"
-#include "platform/link_kinds.h"
 
 namespace {
 

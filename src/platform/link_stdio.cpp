@@ -1,7 +1,8 @@
+#include "platform/link_stdio.h"
+
 #include <unistd.h>
 
 #include "platform/link_fd.h"
-#include "platform/link_kinds.h"
 
 namespace {
 

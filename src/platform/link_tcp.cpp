@@ -1,5 +1,6 @@
+#include "platform/link_tcp.h"
+
 #include "platform/link_fd.h"
-#include "platform/link_kinds.h"
 #include "platform/link_socket.h"
 
 namespace {

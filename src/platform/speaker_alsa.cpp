@@ -1,3 +1,5 @@
+#include "platform/speaker_alsa.h"
+
 // alsa[:DEVICE]: the page tunes on a sound card through ALSA (the "default"
 // device unless named). A thread of its own writes a sine wave while a tone
 // sounds and stops the device when it ends, so Tone() and Off() never wait
@@ -14,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/speaker_backends.h"
 
 namespace {
 

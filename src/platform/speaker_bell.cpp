@@ -1,6 +1,7 @@
+#include "platform/speaker_bell.h"
+
 #include <unistd.h>
 
-#include "platform/speaker_backends.h"
 
 namespace {
 

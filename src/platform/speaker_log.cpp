@@ -1,3 +1,5 @@
+#include "platform/speaker_log.h"
+
 // The speaker log, one line per tone change, flushed per line:
 //   <milliseconds of the door's time since the speaker was made> <hertz>
 // in decimal, separated by one blank, ended by LF. Every Tone() is a line
@@ -8,7 +10,6 @@
 #include <cstring>
 
 #include "platform/clock_real.h"
-#include "platform/speaker_backends.h"
 
 namespace {
 

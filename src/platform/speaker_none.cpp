@@ -1,4 +1,5 @@
-#include "platform/speaker_backends.h"
+#include "platform/speaker_none.h"
+
 
 namespace {
 

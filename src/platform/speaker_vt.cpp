@@ -1,9 +1,10 @@
+#include "platform/speaker_vt.h"
+
 #include <linux/kd.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
 
-#include "platform/speaker_backends.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "platform/speaker_wav.h"
+
 // wav:FILE: the page tunes as a WAV file, 16-bit mono PCM at 44100 Hz: a sine
 // wave for each tone, silence between, lengths in the door's time. The sizes
 // in the header are brought up to date at every tone change, so the file is
@@ -11,7 +13,6 @@
 
 #include "platform/byte_fields.h"
 #include "platform/clock_real.h"
-#include "platform/speaker_backends.h"
 
 namespace {
 

@@ -12,7 +12,15 @@
 #include <optional>
 
 #include "platform/clock_real.h"
-#include "platform/console_backends.h"
+#include "platform/console_tty.h"
+#include "platform/console_socket.h"
+#include "platform/console_none.h"
+#include "platform/speaker_vt.h"
+#include "platform/speaker_bell.h"
+#include "platform/speaker_log.h"
+#include "platform/speaker_wav.h"
+#include "platform/speaker_alsa.h"
+#include "platform/speaker_none.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/idle_poll.h"
@@ -22,7 +30,6 @@
 #include "platform/options.h"
 #include "platform/processes_posix.h"
 #include "platform/signals.h"
-#include "platform/speaker_backends.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/console_backends.h"
+#include "platform/console_socket.h"
+#include "platform/console_none.h"
 #include "platform/console_frame.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/speaker_backends.h"
+#include "platform/speaker_alsa.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "platform/clock_real.h"
-#include "platform/speaker_backends.h"
+#include "platform/speaker_bell.h"
+#include "platform/speaker_log.h"
 
 namespace {
 

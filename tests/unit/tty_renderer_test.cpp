@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "platform/console_backends.h"
+#include "platform/console_tty.h"
 
 namespace {
 

@@ -1,0 +1,7 @@
+#pragma once
+#include <memory>
+
+#include "platform/local_console.h"
+
+// none: shows nothing and never has a key.
+std::unique_ptr<LocalConsole> MakeNoConsole();

@@ -1,0 +1,9 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/local_console.h"
+
+// socket:PATH: a Unix socket for a sysop client or a test (docs/console-socket.md).
+// Null when it cannot be made; when error is given, it says why there.
+std::unique_ptr<LocalConsole> MakeSocketConsole(const std::string& path, std::string* error = nullptr);

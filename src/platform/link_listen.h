@@ -1,0 +1,9 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/link.h"
+
+// Accepts one caller on HOST:PORT at Open(); port 0 takes any free port.
+// After binding it writes "kalvor: listening on HOST:PORT" to stderr.
+std::unique_ptr<Link> MakeListenLink(const std::string& host, const std::string& port, bool telnet);

@@ -1,0 +1,8 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/link.h"
+
+// tcp:HOST:PORT: the door connects to the caller at Open().
+std::unique_ptr<Link> MakeTcpLink(const std::string& host, const std::string& port, bool telnet);

@@ -1,0 +1,9 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/speaker.h"
+
+// alsa[:DEVICE]: a sound card through ALSA, "default" when the device is
+// empty. Null and an error text when it cannot be opened.
+std::unique_ptr<Speaker> MakeAlsaSpeaker(const std::string& device, std::string& error);
