@@ -26,8 +26,7 @@ bool IsSocket(int fd) {
 FdLink::~FdLink() {
   output_.Drain();
   output_.Detach();
-  RestoreTerminalMode(in_);
-  if (out_ != in_) RestoreTerminalMode(out_);
+  terminalModes_.RestoreAll();
   if (!owned_) return;
   if (in_ >= 0) close(in_);
   if (out_ >= 0 && out_ != in_) close(out_);
@@ -48,8 +47,8 @@ bool FdLink::Open() {
   carrier_ = true;
   socket_ = IsSocket(out_);
   // A terminal as the line would echo and cook the caller's keys.
-  MakeRawTerminal(in_, line.keepPortSettings);
-  if (out_ != in_) MakeRawTerminal(out_, line.keepPortSettings);
+  terminalModes_.MakeRaw(in_, line.keepPortSettings);
+  if (out_ != in_) terminalModes_.MakeRaw(out_, line.keepPortSettings);
   output_.Attach(out_, socket_);
   if (telnet_) {
     output_.Bytes() = codec_.Offer();

@@ -8,6 +8,7 @@
 
 #include "platform/link.h"
 #include "platform/link_output.h"
+#include "platform/link_terminal_mode.h"
 #include "platform/telnet_codec.h"
 
 class FdLink : public Link {
@@ -79,6 +80,7 @@ class FdLink : public Link {
   bool transparent_ = false;
   int savedInFlags_ = 0;  // the input's flags before a transparent run
   LinkOutput output_;
+  TerminalModes terminalModes_;
   std::string input_;
   std::size_t inputPos_ = 0;
   uint64_t inputLooks_ = 0;

@@ -4,36 +4,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace {
-
-struct SavedTerminal {
-  int fd;
-  dev_t device;
-  termios settings;
-};
-
-// A fixed table, so the signal path needs no allocation; a door has one
-// line, stdio may bring two descriptors of it.
-constexpr int kMaxSaved = 4;
-SavedTerminal saved[kMaxSaved];
-volatile int savedCount = 0;
-
-bool AlreadySaved(dev_t device) {
-  for (int i = 0; i < savedCount; ++i)
-    if (saved[i].device == device) return true;
-  return false;
-}
-
-}  // namespace
-
-bool MakeRawTerminal(int fd, bool keepPortSettings) {
+bool TerminalModes::MakeRaw(int fd, bool keepPortSettings) {
   termios settings{};
   struct stat info {};
   if (!isatty(fd) || tcgetattr(fd, &settings) != 0 || fstat(fd, &info) != 0) return false;
-  if (AlreadySaved(info.st_rdev)) return true;
-  if (savedCount == kMaxSaved) return false;
-  saved[savedCount] = {fd, info.st_rdev, settings};
-  savedCount = savedCount + 1;
+  for (const Saved& s : saved_)
+    if (s.device == info.st_rdev) return true;
+  saved_.push_back({fd, info.st_rdev, settings});
 
   // No echo, no line editing, no signal keys, no CR/LF changes either way.
   // The speed is never touched; on a serial port the BBS's character size,
@@ -54,16 +31,7 @@ bool MakeRawTerminal(int fd, bool keepPortSettings) {
   return true;
 }
 
-void RestoreTerminalModes() {
-  for (int i = 0; i < savedCount; ++i) tcsetattr(saved[i].fd, TCSANOW, &saved[i].settings);
-}
-
-void RestoreTerminalMode(int fd) {
-  for (int i = 0; i < savedCount; ++i) {
-    if (saved[i].fd != fd) continue;
-    tcsetattr(fd, TCSANOW, &saved[i].settings);
-    saved[i] = saved[savedCount - 1];
-    savedCount = savedCount - 1;
-    return;
-  }
+void TerminalModes::RestoreAll() {
+  for (const Saved& s : saved_) tcsetattr(s.fd, TCSANOW, &s.settings);
+  saved_.clear();
 }

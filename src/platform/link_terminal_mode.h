@@ -1,13 +1,30 @@
 #pragma once
-// Raw mode for a terminal that is the caller's line (a pseudo-terminal from
-// the BBS, a serial device), with its settings given back at exit.
+// Raw mode for the terminals that are the caller's line (a pseudo-terminal
+// from the BBS, a serial device), their settings given back at the end.
+#include <sys/types.h>
+#include <termios.h>
 
-// Raw mode on fd when it is a terminal; the first setting of each terminal
-// is remembered. A serial port keeps its character size, parity and flow
-// control (keepPortSettings). False when fd is no terminal.
-bool MakeRawTerminal(int fd, bool keepPortSettings = false);
-// Puts every remembered terminal back; async-signal-safe, idempotent. The
-// door's exit handler calls it after the last output went out.
-void RestoreTerminalModes();
-// Puts the terminal of fd back now and forgets it (the line is closing).
-void RestoreTerminalMode(int fd);
+#include <vector>
+
+class TerminalModes {
+ public:
+  TerminalModes() = default;
+  ~TerminalModes() { RestoreAll(); }
+  TerminalModes(const TerminalModes&) = delete;
+  TerminalModes& operator=(const TerminalModes&) = delete;
+
+  // Raw mode on fd when it is a terminal; the first setting of each terminal
+  // is remembered. A serial port keeps its character size, parity and flow
+  // control (keepPortSettings). False when fd is no terminal.
+  bool MakeRaw(int fd, bool keepPortSettings = false);
+  // Puts every remembered terminal back and forgets them.
+  void RestoreAll();
+
+ private:
+  struct Saved {
+    int fd;
+    dev_t device;
+    termios settings;
+  };
+  std::vector<Saved> saved_;
+};

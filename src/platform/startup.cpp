@@ -25,7 +25,6 @@
 #include "platform/host.h"
 #include "platform/idle_poll.h"
 #include "platform/link_backends.h"
-#include "platform/link_terminal_mode.h"
 #include "platform/link_where.h"
 #include "platform/options.h"
 #include "platform/processes_posix.h"
@@ -148,7 +147,6 @@ void HostParts::Close() {
   FlushOutput(host);
   if (host.speaker) host.speaker->Off();
   if (host.console) host.console->Restore();
-  RestoreTerminalModes();
   host = Host{};
   processes.reset();
   idle.reset();

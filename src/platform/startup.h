@@ -9,8 +9,9 @@
 // The back ends of the run, the way out and the Host over them; main holds
 // them until the process ends, and the way out closes them.
 struct HostParts {
-  // The caller gets the last output, the speaker stops, the console and the
-  // line's terminal go back; then the back ends close, the last made first.
+  // The caller gets the last output, the speaker stops, the console goes
+  // back; then the back ends close, the last made first (the line's
+  // terminal goes back as the line closes).
   void Close();
 
   std::unique_ptr<Clock> clock;
