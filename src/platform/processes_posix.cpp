@@ -134,7 +134,7 @@ void KeepOutputAcrossFlushes() {
 #if defined(__x86_64__) || defined(__aarch64__)
   constexpr uint32_t kRequest = offsetof(seccomp_data, args[1]);  // low word (little-endian)
   constexpr uint32_t kQueue = offsetof(seccomp_data, args[2]);
-  static sock_filter filter[] = {
+  sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
