@@ -24,9 +24,9 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t kFullBase = 100000;
 constexpr int kPosts = 200;
 
-bool Post(const std::string& area, int i) {
+bool Post(const Files& files, const std::string& area, int i) {
   std::string why;
-  auto message = OpenMessageArea(area, why);
+  auto message = OpenMessageArea(files, area, why);
   if (!message) return false;
   message->startMessage();
   message->setSender("Mary Jones");
@@ -42,9 +42,9 @@ bool Post(const std::string& area, int i) {
 
 // A base of `count` messages, made from one posted message copied with its
 // number and offsets changed, as a posting program would have left them.
-bool MakeFullBase(const std::string& base, uint32_t count) {
-  if (!Post("JAM:" + base, 0)) return false;
-  const std::string jhr = ReadFileBytes(base + ".jhr").bytes, jdt = ReadFileBytes(base + ".jdt").bytes;
+bool MakeFullBase(const Files& files, const std::string& base, uint32_t count) {
+  if (!Post(files, "JAM:" + base, 0)) return false;
+  const std::string jhr = files.ReadFileBytes(base + ".jhr").bytes, jdt = files.ReadFileBytes(base + ".jdt").bytes;
   const std::string header = jhr.substr(1024);
   std::string headers = jhr.substr(0, 1024), text, index;
   headers.reserve(1024 + header.size() * count);
@@ -61,8 +61,8 @@ bool MakeFullBase(const std::string& base, uint32_t count) {
   }
   Write32(headers, 8, count);
   Write32(headers, 12, count);
-  return ReplaceFile(base + ".jhr", headers) == kDosOk && ReplaceFile(base + ".jdt", text) == kDosOk &&
-         ReplaceFile(base + ".jdx", index) == kDosOk;
+  return files.ReplaceFile(base + ".jhr", headers) == kDosOk && files.ReplaceFile(base + ".jdt", text) == kDosOk &&
+         files.ReplaceFile(base + ".jdx", index) == kDosOk;
 }
 
 double Median(std::vector<double> times) {
@@ -71,16 +71,17 @@ double Median(std::vector<double> times) {
 }
 
 // Microseconds of one post into the area; negative when it failed.
-double PostMicros(const std::string& area, int i) {
+double PostMicros(const Files& files, const std::string& area, int i) {
   const auto start = Clock::now();
-  if (!Post(area, i)) return -1;
+  if (!Post(files, area, i)) return -1;
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
 void BM_PostIntoFullBase(benchmark::State& state) {
+  const Files files;
   char pattern[] = "/tmp/kalvor-post-bench-XXXXXX";
   const fs::path dir = mkdtemp(pattern);
-  if (!MakeFullBase((dir / "full").string(), kFullBase)) {
+  if (!MakeFullBase(files, (dir / "full").string(), kFullBase)) {
     state.SkipWithError("the full base could not be made");
     return;
   }
@@ -91,8 +92,8 @@ void BM_PostIntoFullBase(benchmark::State& state) {
     fs::remove_all(dir / "empty");
     fs::create_directory(dir / "empty");
     for (int i = 1; i <= kPosts; ++i) {
-      empty.push_back(PostMicros("JAM:" + (dir / "empty" / "sysop").string(), i));
-      full.push_back(PostMicros("JAM:" + (dir / "full").string(), i));
+      empty.push_back(PostMicros(files, "JAM:" + (dir / "empty" / "sysop").string(), i));
+      full.push_back(PostMicros(files, "JAM:" + (dir / "full").string(), i));
     }
   }
   fs::remove_all(dir);

@@ -48,7 +48,7 @@ void Configuration(DoorConsole& door, const ScratchDirectory& node, std::string_
 void CallerSettings(DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
   node.Write("KALVOR.USR", bytes);
   callerInfo.userName = "JOHN SMITH";
-  ReadCallerSettings();
+  ReadCallerSettings(*door.host.files);
 }
 
 void Availability(DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {

@@ -41,11 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   sessionInfo = SessionInfo{};
   callerInfo = CallerInfo{};
-  ReadDropFile();
-  ReadExitInfo();
+  const Files files;
+  ReadDropFile(files);
+  ReadExitInfo(files);
   if (sessionInfo.exitInfoLoaded != (exitInfo.size() == kExitInfoSize)) std::abort();
-  WriteExitInfo();
-  std::string after = ReadFileBytes("EXITINFO.BBS").bytes;
+  WriteExitInfo(files);
+  std::string after = files.ReadFileBytes("EXITINFO.BBS").bytes;
   if (sessionInfo.exitInfoLoaded ? !OnlyDoorFieldsChanged(exitInfo, after) : after != exitInfo) std::abort();
   return 0;
 }

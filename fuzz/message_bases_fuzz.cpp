@@ -28,17 +28,18 @@ void Check(bool condition) {
 std::string Snapshot(const std::string& dir) {
   std::string all;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-    all += entry.path().string() + "\n" + (entry.is_regular_file() ? ReadFileBytes(entry.path().string()).bytes : "");
+    all += entry.path().string() + "\n" + (entry.is_regular_file() ? Files().ReadFileBytes(entry.path().string()).bytes : "");
   return all;
 }
 
 void PostAndCheck(const std::string& area, const std::string& dir) {
-  const AreaListing before = ReadMessageArea(area);
-  const std::string files = Snapshot(dir);
+  const Files files;
+  const AreaListing before = ReadMessageArea(files, area);
+  const std::string untouched = Snapshot(dir);
   std::string why;
-  auto message = OpenMessageArea(area, why);
+  auto message = OpenMessageArea(files, area, why);
   if (!message) {
-    Check(!why.empty() && Snapshot(dir) == files);
+    Check(!why.empty() && Snapshot(dir) == untouched);
     return;
   }
   message->startMessage();
@@ -49,10 +50,10 @@ void PostAndCheck(const std::string& area, const std::string& dir) {
   message->setTime("10:00");
   message->appendLine("the posted text");
   if (!message->storeMessage()) {
-    Check(!message->failureText().empty() && Snapshot(dir) == files);
+    Check(!message->failureText().empty() && Snapshot(dir) == untouched);
     return;
   }
-  const AreaListing after = ReadMessageArea(area);
+  const AreaListing after = ReadMessageArea(files, area);
   if (!before.error.empty()) return;
   Check(after.messages.size() == before.messages.size() + 1);
   Check(after.messages.back().subject == "checked" && after.messages.back().body == "the posted text\r");
@@ -71,19 +72,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     case 0: {
       const std::size_t jhr = Read16(bytes, 0), jdx = Read16(bytes, 2);
       const std::string_view rest = bytes.substr(std::min<std::size_t>(4, bytes.size()));
-      Check(ReplaceFile(dir + "/base.jhr", rest.substr(0, jhr)) == kDosOk);
-      Check(ReplaceFile(dir + "/base.jdx", rest.substr(std::min(jhr, rest.size()), jdx)) == kDosOk);
-      Check(ReplaceFile(dir + "/base.jdt", rest.substr(std::min(jhr + jdx, rest.size()))) == kDosOk);
+      Check(Files().ReplaceFile(dir + "/base.jhr", rest.substr(0, jhr)) == kDosOk);
+      Check(Files().ReplaceFile(dir + "/base.jdx", rest.substr(std::min(jhr, rest.size()), jdx)) == kDosOk);
+      Check(Files().ReplaceFile(dir + "/base.jdt", rest.substr(std::min(jhr + jdx, rest.size()))) == kDosOk);
       PostAndCheck("JAM:" + dir + "/base", dir);
       break;
     }
     case 1:
-      Check(ReplaceFile(dir + "/5.msg", bytes) == kDosOk);
+      Check(Files().ReplaceFile(dir + "/5.msg", bytes) == kDosOk);
       PostAndCheck("MSG:" + dir, dir);
       break;
     default:
       for (const char* sub : {"/tmp", "/new", "/cur"}) std::filesystem::create_directory(dir + sub);
-      Check(ReplaceFile(dir + "/new/1.mail", bytes) == kDosOk);
+      Check(Files().ReplaceFile(dir + "/new/1.mail", bytes) == kDosOk);
       PostAndCheck("MAILDIR:" + dir, dir);
       break;
   }

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
-  const AreaListing listing = ReadMessageArea(args[1]);
+  const AreaListing listing = ReadMessageArea(Files(), args[1]);
   if (!listing.error.empty()) std::cerr << "kvmsg: " << listing.error << "\n";
   if (listing.error.empty() || !listing.messages.empty()) {
     for (const StoredMessage& m : listing.messages) {

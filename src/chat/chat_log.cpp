@@ -94,6 +94,6 @@ void WriteChatLog(DoorConsole& door, const ChatSession& chat, uint8_t kind, std:
   // history: this entry is lost and the next one tries again. Only a log that
   // is not there yet is created, with its file header.
   const std::string path = ChatLogPath(door.chatLog);
-  if (!FileExists(path) && CreateExclusive(path) == kDosOk) entry = FileHeader() + entry;
-  (void)AppendBytes(path, entry);
+  if (!door.host.files->FileExists(path) && door.host.files->CreateExclusive(path) == kDosOk) entry = FileHeader() + entry;
+  (void)door.host.files->AppendBytes(path, entry);
 }

@@ -7,6 +7,7 @@
 #include "chat/chat_session.h"
 #include "chat/screen_layout.h"
 #include "console/activity_log.h"
+#include "console/door_console.h"
 #include "console/formatters.h"
 #include "console/kalvor_files.h"
 #include "platform/files.h"
@@ -16,10 +17,10 @@ namespace {
 
 // KALVOR<n>.S<r> for the largest r from the caller's screen lines down to 24
 // that exists, else KALVOR<n>.SCR.
-std::string LayoutFilePath(const std::string& base) {
+std::string LayoutFilePath(const DoorConsole& door, const std::string& base) {
   for (int r = ChatScreenLines(); r >= 24; --r) {
     std::string path = base + ".S" + NumberText(r);
-    if (FileExists(path)) return path;
+    if (door.host.files->FileExists(path)) return path;
   }
   return base + ".SCR";
 }
@@ -28,8 +29,8 @@ std::string LayoutFilePath(const std::string& base) {
 
 bool LoadScreenSet(DoorConsole& door, ChatSession& chat) {
   if (sessionInfo.screenSetNumber == 0) return false;
-  const std::string path = LayoutFilePath(KalvorFileBase(sessionInfo.screenSetNumber));
-  FileBytes file = ReadFileBytes(path, kScreenLayoutSize + 1);
+  const std::string path = LayoutFilePath(door, KalvorFileBase(sessionInfo.screenSetNumber));
+  FileBytes file = door.host.files->ReadFileBytes(path, kScreenLayoutSize + 1);
   if (file.error == kDosFileNotFound) {
     ReportError(door, "File not found : " + path);
     return false;

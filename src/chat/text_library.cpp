@@ -113,7 +113,7 @@ void LoadLibrary(DoorConsole& door, TextLibrary& library) {
   LocalWriteLine(door, "\xFE Reading library...");
   FreeLibrary(library);
   FileReader file;
-  if (file.Open(std::string(sessionInfo.homeDir.view()) + "KALVOR.LIB") != kDosOk) return;
+  if (file.Open(*door.host.files, std::string(sessionInfo.homeDir.view()) + "KALVOR.LIB") != kDosOk) return;
   std::string line;
   while (file.ReadLine(line, 255))
     if (!TakeLine(library, line)) break;

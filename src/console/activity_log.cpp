@@ -77,7 +77,7 @@ std::string LogLines(uint8_t style, uint8_t level, std::string_view text, const 
 
 void LogEvent(DoorConsole& door, uint8_t level, std::string_view text) {
   if (!door.log.known) {
-    (void)AppendBytes(kFallbackLog, LogLines(kFallbackStyle, level, LogText(text.substr(0, 255)), door.host.clock->Now(),
+    (void)door.host.files->AppendBytes(kFallbackLog, LogLines(kFallbackStyle, level, LogText(text.substr(0, 255)), door.host.clock->Now(),
                                              callerInfo.node) + "\r\n");
     return;
   }
@@ -91,10 +91,10 @@ void LogEvent(DoorConsole& door, uint8_t level, std::string_view text) {
   // One write per event on a file opened for appending, so several nodes can
   // share the log. A name that cannot be created switches the log to the
   // fallback file for the rest of the run.
-  if (AppendBytes(path, lines) == kDosOk) return;
-  if (FileExists(path)) return;
+  if (door.host.files->AppendBytes(path, lines) == kDosOk) return;
+  if (door.host.files->FileExists(path)) return;
   door.log.file.path = kFallbackLog;
-  (void)AppendBytes(kFallbackLog, lines);
+  (void)door.host.files->AppendBytes(kFallbackLog, lines);
 }
 
 void SetActivityLogKnown(DoorConsole& door, bool known) {

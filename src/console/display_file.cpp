@@ -17,10 +17,10 @@ constexpr uint16_t kSmallestScreen = 24;
 
 // The extension of the ANSI variant: the one made for the caller's screen
 // length when there is one (.A50 before .A43), else .ANS.
-std::string AnsiExtension(const std::string& base) {
+std::string AnsiExtension(const DoorConsole& door, const std::string& base) {
   for (int lines = callerInfo.screenLines; lines >= kSmallestScreen; --lines) {
     std::string extension = ".A" + NumberText(lines);
-    if (FileExists(base + extension)) return extension;
+    if (door.host.files->FileExists(base + extension)) return extension;
   }
   return ".ANS";
 }
@@ -64,8 +64,8 @@ bool ShowDisplayFile(DoorConsole& door, std::string_view name, std::string_view 
   FileReader file;
   bool ansi = callerInfo.ansi;
   for (;;) {
-    std::string extension = ansi ? AnsiExtension(base) : ".ASC";
-    if (file.Open(base + extension) == kDosOk) break;
+    std::string extension = ansi ? AnsiExtension(door, base) : ".ASC";
+    if (file.Open(*door.host.files, base + extension) == kDosOk) break;
     if (!ansi) return false;
     ansi = false;
   }

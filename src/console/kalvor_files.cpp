@@ -15,9 +15,9 @@ int KalvorFileNumber(std::string_view name) {
   return ParseNumber(name.substr(6, dot - 6));
 }
 
-int HighestKalvorFileNumber(std::string_view extension) {
+int HighestKalvorFileNumber(const Files& files, std::string_view extension) {
   int highest = 0;
-  for (const std::string& name : SearchDirectory(sessionInfo.homeDir, "KALVOR*." + std::string(extension)))
+  for (const std::string& name : files.SearchDirectory(sessionInfo.homeDir, "KALVOR*." + std::string(extension)))
     highest = std::max(highest, KalvorFileNumber(name));
   return highest;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+class Files;
+
 // The home directory's KALVOR<number>, without an extension.
 std::string KalvorFileBase(int number);
 
@@ -13,4 +15,4 @@ std::string KalvorFileBase(int number);
 
 // The highest number among the KALVOR*.<extension> files of the home
 // directory, 0 when there is none.
-[[nodiscard]] int HighestKalvorFileNumber(std::string_view extension);
+[[nodiscard]] int HighestKalvorFileNumber(const Files& files, std::string_view extension);

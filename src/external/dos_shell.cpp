@@ -66,7 +66,7 @@ void DosShell(DoorConsole& door) {
   std::vector<std::string> environment = ShellEnvironment(processes);
   (void)RunCommandLine(door, CommandProcessorLine(processes), ProgramPlace::kSysopConsole, &environment);
 
-  if (directory && !ChangeDirectory(*directory)) LogEvent(door, 2, "Cannot return to " + *directory);
+  if (directory && !door.host.files->ChangeDirectory(*directory)) LogEvent(door, 2, "Cannot return to " + *directory);
   screen.RestoreFrom(saved);
   door.status.statusRefreshDue = true;
   DrawStatusLine(door);

@@ -38,12 +38,12 @@ void ReceiveInto(DoorConsole& door, std::string_view directory) {
   std::string commandLine = ExpandTemplate(chatConfig.receiveCommand, directory);
   if (directory.empty()) return RunProtocol(door, commandLine);
   std::optional<std::string> before = CurrentDirectory();
-  if (!IsWritableDirectory(directory) || !before || !ChangeDirectory(directory)) {
+  if (!door.host.files->IsWritableDirectory(directory) || !before || !door.host.files->ChangeDirectory(directory)) {
     ReportError(door, "Cannot receive into " + std::string(directory));
     return;
   }
   RunProtocol(door, commandLine);
-  if (!ChangeDirectory(*before)) ReportError(door, "Cannot return to " + *before);
+  if (!door.host.files->ChangeDirectory(*before)) ReportError(door, "Cannot return to " + *before);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ void PageNotifier::PageRinging(DoorConsole& door, const PageNotice& notice) {
   if (commandLine_.empty()) return;
   std::erase_if(running_, [](const std::unique_ptr<RunningProgram>& program) { return program->Ended().has_value(); });
   Processes& processes = *door.host.processes;
-  PreparedRun prepared = PrepareCommandLine(commandLine_, processes);
+  PreparedRun prepared = PrepareCommandLine(*door.host.files, commandLine_, processes);
   if (!prepared.run) {
     LogEvent(door, 2, "Page command not started: " + (prepared.missing.empty() ? commandLine_ : prepared.missing));
     return;

@@ -112,7 +112,7 @@ uint16_t RunProgram(DoorConsole& door, ProgramRun& run, ProgramPlace place) {
 
 uint16_t RunCommandLine(DoorConsole& door, std::string_view commandLine, ProgramPlace place,
                         const std::vector<std::string>* environment) {
-  PreparedRun prepared = PrepareCommandLine(commandLine, *door.host.processes);
+  PreparedRun prepared = PrepareCommandLine(*door.host.files, commandLine, *door.host.processes);
   if (!prepared.run) {
     if (prepared.result == kResultNotFound) ReportError(door, prepared.missing + " not found!");
     return prepared.result;

@@ -51,12 +51,12 @@ std::vector<std::string> SearchPlaces(std::string_view name, const Processes& pr
   return places;
 }
 
-std::optional<std::string> FindFile(const std::vector<std::string>& places, std::string_view name,
-                                    bool executable) {
+std::optional<std::string> FindFile(const Files& files, const std::vector<std::string>& places,
+                                    std::string_view name, bool executable) {
   for (const std::string& place : places) {
-    std::optional<std::string> found = FindExisting(place + std::string(name));
+    std::optional<std::string> found = files.FindExisting(place + std::string(name));
     if (!found) continue;
-    if (executable ? IsExecutableFile(*found) : FileExists(*found)) return found;
+    if (executable ? IsExecutableFile(*found) : files.FileExists(*found)) return found;
   }
   return std::nullopt;
 }
@@ -88,7 +88,7 @@ std::vector<std::string> SplitParameters(std::string_view text) {
   return words;
 }
 
-CommandProcessor FindCommandProcessor(const Processes& processes) {
+CommandProcessor FindCommandProcessor(const Files& files, const Processes& processes) {
   std::string value = processes.Variable("COMSPEC").value_or("");
   if (value.empty()) value = processes.Variable("SHELL").value_or("");
   value.erase(0, value.find_first_not_of(" \t"));
@@ -104,7 +104,7 @@ CommandProcessor FindCommandProcessor(const Processes& processes) {
   }
   if (!path.empty()) {
     std::vector<std::string> places = SearchPlaces(path, processes);
-    if (std::optional<std::string> found = FindFile(places, path, true)) {
+    if (std::optional<std::string> found = FindFile(files, places, path, true)) {
       processor.path = *found;
       return processor;
     }
@@ -120,7 +120,7 @@ std::string CommandProcessorLine(const Processes& processes) {
   return value.empty() ? "/bin/sh" : value;
 }
 
-PreparedRun PrepareCommandLine(std::string_view commandLine, const Processes& processes) {
+PreparedRun PrepareCommandLine(const Files& files, std::string_view commandLine, const Processes& processes) {
   commandLine = commandLine.substr(0, kMaxCommandLine);
   std::size_t blank = commandLine.find(' ');
   std::string name(commandLine.substr(0, blank));
@@ -130,12 +130,12 @@ PreparedRun PrepareCommandLine(std::string_view commandLine, const Processes& pr
   std::vector<std::string> places = SearchPlaces(name, processes);
   std::optional<std::string> found;
   if (!Extension(name).empty()) {
-    found = FindFile(places, name, false);
+    found = FindFile(files, places, name, false);
   } else {
     for (const char* extension : {".EXE", ".COM"})
-      if (!found) found = FindFile(places, name + extension, false);
-    if (!found) found = FindFile(places, name, true);
-    if (!found) found = FindFile(places, name + ".BAT", false);
+      if (!found) found = FindFile(files, places, name + extension, false);
+    if (!found) found = FindFile(files, places, name, true);
+    if (!found) found = FindFile(files, places, name + ".BAT", false);
   }
   PreparedRun prepared;
   if (!found) {
@@ -147,7 +147,7 @@ PreparedRun PrepareCommandLine(std::string_view commandLine, const Processes& pr
   ProgramRun run;
   run.environment = processes.Environment();
   if (Extension(*found) == ".BAT") {
-    CommandProcessor processor = FindCommandProcessor(processes);
+    CommandProcessor processor = FindCommandProcessor(files, processes);
     if (processor.path.empty()) {
       prepared.result = kResultNoProcessor;
       return prepared;

@@ -10,6 +10,8 @@
 
 #include "platform/processes.h"
 
+class Files;
+
 constexpr uint16_t kResultNotFound = 0x0100;     // nothing was run
 constexpr uint16_t kResultNoProcessor = 0x0207;  // a batch file and no command processor
 
@@ -20,7 +22,7 @@ struct CommandProcessor {
 
 // The command processor: COMSPEC, else SHELL, else /bin/sh; a COMSPEC that
 // holds a switch gives the switch as its leading parameters.
-CommandProcessor FindCommandProcessor(const Processes& processes);
+CommandProcessor FindCommandProcessor(const Files& files, const Processes& processes);
 // The command line that runs the command processor itself.
 std::string CommandProcessorLine(const Processes& processes);
 
@@ -34,4 +36,4 @@ struct PreparedRun {
   std::string missing;            // the name reported " not found!"
 };
 // Searches the program and builds the run with the door's environment.
-PreparedRun PrepareCommandLine(std::string_view commandLine, const Processes& processes);
+PreparedRun PrepareCommandLine(const Files& files, std::string_view commandLine, const Processes& processes);

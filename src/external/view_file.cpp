@@ -35,13 +35,13 @@ void ViewFile(DoorConsole& door) {
   if (name.find('.') == std::string::npos) name += callerInfo.ansi ? ".ANS" : ".ASC";
 
   FileReader file;
-  if (file.Open(name) != kDosOk && callerInfo.ansi) {
+  if (file.Open(*door.host.files, name) != kDosOk && callerInfo.ansi) {
     LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows);
     SetForeground(door, 7);
     SetBackground(door, 0);
     std::size_t dot = name.find('.');
     if (UpperText(name.substr(dot + 1, 3)) == "ANS") name.replace(dot + 1, std::string::npos, "ASC");
-    file.Open(name);
+    file.Open(*door.host.files, name);
   }
   if (!file.IsOpen()) {
     LocalWriteLine(door, "Error: " + name + " not found");

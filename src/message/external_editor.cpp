@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "console/activity_log.h"
+#include "console/door_console.h"
 #include "console/show_text.h"
 #include "message/message_posting.h"
 #include "platform/files.h"
@@ -39,11 +40,11 @@ void RunExternalEditor(DoorConsole& door, MessageBaseLibrary& library, std::stri
                        std::string_view subject, std::string_view area, const MessageActions& actions) {
   const std::string info = std::string(from) + "\r\n" + std::string(to) + "\r\n" + std::string(subject) +
                            "\r\n0\r\n" + sessionInfo.programTitle.str() + "\r\nYES\r\n";
-  if (ReplaceFile(kMessageInfoFile, info) != kDosOk) {
+  if (door.host.files->ReplaceFile(kMessageInfoFile, info) != kDosOk) {
     ReportError(door, "Unable to write message info!");
     return;
   }
-  (void)DeleteFile(kMessageTextFile);
+  (void)door.host.files->DeleteFile(kMessageTextFile);
   // Cut to the setting's length, as the field it was once expanded into.
   const decltype(chatConfig.editorCommand) commandLine{
       EditorCommandLine(chatConfig.editorCommand, static_cast<uint16_t>(sessionInfo.comPortIndex + 1),
@@ -55,7 +56,7 @@ void RunExternalEditor(DoorConsole& door, MessageBaseLibrary& library, std::stri
   }
   showText(door, text::kStoring, false);
   LeftMessage message = NewMessage(door, from, to, subject, area);
-  AddEditorFile(message, kMessageTextFile);
-  (void)DeleteFile(kMessageTextFile);
+  AddEditorFile(*door.host.files, message, kMessageTextFile);
+  (void)door.host.files->DeleteFile(kMessageTextFile);
   PostMessage(door, library, message);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/activity_log.h"
+#include "console/door_console.h"
 #include "platform/files.h"
 
 namespace {
@@ -32,7 +33,7 @@ MessageBaseLibrary* EnterLibrary(const SharedLibrary& shared, std::string& why) 
 MessageBaseLibrary* MessageLibrary::Load(DoorConsole& door, std::string_view programPath) {
   if (library_) return library_;
   const std::string companion = CompanionFile(programPath, "OVR");
-  const std::string path = FindExisting(companion).value_or(companion);
+  const std::string path = door.host.files->FindExisting(companion).value_or(companion);
   auto shared = std::make_unique<SharedLibrary>();
   std::string why;
   switch (shared->Load(path)) {

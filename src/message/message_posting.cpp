@@ -44,7 +44,7 @@ std::string DeadLetter(const LeftMessage& message, std::string_view why) {
 
 void KeepAsDeadLetter(DoorConsole& door, const LeftMessage& message, std::string_view why) {
   LogEvent(door, kDetailLevel, why);
-  if (AppendBytes(sessionInfo.homeDir.str() + std::string(kDeadLetterFile), DeadLetter(message, why)) != kDosOk)
+  if (door.host.files->AppendBytes(sessionInfo.homeDir.str() + std::string(kDeadLetterFile), DeadLetter(message, why)) != kDosOk)
     ReportError(door, "Unable to write " + std::string(kDeadLetterFile));
 }
 
@@ -76,8 +76,8 @@ void AddEditorLines(LeftMessage& message, const std::vector<std::string>& lines)
   message.body.push_back({"", true});
 }
 
-void AddEditorFile(LeftMessage& message, std::string_view path) {
-  const FileBytes file = ReadFileBytes(path);
+void AddEditorFile(const Files& files, LeftMessage& message, std::string_view path) {
+  const FileBytes file = files.ReadFileBytes(path);
   if (file.error != kDosOk) return;
   for (std::string_view line : FileLines(file.bytes)) {
     do {

@@ -9,6 +9,7 @@
 #include "message/message_base.h"
 
 struct DoorConsole;
+class Files;
 
 // Ends a line of the line editor that runs on into the next.
 constexpr char softReturn = '\x8D';
@@ -35,7 +36,7 @@ LeftMessage NewMessage(DoorConsole& door, std::string_view from, std::string_vie
 void AddEditorLines(LeftMessage& message, const std::vector<std::string>& lines);
 // The external editor's file, in pieces of up to 255 characters; nothing
 // when it cannot be opened.
-void AddEditorFile(LeftMessage& message, std::string_view path);
+void AddEditorFile(const Files& files, LeftMessage& message, std::string_view path);
 
 // Opens the area, sets the header and the body, the tear line, stores and
 // closes; logs the posting. An area that cannot be opened or store the

@@ -13,11 +13,11 @@ constexpr unsigned kQuarterHoursPerWeek = 7 * 96;
 
 // The first character of the availability file's first line, when it is one
 // of the two configured marks: the file overrides the weekly map.
-bool AvailabilityFileSays(bool& available) {
+bool AvailabilityFileSays(const DoorConsole& door, bool& available) {
   if (chatConfig.availabilityFile.empty()) return false;
   FileReader file;
   std::string line;
-  if (file.Open(chatConfig.availabilityFile) != kDosOk || !file.ReadLine(line) || line.empty())
+  if (file.Open(*door.host.files, chatConfig.availabilityFile) != kDosOk || !file.ReadLine(line) || line.empty())
     return false;
   if (line[0] == chatConfig.unavailableChar) {
     available = false;
@@ -42,7 +42,7 @@ bool WeeklyMapSays(DoorConsole& door) {
 
 bool sysopAvailable(DoorConsole& door) {
   bool available = false;
-  if (AvailabilityFileSays(available)) return available;
+  if (AvailabilityFileSays(door, available)) return available;
   if (!WeeklyMapSays(door)) return false;
   return !(ScrollLockOn(door) && chatConfig.scrollLockIgnored != 1);
 }

@@ -10,15 +10,17 @@ enum class MarkerClaim {
 };
 
 // The marker a page created; empty while it owns none.
+class Files;
 class ProgramEnd;
 struct PageMarker {
   std::string path;
+  const Files* files = nullptr;
   ProgramEnd* end = nullptr;  // holds the clean-up that deletes it
   int cleanup = 0;
 };
 
 // Creates the marker exclusively, so two nodes can never both own it; every
 // way out through end deletes it while it is owned.
-[[nodiscard]] MarkerClaim ClaimMarker(PageMarker& marker, ProgramEnd& end);
+[[nodiscard]] MarkerClaim ClaimMarker(PageMarker& marker, const Files& files, ProgramEnd& end);
 // Deletes the marker when this page created it; nothing otherwise.
 void ReleaseMarker(PageMarker& marker);

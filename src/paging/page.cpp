@@ -83,7 +83,7 @@ void pageSysop(DoorConsole& door, const PageActions& actions) {
   // An always-page caller outside the sysop's hours rings silently.
   page.soundOn = available || callerInfo.alwaysSound;
   const bool otherNodePaging =
-      chatConfig.useMarkerFile && ClaimMarker(page.marker, *door.host.end) == MarkerClaim::otherNodePaging;
+      chatConfig.useMarkerFile && ClaimMarker(page.marker, *door.host.files, *door.host.end) == MarkerClaim::otherNodePaging;
   showText(door, kTextPaging, false);
   if (actions.ringing) actions.ringing(door);
   RingSysop(door, page, otherNodePaging, actions);

@@ -8,11 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <map>
 
 namespace {
-
-std::map<char, std::string> driveMap;
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -54,20 +51,18 @@ int DosErrorFromErrno(int e) {
   }
 }
 
-void MapDrive(char letter, std::string_view directory) {
-  driveMap[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] = std::string(directory);
+void Files::MapDrive(char letter, std::string_view directory) {
+  driveMap_[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] = std::string(directory);
 }
 
-void ClearDriveMappings() { driveMap.clear(); }
-
-std::string HostPath(std::string_view dosPath) {
+std::string Files::HostPath(std::string_view dosPath) const {
   std::string path(dosPath);
   std::replace(path.begin(), path.end(), '\\', '/');
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
     std::string rest = path.substr(2);
-    auto it = driveMap.find(letter);
-    if (it != driveMap.end()) {
+    auto it = driveMap_.find(letter);
+    if (it != driveMap_.end()) {
       std::string base = it->second;
       if (!base.empty() && base.back() != '/' && !rest.empty() && rest.front() != '/') base += '/';
       if (!base.empty() && base.back() == '/' && !rest.empty() && rest.front() == '/') rest.erase(0, 1);
@@ -82,7 +77,7 @@ std::string HostPath(std::string_view dosPath) {
   return path;
 }
 
-std::optional<std::string> FindExisting(std::string_view dosPath) {
+std::optional<std::string> Files::FindExisting(std::string_view dosPath) const {
   std::string path = HostPath(dosPath);
   if (path.empty()) return std::nullopt;
   if (Exists(path)) return path;
@@ -116,7 +111,7 @@ std::optional<std::string> FindExisting(std::string_view dosPath) {
   return built;
 }
 
-std::string ResolvePath(std::string_view dosPath) {
+std::string Files::ResolvePath(std::string_view dosPath) const {
   if (auto found = FindExisting(dosPath)) return *found;
   std::string path = HostPath(dosPath);
   // A new file keeps its own name but goes into the existing directory.
@@ -127,19 +122,19 @@ std::string ResolvePath(std::string_view dosPath) {
   return path;
 }
 
-bool FileExists(std::string_view dosPath) {
+bool Files::FileExists(std::string_view dosPath) const {
   auto found = FindExisting(dosPath);
   struct stat st;
   return found && ::stat(found->c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool DirectoryExists(std::string_view dosPath) {
+bool Files::DirectoryExists(std::string_view dosPath) const {
   auto found = FindExisting(dosPath);
   struct stat st;
   return found && ::stat(found->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool IsWritableDirectory(std::string_view dosPath) {
+bool Files::IsWritableDirectory(std::string_view dosPath) const {
   auto found = FindExisting(dosPath);
   struct stat st;
   return found && ::stat(found->c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
@@ -157,7 +152,7 @@ std::optional<std::string> CurrentDirectory() {
   return std::string(buffer);
 }
 
-bool ChangeDirectory(std::string_view dosPath) {
+bool Files::ChangeDirectory(std::string_view dosPath) const {
   auto found = FindExisting(dosPath);
   return found && ::chdir(found->c_str()) == 0;
 }
@@ -187,7 +182,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-std::vector<std::string> SearchDirectory(std::string_view dosDirectory, std::string_view pattern) {
+std::vector<std::string> Files::SearchDirectory(std::string_view dosDirectory, std::string_view pattern) const {
   std::vector<std::string> names;
   std::string dir = dosDirectory.empty() ? std::string(".") : ResolvePath(dosDirectory);
   if (dir.empty()) dir = ".";
@@ -217,10 +212,10 @@ std::string CompanionFile(std::string_view programPath, std::string_view extensi
   return path;
 }
 
-FileBytes ReadFileBytes(std::string_view dosPath, std::size_t maxBytes) {
+FileBytes Files::ReadFileBytes(std::string_view dosPath, std::size_t maxBytes) const {
   FileBytes result;
   FileReader reader;
-  result.error = reader.Open(dosPath);
+  result.error = reader.Open(*this, dosPath);
   if (result.error != kDosOk) return result;
   char buffer[65536];
   while (result.bytes.size() < maxBytes) {
@@ -234,9 +229,9 @@ FileBytes ReadFileBytes(std::string_view dosPath, std::size_t maxBytes) {
 
 FileReader::~FileReader() { Close(); }
 
-int FileReader::Open(std::string_view dosPath) {
+int FileReader::Open(const Files& files, std::string_view dosPath) {
   Close();
-  auto found = FindExisting(dosPath);
+  auto found = files.FindExisting(dosPath);
   if (!found) return kDosFileNotFound;
   // O_NONBLOCK: a FIFO without a writer would hold open() forever. What is
   // not a regular file never gives a proper end (a FIFO, /dev/zero).
@@ -339,7 +334,7 @@ bool FileReader::ReadLine(std::string& line, std::size_t maxLength) {
   return true;
 }
 
-int ReplaceFile(std::string_view dosPath, std::string_view bytes) {
+int Files::ReplaceFile(std::string_view dosPath, std::string_view bytes) const {
   std::string target = ResolvePath(dosPath);
   std::string temp = ParentOf(target) + "/." + NameOf(target) + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
@@ -371,7 +366,7 @@ int ReplaceFile(std::string_view dosPath, std::string_view bytes) {
   return kDosOk;
 }
 
-int AppendBytes(std::string_view dosPath, std::string_view bytes) {
+int Files::AppendBytes(std::string_view dosPath, std::string_view bytes) const {
   std::string path = ResolvePath(dosPath);
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return DosErrorFromErrno(errno);
@@ -383,13 +378,13 @@ int AppendBytes(std::string_view dosPath, std::string_view bytes) {
   return result;
 }
 
-int AppendLine(std::string_view dosPath, std::string_view line) {
+int Files::AppendLine(std::string_view dosPath, std::string_view line) const {
   std::string bytes(line);
   bytes += "\r\n";
   return AppendBytes(dosPath, bytes);
 }
 
-int CreateExclusive(std::string_view dosPath) {
+int Files::CreateExclusive(std::string_view dosPath) const {
   if (FindExisting(dosPath)) return kDosFileExists;
   std::string path = ResolvePath(dosPath);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -398,7 +393,7 @@ int CreateExclusive(std::string_view dosPath) {
   return kDosOk;
 }
 
-bool DeleteFile(std::string_view dosPath) {
+bool Files::DeleteFile(std::string_view dosPath) const {
   auto found = FindExisting(dosPath);
   return found && ::unlink(found->c_str()) == 0;
 }

@@ -4,6 +4,7 @@
 // found whatever the letter case of each part of its path, and directory
 // searches take the DOS wildcards * and ? without regard to case.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,43 +20,64 @@ constexpr int kDosFileExists = 80;
 // The DOS error code for an errno value.
 int DosErrorFromErrno(int error);
 
-void MapDrive(char letter, std::string_view directory);
-void ClearDriveMappings();
-
-// The POSIX spelling of a DOS path, without looking at the disk.
-std::string HostPath(std::string_view dosPath);
-// The path of an existing file or directory, found in any letter case; the
-// spelling a new file gets when nothing exists yet.
-std::optional<std::string> FindExisting(std::string_view dosPath);
-std::string ResolvePath(std::string_view dosPath);
-bool FileExists(std::string_view dosPath);        // a file, not a directory
-bool DirectoryExists(std::string_view dosPath);
-// A directory (a DOS path) that new files may be written into.
-bool IsWritableDirectory(std::string_view dosPath);
 // A regular file that may be executed.
 bool IsExecutableFile(const std::string& path);
-// The door's current directory, and entering another one (a DOS path).
+// The door's current directory.
 std::optional<std::string> CurrentDirectory();
-[[nodiscard]] bool ChangeDirectory(std::string_view dosPath);
-
-// Names (as stored) of the regular files in a directory that match a DOS
-// wildcard pattern, in name order.
-std::vector<std::string> SearchDirectory(std::string_view dosDirectory, std::string_view pattern);
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 // The program file's path with its extension replaced (or added): the
 // companion files HLO, SNG and OVR.
 std::string CompanionFile(std::string_view programPath, std::string_view extension);
 
-// Whole-file and line access. Only regular files are read: anything else (a
-// directory, a FIFO, a device) is refused as access denied, and opening never
-// waits. Text lines end at CR LF or LF; Ctrl-Z ends the file.
 struct FileBytes {
   int error = kDosOk;
   std::string bytes;
 };
-FileBytes ReadFileBytes(std::string_view dosPath, std::size_t maxBytes = 64u << 20);
 
+// The file system as the door sees it: DOS paths through the run's drive map.
+class Files {
+ public:
+  void MapDrive(char letter, std::string_view directory);
+
+  // The POSIX spelling of a DOS path, without looking at the disk.
+  std::string HostPath(std::string_view dosPath) const;
+  // The path of an existing file or directory, found in any letter case; the
+  // spelling a new file gets when nothing exists yet.
+  std::optional<std::string> FindExisting(std::string_view dosPath) const;
+  std::string ResolvePath(std::string_view dosPath) const;
+  bool FileExists(std::string_view dosPath) const;        // a file, not a directory
+  bool DirectoryExists(std::string_view dosPath) const;
+  // A directory (a DOS path) that new files may be written into.
+  bool IsWritableDirectory(std::string_view dosPath) const;
+  // Enters another directory (a DOS path) as the current one.
+  [[nodiscard]] bool ChangeDirectory(std::string_view dosPath) const;
+
+  // Names (as stored) of the regular files in a directory that match a DOS
+  // wildcard pattern, in name order.
+  std::vector<std::string> SearchDirectory(std::string_view dosDirectory, std::string_view pattern) const;
+
+  // A whole file, read as FileReader reads it.
+  FileBytes ReadFileBytes(std::string_view dosPath, std::size_t maxBytes = 64u << 20) const;
+
+  // Writes through a temporary file in the same directory and a rename, so a
+  // failure never leaves a cut file behind.
+  int ReplaceFile(std::string_view dosPath, std::string_view bytes) const;
+  // Appends one line (CR LF added) with a single write() to a file opened with
+  // O_APPEND, creating it when missing.
+  int AppendLine(std::string_view dosPath, std::string_view line) const;
+  int AppendBytes(std::string_view dosPath, std::string_view bytes) const;
+  // Creates an empty file with O_CREAT|O_EXCL: kDosFileExists when it was there.
+  int CreateExclusive(std::string_view dosPath) const;
+  bool DeleteFile(std::string_view dosPath) const;
+
+ private:
+  std::map<char, std::string> driveMap_;  // upper-case letter -> directory
+};
+
+// Line access. Only regular files are read: anything else (a directory, a
+// FIFO, a device) is refused as access denied, and opening never waits. Text
+// lines end at CR LF or LF; Ctrl-Z ends the file.
 class FileReader {
  public:
   FileReader() = default;
@@ -63,7 +85,7 @@ class FileReader {
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
 
-  int Open(std::string_view dosPath);   // DOS error code, 0 when open
+  int Open(const Files& files, std::string_view dosPath);   // DOS error code, 0 when open
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
   std::size_t Read(void* buffer, std::size_t count);  // 0 at the end
@@ -86,14 +108,3 @@ class FileReader {
   std::size_t pos_ = 0;
   uint64_t textBytes_ = 0;  // consumed by ReadLine since the open or seek
 };
-
-// Writes through a temporary file in the same directory and a rename, so a
-// failure never leaves a cut file behind.
-int ReplaceFile(std::string_view dosPath, std::string_view bytes);
-// Appends one line (CR LF added) with a single write() to a file opened with
-// O_APPEND, creating it when missing.
-int AppendLine(std::string_view dosPath, std::string_view line);
-int AppendBytes(std::string_view dosPath, std::string_view bytes);
-// Creates an empty file with O_CREAT|O_EXCL: kDosFileExists when it was there.
-int CreateExclusive(std::string_view dosPath);
-bool DeleteFile(std::string_view dosPath);

@@ -2,6 +2,7 @@
 // The machine services the door uses, started by main from the -- options
 // and replaced by fakes in unit tests.
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/idle.h"
 #include "platform/link.h"
 #include "platform/local_console.h"
@@ -18,6 +19,7 @@ struct Host {
   Speaker* speaker = nullptr;
   Idle* idle = nullptr;
   Processes* processes = nullptr;
+  const Files* files = nullptr;  // DOS paths through the run's drive map
   ProgramEnd* end = nullptr;     // every way out of the process
 };
 

@@ -171,12 +171,12 @@ std::unique_ptr<HostParts> StartHost(const std::vector<std::string>& arguments,
     return nullptr;
   }
   InstallSignalHandlers();
-  for (const auto& [letter, directory] : options.drives) MapDrive(letter, directory);
 
   std::optional<DoorTime> time = DoorTimeFromEnvironment(error);
   if (!time) return Fail(error);
   auto made = std::make_unique<HostParts>();
   HostParts& parts = *made;
+  for (const auto& [letter, directory] : options.drives) parts.files.MapDrive(letter, directory);
   parts.clock = MakeRealClock(*time);
   parts.link = options.link.empty() ? MakeDefaultLink(std::move(defaultLine)) : MakeLink(options.link, error);
   if (!parts.link) return Fail(error);
@@ -198,6 +198,7 @@ std::unique_ptr<HostParts> StartHost(const std::vector<std::string>& arguments,
   host.speaker = parts.speaker.get();
   host.idle = parts.idle.get();
   host.processes = parts.processes.get();
+  host.files = &parts.files;
   host.end = &parts.end;
   // Every way out of the process passes here.
   parts.end.SetRestore([&parts] { parts.Close(); });

@@ -21,6 +21,7 @@ struct HostParts {
   std::unique_ptr<Speaker> speaker;
   std::unique_ptr<Idle> idle;
   std::unique_ptr<Processes> processes;
+  Files files;
   ProgramEnd end;
   Host host;
 };

@@ -11,10 +11,10 @@
 
 // The first line of KALVOR.USR that holds the caller's name carries the
 // caller's paging options, anywhere on the line and in any letter case.
-void ReadCallerSettings() {
+void ReadCallerSettings(const Files& files) {
   if (callerInfo.userName.empty()) return;
   FileReader file;
-  if (file.Open(sessionInfo.homeDir.str() + "KALVOR.USR") != kDosOk) return;
+  if (file.Open(files, sessionInfo.homeDir.str() + "KALVOR.USR") != kDosOk) return;
   std::string name = UpperText(callerInfo.userName);
   std::string line;
   while (file.ReadLine(line)) {

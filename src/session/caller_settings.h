@@ -1,4 +1,5 @@
 #pragma once
+class Files;
 
 // The caller's paging options from KALVOR.USR.
-void ReadCallerSettings();
+void ReadCallerSettings(const Files& files);

@@ -28,7 +28,7 @@ bool HasVisibleCharacter(std::string_view line) {
 
 void ReadConfiguration(DoorConsole& door) {
   FileReader file;
-  int error = file.Open(sessionInfo.homeDir.str() + "KALVOR.CFG");
+  int error = file.Open(*door.host.files, sessionInfo.homeDir.str() + "KALVOR.CFG");
   if (error == kDosFileNotFound) {
     ReportError(door, "Configuration not found");
     return;
@@ -52,7 +52,7 @@ void ReadConfiguration(DoorConsole& door) {
 void ChooseGreetingLine(DoorConsole& door) {
   std::string path = CompanionFile(sessionInfo.programPath, "HLO");
   FileReader file;
-  if (file.Open(path) != kDosOk) return;
+  if (file.Open(*door.host.files, path) != kDosOk) return;
   uint16_t count = 0;
   std::string line;
   while (count < UINT16_MAX && file.ReadLine(line, kCountedLineLength))

@@ -124,8 +124,8 @@ void RunSession(Host& host, const std::string& programPath, const std::vector<st
   ReadConfiguration(door);
   SetActivityLogKnown(door, true);
   ChooseGreetingLine(door);
-  ReadDropFile();
-  ReadExitInfo();
+  ReadDropFile(*door.host.files);
+  ReadExitInfo(*door.host.files);
   sessionInfo.remote = sessionInfo.baudRate > 0;
   TakeScreenSize(door);
   ClampScreenLines(door);
@@ -137,7 +137,7 @@ void RunSession(Host& host, const std::string& programPath, const std::vector<st
   StartUpSignal(door);
   PutLine(door, "");
 
-  ReadCallerSettings();
+  ReadCallerSettings(*door.host.files);
   (void)ChooseLanguage(door);  // without a language file the built-in texts stay
 
   if (sessionInfo.pageMode)
@@ -146,6 +146,6 @@ void RunSession(Host& host, const std::string& programPath, const std::vector<st
     RunChat(door, !LeftShiftDown(door), ChatWiring());
 
   LogEvent(door, 3, "Returning to previous task");
-  WriteExitInfo();
+  WriteExitInfo(*door.host.files);
   EndProgram(door.host, 0);
 }

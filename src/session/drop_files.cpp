@@ -70,7 +70,7 @@ uint8_t PortIndex(std::string line, bool cutAtColon) {
 // 0. A file that cannot be opened, or is short, reads as empty lines.
 class DropFileLines {
  public:
-  explicit DropFileLines(const std::string& path) { reader_.Open(path); }
+  DropFileLines(const Files& files, const std::string& path) { reader_.Open(files, path); }
 
   std::string Line(int number) {
     std::string line;
@@ -205,18 +205,18 @@ enum class Layout { kDorinfo, kDoorSys, kDoor32 };
 // --door32 first; then the DORINFO file (or /D), DOOR.SYS and DOOR32.SYS in
 // the current directory, in any letter case. A file's layout follows its
 // name.
-std::optional<std::pair<std::string, Layout>> FindDropFile() {
+std::optional<std::pair<std::string, Layout>> FindDropFile(const Files& files) {
   auto layoutOf = [](std::string_view upperName) {
     if (upperName == "DOOR.SYS") return Layout::kDoorSys;
     if (upperName == "DOOR32.SYS") return Layout::kDoor32;
     return Layout::kDorinfo;
   };
-  if (!sessionInfo.door32Path.empty() && FileExists(sessionInfo.door32Path.view()))
-    return std::pair{FindExisting(sessionInfo.door32Path.view()).value_or(""), Layout::kDoor32};
+  if (!sessionInfo.door32Path.empty() && files.FileExists(sessionInfo.door32Path.view()))
+    return std::pair{files.FindExisting(sessionInfo.door32Path.view()).value_or(""), Layout::kDoor32};
   for (std::string_view name : {sessionInfo.dropFilePath.view(), std::string_view("DOOR.SYS"),
                                 std::string_view("DOOR32.SYS")})
-    if (FileExists(name)) {
-      std::string path = FindExisting(name).value_or(std::string(name));
+    if (files.FileExists(name)) {
+      std::string path = files.FindExisting(name).value_or(std::string(name));
       return std::pair{path, layoutOf(UpperName(path))};
     }
   return std::nullopt;
@@ -243,10 +243,10 @@ std::string ProperCase(std::string_view source) {
   return text;
 }
 
-void ReadDropFile() {
-  auto found = FindDropFile();
+void ReadDropFile(const Files& files) {
+  auto found = FindDropFile(files);
   if (!found) return;
-  DropFileLines lines(found->first);
+  DropFileLines lines(files, found->first);
   switch (found->second) {
     case Layout::kDoorSys: return ReadDoorSys(lines);
     case Layout::kDoor32: return ReadDoor32(lines);
@@ -254,9 +254,9 @@ void ReadDropFile() {
   }
 }
 
-void ReadExitInfo() {
+void ReadExitInfo(const Files& files) {
   FileReader file;
-  if (file.Open("EXITINFO.BBS") != kDosOk || file.Size() != kExitInfoSize) return;
+  if (file.Open(files, "EXITINFO.BBS") != kDosOk || file.Size() != kExitInfoSize) return;
   std::array<uint8_t, kExitInfoSize> image{};
   if (file.Read(image.data(), image.size()) != image.size()) return;
   sessionInfo.exitInfoImage = image;
@@ -266,7 +266,7 @@ void ReadExitInfo() {
   callerInfo.screenLines = WordAt(kScreenLengthOffset);
 }
 
-void WriteExitInfo() {
+void WriteExitInfo(const Files& files) {
   if (!sessionInfo.exitInfoLoaded) return;
   auto& image = sessionInfo.exitInfoImage;
   image[kChatRequestOffset] = callerInfo.wantsChat ? 1 : 0;
@@ -278,5 +278,5 @@ void WriteExitInfo() {
   // 80-character field keeps its old bytes.
   PutPascalString(image, kPageReasonOffset, kPageReasonCapacity, callerInfo.pageReason.view());
   // Errors while writing are ignored; the old file stays whole.
-  (void)ReplaceFile("EXITINFO.BBS", std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+  (void)files.ReplaceFile("EXITINFO.BBS", std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
 }

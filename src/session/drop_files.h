@@ -2,7 +2,9 @@
 #include <string>
 #include <string_view>
 
-void ReadDropFile();
-void ReadExitInfo();
-void WriteExitInfo();
+class Files;
+
+void ReadDropFile(const Files& files);
+void ReadExitInfo(const Files& files);
+void WriteExitInfo(const Files& files);
 std::string ProperCase(std::string_view text);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/activity_log.h"
+#include "console/door_console.h"
 #include "console/formatters.h"
 #include "platform/files.h"
 #include "records/session_info.h"
@@ -17,7 +18,7 @@ constexpr std::size_t kDirectLoadLength = 8;
 // file too short for the texts or the keys is reported.
 bool LoadLanguageFile(DoorConsole& door, std::string_view name, LanguageTable& table) {
   FileReader file;
-  if (file.Open(sessionInfo.homeDir.str() + std::string(name) + ".KVL") != kDosOk) return false;
+  if (file.Open(*door.host.files, sessionInfo.homeDir.str() + std::string(name) + ".KVL") != kDosOk) return false;
   std::string texts(kLanguageTextBytes, '\0');
   std::string keys(table.answerKeys.size(), '\0');
   if (file.Read(texts.data(), texts.size()) != texts.size() || !file.Seek(kLanguageKeysOffset) ||
@@ -31,10 +32,10 @@ bool LoadLanguageFile(DoorConsole& door, std::string_view name, LanguageTable& t
   return true;
 }
 
-std::string FirstLineOf(std::string_view path) {
+std::string FirstLineOf(const DoorConsole& door, std::string_view path) {
   FileReader file;
   std::string line;
-  if (file.Open(path) == kDosOk) file.ReadLine(line);
+  if (file.Open(*door.host.files, path) == kDosOk) file.ReadLine(line);
   return line;
 }
 
@@ -42,7 +43,7 @@ std::string FirstLineOf(std::string_view path) {
 // by the wanted name. A file that does not load never counts as a match.
 bool SearchLanguageFiles(DoorConsole& door, std::string_view wanted, LanguageTable& table) {
   std::string upperWanted = UpperText(wanted);
-  for (const std::string& fileName : SearchDirectory(sessionInfo.homeDir, "*.KVL")) {
+  for (const std::string& fileName : door.host.files->SearchDirectory(sessionInfo.homeDir, "*.KVL")) {
     std::string name = fileName.substr(0, fileName.size() - 4);
     if (!LoadLanguageFile(door, name, table)) {
       table.texts[34].clear();
@@ -55,7 +56,7 @@ bool SearchLanguageFiles(DoorConsole& door, std::string_view wanted, LanguageTab
 
 bool FindLanguage(DoorConsole& door, LanguageTable& table) {
   Text<255>& name = sessionInfo.languageName;
-  if (name.empty()) name = FirstLineOf("CHATLANG.");
+  if (name.empty()) name = FirstLineOf(door, "CHATLANG.");
   if (name.empty()) name = kDefaultLanguage;
   std::size_t dot = name.view().find('.');
   if (dot != std::string_view::npos) name.erase(dot);

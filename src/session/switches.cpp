@@ -20,7 +20,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 // /MR: one of the screen sets 1 to the highest number among the files, drawn
 // whether or not that file exists.
 void ChooseRandomScreenSet(DoorConsole& door) {
-  const int highest = HighestKalvorFileNumber("SCR");
+  const int highest = HighestKalvorFileNumber(*door.host.files, "SCR");
   if (highest < 1) return;
   const uint16_t drawn = RandomFromClock(*door.host.clock).Below(static_cast<uint16_t>(highest));
   sessionInfo.screenSetNumber = static_cast<uint8_t>(1 + drawn);

@@ -107,7 +107,7 @@ namespace {
 }  // namespace
 
 Host FakeHost(FakeClock& clock, TextScreen& screen, FakeConsole& keyboard, FakeLink& link, FakeSpeaker& speaker,
-              FakeIdle& idle, FakeProcesses& processes, ProgramEnd& end) {
+              FakeIdle& idle, FakeProcesses& processes, const Files& files, ProgramEnd& end) {
   Host host;
   host.clock = &clock;
   host.screen = &screen;
@@ -116,6 +116,7 @@ Host FakeHost(FakeClock& clock, TextScreen& screen, FakeConsole& keyboard, FakeL
   host.speaker = &speaker;
   host.idle = &idle;
   host.processes = &processes;
+  host.files = &files;
   end.SetTerminate(&ThrowExit);
   host.end = &end;
   return host;
@@ -123,6 +124,5 @@ Host FakeHost(FakeClock& clock, TextScreen& screen, FakeConsole& keyboard, FakeL
 
 void StartFakeDoor() {
   ResetRecords();
-  ClearDriveMappings();
   LoadBuiltInTexts();
 }

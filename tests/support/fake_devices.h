@@ -121,14 +121,16 @@ struct FakeDevices {
   FakeSpeaker speaker{clock};
   FakeIdle idle{clock};
   FakeProcesses processes;
+  Files files;
   ProgramEnd end;
 };
 
 // The fakes as the door's Host; EndProgram throws DoorExit.
 [[nodiscard]] Host FakeHost(FakeClock& clock, TextScreen& screen, FakeConsole& keyboard, FakeLink& link,
-                            FakeSpeaker& speaker, FakeIdle& idle, FakeProcesses& processes, ProgramEnd& end);
+                            FakeSpeaker& speaker, FakeIdle& idle, FakeProcesses& processes, const Files& files,
+                            ProgramEnd& end);
 [[nodiscard]] inline Host FakeHost(FakeDevices& d) {
-  return FakeHost(d.clock, d.screen, d.keyboard, d.link, d.speaker, d.idle, d.processes, d.end);
+  return FakeHost(d.clock, d.screen, d.keyboard, d.link, d.speaker, d.idle, d.processes, d.files, d.end);
 }
 // The records at their start values with the built-in texts.
 void StartFakeDoor();

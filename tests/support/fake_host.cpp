@@ -49,4 +49,4 @@ void DoorTest::KeepLog() {
   chatConfig.logStyle = 4;
 }
 
-std::string DoorTest::LogText() { return ReadFileBytes("DOOR.LOG").bytes; }
+std::string DoorTest::LogText() { return files.ReadFileBytes("DOOR.LOG").bytes; }

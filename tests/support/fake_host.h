@@ -25,8 +25,9 @@ class DoorTest : public ::testing::Test {
   FakeSpeaker speaker{clock};
   FakeIdle idle{clock};
   FakeProcesses processes;
+  Files files;                           // a fresh drive map for each test
   ProgramEnd end;
-  Host host = FakeHost(clock, screen, keyboard, link, speaker, idle, processes, end);
+  Host host = FakeHost(clock, screen, keyboard, link, speaker, idle, processes, files, end);
   DoorConsole door{host};
   std::string tempDir;                   // a fresh directory, the current one
   std::string oldDir;

@@ -80,9 +80,9 @@ class PageTest : public DoorTest {
   }
 
   void WriteFile(const std::string& name, const std::string& bytes) {
-    ASSERT_EQ(ReplaceFile(tempDir + "/" + name, bytes), kDosOk);
+    ASSERT_EQ(files.ReplaceFile(tempDir + "/" + name, bytes), kDosOk);
   }
-  std::string Logged() { return ReadFileBytes("DOOR.LOG").bytes; }
+  std::string Logged() { return files.ReadFileBytes("DOOR.LOG").bytes; }
   bool Sent(const std::string& text) const { return link.sent.find(text) != std::string::npos; }
   bool ChatRan() { return Logged().find("Chat with SysOp") != std::string::npos; }
   bool Offered() const { return Sent("currently not available"); }

@@ -133,8 +133,8 @@ TEST_F(ActivityLogTest, NothingIsWrittenWithoutPathOrStyle) {
     Log(style, "NONE.LOG");
     LogEvent(door, 3, "x");
   }
-  EXPECT_FALSE(FileExists("NONE.LOG"));
-  EXPECT_TRUE(SearchDirectory(".", "*").empty());
+  EXPECT_FALSE(files.FileExists("NONE.LOG"));
+  EXPECT_TRUE(files.SearchDirectory(".", "*").empty());
 }
 
 TEST_F(ActivityLogTest, UncreatableFileFallsBackForGood) {
@@ -152,7 +152,7 @@ TEST_F(ActivityLogTest, ExistingUnwritableFileLosesTheLine) {
   chmod("ACT.LOG", 0444);
   LogEvent(door, 3, "lost");
   EXPECT_EQ(door.log.file.path, "ACT.LOG");
-  EXPECT_FALSE(FileExists("KVERROR.LOG"));
+  EXPECT_FALSE(files.FileExists("KVERROR.LOG"));
   EXPECT_EQ(Contents("ACT.LOG"), "old\r\n");
 }
 

@@ -68,9 +68,9 @@ TEST_F(AvailabilityTest, TheAvailabilityFileDecidesFirst) {
   chatConfig.availabilityFile = "SYSOP.NOW";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    DeleteFile("SYSOP.NOW");
+    files.DeleteFile("SYSOP.NOW");
     if (c.content) {
-      ASSERT_EQ(ReplaceFile("SYSOP.NOW", c.content), kDosOk);
+      ASSERT_EQ(files.ReplaceFile("SYSOP.NOW", c.content), kDosOk);
     }
     chatConfig.availabilityMap.fill(c.mapSays ? 0xFF : 0x00);
     keyboard.shift.scrollLock = c.scrollLock;
@@ -87,7 +87,7 @@ TEST_F(AvailabilityTest, TheAvailabilityFileDecidesFirst) {
   } marks[] = {{"Y", false, true}, {"N", true, false}, {"3", false, false}, {"2", true, true}};
   for (const auto& m : marks) {
     SCOPED_TRACE(m.content);
-    ASSERT_EQ(ReplaceFile("SYSOP.NOW", m.content), kDosOk);
+    ASSERT_EQ(files.ReplaceFile("SYSOP.NOW", m.content), kDosOk);
     chatConfig.availabilityMap.fill(m.mapSays ? 0xFF : 0x00);
     EXPECT_EQ(sysopAvailable(door), m.available);
   }

@@ -16,7 +16,7 @@ class CallerSettingsTest : public DoorTest {
   std::vector<bool> OptionsFor(const std::string& name) {
     callerInfo = CallerInfo{};
     callerInfo.userName = name;
-    ReadCallerSettings();
+    ReadCallerSettings(files);
     return Options();
   }
 };

@@ -199,8 +199,8 @@ TEST_F(ChatLayoutTest, ShiftFShowsScreenSetOneAndAltF10LeavesIt) {
   FillColourTable(layout.sysopColours, 0x0E);
   FillColourTable(layout.callerColours, 0x0B);
   layout.callerColours['!'] = 0x8C;
-  ASSERT_EQ(ReplaceFile(sessionInfo.homeDir.str() + "KALVOR1.SCR", EncodeScreenLayout(layout)), kDosOk);
-  ASSERT_EQ(ReplaceFile(sessionInfo.homeDir.str() + "KALVOR1.ANS", "\x1B[2J\x1B[1;1HPICTURE"), kDosOk);
+  ASSERT_EQ(files.ReplaceFile(sessionInfo.homeDir.str() + "KALVOR1.SCR", EncodeScreenLayout(layout)), kDosOk);
+  ASSERT_EQ(files.ReplaceFile(sessionInfo.homeDir.str() + "KALVOR1.ANS", "\x1B[2J\x1B[1;1HPICTURE"), kDosOk);
   StartChat(false);
   Type(session.callerWindow, "hello!");
   SelectScreenSet(door, session);

@@ -67,7 +67,7 @@ TEST_F(ChatLogTest, LinesAreMarkedWithTheSpeakersInitials) {
       {"Tom ", "Bo", "T> a", "B> b"},
   };
   for (const Case& c : cases) {
-    DeleteFile("CHAT.LOG");
+    files.DeleteFile("CHAT.LOG");
     sessionInfo.sysopName = c.sysop;
     callerInfo.userName = c.caller;
     WriteChatLog(door, chat, 1, "a");
@@ -120,7 +120,7 @@ TEST_F(ChatLogTest, NodeNumberReplacesPercentNOnceInTheConfiguredName) {
     callerInfo.node = c.node;
     WriteChatLog(door, chat, 1, "x");
     EXPECT_EQ(door.chatLog.path, c.used);
-    EXPECT_TRUE(FileExists(c.used)) << c.used;
+    EXPECT_TRUE(files.FileExists(c.used)) << c.used;
     callerInfo.node = 99;
     WriteChatLog(door, chat, 1, "y");  // the name stays fixed
     EXPECT_EQ(door.chatLog.path, c.used);
@@ -132,10 +132,10 @@ TEST_F(ChatLogTest, NoNameMeansNoLogAndABadPathLosesOnlyTheEntry) {
   chatConfig.chatLogPath = "";
   WriteChatLog(door, chat, 255, "");
   WriteChatLog(door, chat, 1, "x");
-  EXPECT_TRUE(SearchDirectory(".", "*").empty());
+  EXPECT_TRUE(files.SearchDirectory(".", "*").empty());
   chatConfig.chatLogPath = "NO_SUCH_DIR/CHAT.LOG";
   WriteChatLog(door, chat, 1, "x");  // lost, and nothing breaks
-  EXPECT_FALSE(FileExists("NO_SUCH_DIR/CHAT.LOG"));
+  EXPECT_FALSE(files.FileExists("NO_SUCH_DIR/CHAT.LOG"));
 }
 
 // A log that exists but cannot be appended to must not be emptied: its

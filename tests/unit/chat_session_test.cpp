@@ -136,7 +136,7 @@ TEST_F(ChatSessionTest, SysopKeysOfTheWindowChat) {
        }},
   };
   for (const Case& c : cases) {
-    DeleteFile("CHAT.LOG");
+    files.DeleteFile("CHAT.LOG");
     door.status = StatusState{};
     door.status.statusRefreshDue = false;
     SysopExtended(c.scan);

@@ -231,7 +231,7 @@ struct ExpansionCase {
 };
 
 TEST_F(ChatWindowTest, WordEndsExpandLibraryKeys) {
-  ASSERT_EQ(ReplaceFile(sessionInfo.homeDir.str() + "KALVOR.LIB", "brb be right back\r\n"), kDosOk);
+  ASSERT_EQ(files.ReplaceFile(sessionInfo.homeDir.str() + "KALVOR.LIB", "brb be right back\r\n"), kDosOk);
   LoadLibrary(door, session.library);
   GoRemote();
   const ExpansionCase cases[] = {

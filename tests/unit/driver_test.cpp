@@ -169,7 +169,7 @@ TEST_F(DriverTest, ExitInfoIsWrittenBackAtTheEnd) {
   image[1317] = 0;
   WriteBytes("EXITINFO.BBS", image);
   Run();
-  std::string after = ReadFileBytes("EXITINFO.BBS").bytes;
+  std::string after = files.ReadFileBytes("EXITINFO.BBS").bytes;
   ASSERT_EQ(after.size(), kExitInfoSize);
   std::string expected = image;
   expected[691] = 100;  // the security level of the drop file
@@ -184,7 +184,7 @@ TEST_F(DriverTest, CarrierLostDuringStartUpEndsWithoutWriteBack) {
   WriteBytes("EXITINFO.BBS", image);
   link.carrier = false;
   Run();
-  EXPECT_EQ(ReadFileBytes("EXITINFO.BBS").bytes, image);
+  EXPECT_EQ(files.ReadFileBytes("EXITINFO.BBS").bytes, image);
   EXPECT_EQ(link.sent, "");
   bool shown = false;
   for (int row = 1; row <= 25; ++row) shown |= ScreenRow(row) == "Carrier lost, returning to board...";

@@ -22,7 +22,7 @@ class DropFilesTest : public DoorTest {
   static void WriteBytes(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
-  static std::string ReadBytes(const std::string& name) { return ReadFileBytes(name).bytes; }
+  static std::string ReadBytes(const std::string& name) { return Files().ReadFileBytes(name).bytes; }
 
   // A DOOR.SYS whose lines are all "0" except the ones given.
   static void WriteDoorSys(std::initializer_list<std::pair<int, std::string>> changed,
@@ -44,7 +44,7 @@ class DropFilesTest : public DoorTest {
 TEST_F(DropFilesTest, DoorSysFields) {
   WriteDoorSys({{1, "COM2:"}, {2, "38400"}, {4, "3"}, {10, "JOHN smith"}, {11, "Springfield, USA"},
                 {15, "100"}, {18, "2700"}, {19, "45"}, {20, "GR"}, {21, "40"}, {35, "the SYSOP"}});
-  ReadDropFile();
+  ReadDropFile(files);
   EXPECT_EQ(callerInfo.minutesLeft, 45);
   EXPECT_EQ(sessionInfo.comPortIndex, 1);
   EXPECT_EQ(sessionInfo.baudRate, 38400);
@@ -71,7 +71,7 @@ TEST_F(DropFilesTest, DoorSysPortAndGraphicsLines) {
   for (const auto& c : cases) {
     callerInfo = CallerInfo{};
     WriteDoorSys({{1, c.port}, {20, c.graphics}});
-    ReadDropFile();
+    ReadDropFile(files);
     EXPECT_EQ(sessionInfo.comPortIndex, c.index) << c.port;
     EXPECT_EQ(callerInfo.ansi, c.ansi) << c.graphics;
   }
@@ -80,7 +80,7 @@ TEST_F(DropFilesTest, DoorSysPortAndGraphicsLines) {
 TEST_F(DropFilesTest, DorinfoFieldsAreProperCased) {
   WriteLines("DORINFO1.DEF", {"MY BBS", "JANE", "DOE", "COM1", "2400 BAUD,N,8,1", " 7", "JOHN", "mcDONALD",
                               "new YORK, ny", "1", "50", "33"});
-  ReadDropFile();
+  ReadDropFile(files);
   EXPECT_EQ(sessionInfo.bbsName, "MY BBS");
   EXPECT_EQ(callerInfo.minutesLeft, 33);
   EXPECT_EQ(sessionInfo.sysopName, "Jane Doe");
@@ -110,7 +110,7 @@ TEST_F(DropFilesTest, DorinfoSpeedAndGraphicsLines) {
   for (const auto& c : cases) {
     callerInfo = CallerInfo{};
     WriteLines("DORINFO1.DEF", {"BBS", "A", "B", "COM0", c.speed, "1", "C", "D", "E", c.graphics, "10"});
-    ReadDropFile();
+    ReadDropFile(files);
     EXPECT_EQ(sessionInfo.comPortIndex, 0);
     EXPECT_EQ(sessionInfo.baudRate, c.baud) << c.speed;
     EXPECT_EQ(callerInfo.ansi, c.ansi) << c.graphics;
@@ -121,7 +121,7 @@ TEST_F(DropFilesTest, DorinfoSpeedAndGraphicsLines) {
 
 TEST_F(DropFilesTest, AWordWhereANumberBelongsEmptiesEveryLaterRead) {
   WriteLines("DORINFO1.DEF", {"BBS", "JANE", "DOE", "COM2", "9600 BAUD", "x", "JOHN", "SMITH", "Town", "0", "50"});
-  ReadDropFile();
+  ReadDropFile(files);
   EXPECT_EQ(sessionInfo.sysopName, "Jane Doe");
   EXPECT_EQ(sessionInfo.comPortIndex, 1);
   EXPECT_EQ(sessionInfo.baudRate, 9600);
@@ -135,7 +135,7 @@ TEST_F(DropFilesTest, AWordWhereANumberBelongsEmptiesEveryLaterRead) {
 TEST_F(DropFilesTest, DoorSysFailureKeepsTheNodeSetBySwitch) {
   callerInfo.node = 5;
   WriteDoorSys({{1, "COM1:"}, {2, "14400 bps"}, {4, "word"}, {10, "Name"}, {15, "12abc"}, {21, "30"}});
-  ReadDropFile();
+  ReadDropFile(files);
   EXPECT_EQ(callerInfo.node, 5);  // its line was not read, so it cannot fail
   EXPECT_EQ(sessionInfo.baudRate, 14400);
   EXPECT_EQ(callerInfo.userName, "Name");
@@ -146,7 +146,7 @@ TEST_F(DropFilesTest, DoorSysFailureKeepsTheNodeSetBySwitch) {
 
 TEST_F(DropFilesTest, DoorSysMinutesLeftThatAreNoNumberEmptyNothingElse) {
   WriteDoorSys({{19, "lots"}, {21, "30"}, {35, "Sysop"}});
-  ReadDropFile();
+  ReadDropFile(files);
   EXPECT_EQ(callerInfo.minutesLeft, 0);
   EXPECT_EQ(callerInfo.screenLines, 30);
   EXPECT_EQ(sessionInfo.sysopName, "Sysop");
@@ -155,7 +155,7 @@ TEST_F(DropFilesTest, DoorSysMinutesLeftThatAreNoNumberEmptyNothingElse) {
 TEST_F(DropFilesTest, NodeFromSwitchWins) {
   callerInfo.node = 5;
   WriteLines("DORINFO1.DEF", {"BBS", "A", "B", "COM1", "0 BAUD", "3"});
-  ReadDropFile();
+  ReadDropFile(files);
   EXPECT_EQ(callerInfo.node, 5);
 }
 
@@ -187,7 +187,7 @@ TEST_F(DropFilesTest, ChoosingTheFile) {
     }
     callerInfo = CallerInfo{};
     sessionInfo.dropFilePath = c.dropFilePath;
-    ReadDropFile();
+    ReadDropFile(files);
     EXPECT_EQ(callerInfo.userName, c.userName) << c.dropFilePath;
     for (const auto& file : c.files) std::filesystem::remove(file.name);
   }
@@ -210,7 +210,7 @@ TEST_F(DropFilesTest, Door32VariantsReadToTheSameCaller) {
     sessionInfo = SessionInfo{};
     std::filesystem::copy_file(std::string(KALVOR_FIXTURES) + "/door32/" + c.fixture, "door32.sys",
                                std::filesystem::copy_options::overwrite_existing);
-    ReadDropFile();
+    ReadDropFile(files);
     EXPECT_EQ(sessionInfo.commType, 2) << c.fixture;
     EXPECT_EQ(sessionInfo.commHandle, c.handle) << c.fixture;
     EXPECT_EQ(sessionInfo.baudRate, 38400) << c.fixture;
@@ -237,7 +237,7 @@ TEST_F(DropFilesTest, Door32CommTypeAndEmulation) {
   for (const auto& c : cases) {
     callerInfo = CallerInfo{};
     WriteLines("DOOR32.SYS", {c.commType, "0", "38400", "BBS", "1", "Real", "Alias", "10", "5", c.emulation, "2"});
-    ReadDropFile();
+    ReadDropFile(files);
     EXPECT_EQ(sessionInfo.baudRate, c.baud) << c.commType;
     EXPECT_EQ(callerInfo.ansi, c.ansi) << c.emulation;
     EXPECT_EQ(callerInfo.avatar, c.avatar) << c.emulation;
@@ -246,29 +246,29 @@ TEST_F(DropFilesTest, Door32CommTypeAndEmulation) {
   // sysop's --link names the line.
   sessionInfo.linkNamed = true;
   WriteLines("DOOR32.SYS", {"0", "0", "19200", "BBS", "1", "Real", "Alias", "10", "5", "1", "2"});
-  ReadDropFile();
+  ReadDropFile(files);
   EXPECT_EQ(sessionInfo.baudRate, 19200);
 }
 
 TEST_F(DropFilesTest, Door32ComesAfterDorinfoAndDoorSysUnlessNamed) {
   WriteLines("door32.sys", {"2", "5", "38400", "BBS", "1", "Real", "Thirty Two", "10", "5", "1", "2"});
-  ReadDropFile();
+  ReadDropFile(files);
   EXPECT_EQ(callerInfo.userName, "Thirty Two");
   WriteDoorSys({{10, "Door Sys"}});
-  ReadDropFile();
+  ReadDropFile(files);
   EXPECT_EQ(callerInfo.userName, "Door Sys");
   std::filesystem::rename("door32.sys", "elsewhere.txt");
   sessionInfo.door32Path = "ELSEWHERE.TXT";
-  ReadDropFile();
+  ReadDropFile(files);
   EXPECT_EQ(callerInfo.userName, "Thirty Two");
 }
 
 TEST_F(DropFilesTest, ShortOrMissingFile) {
-  ReadDropFile();
+  ReadDropFile(files);
   EXPECT_EQ(sessionInfo.baudRate, 0);
   EXPECT_EQ(callerInfo.userName, "");
   WriteLines("DORINFO1.DEF", {"BBS", "JOE"});
-  ReadDropFile();
+  ReadDropFile(files);
   EXPECT_EQ(sessionInfo.sysopName, "Joe ");
   EXPECT_EQ(callerInfo.userName, " ");
   EXPECT_EQ(sessionInfo.baudRate, 0);
@@ -276,11 +276,11 @@ TEST_F(DropFilesTest, ShortOrMissingFile) {
 
 TEST_F(DropFilesTest, LongLinesAreCutToTheirFields) {
   WriteDoorSys({{10, std::string(40, 'n')}, {11, std::string(30, 'l')}});
-  ReadDropFile();
+  ReadDropFile(files);
   EXPECT_EQ(callerInfo.userName, std::string(35, 'n'));
   EXPECT_EQ(callerInfo.location, std::string(25, 'l'));
   WriteLines("DORINFO1.DEF", {"BBS", "S", "O", "COM1", "0 BAUD", "1", std::string(30, 'F'), std::string(30, 'L')});
-  ReadDropFile();
+  ReadDropFile(files);
   EXPECT_EQ(callerInfo.userName, "F" + std::string(29, 'f') + " L" + std::string(3, 'l'));
 }
 
@@ -303,12 +303,12 @@ TEST_F(DropFilesTest, ExitInfoIsReadOnlyWhenItHasTheRightSize) {
   for (int i = 0; i < 70; ++i) image[2183 + i] = static_cast<char>('A' + i % 26);
   WriteBytes("EXITINFO.BBS", image.substr(0, kExitInfoSize - 1));
   callerInfo.screenLines = 30;
-  ReadExitInfo();
+  ReadExitInfo(files);
   EXPECT_FALSE(sessionInfo.exitInfoLoaded);
   EXPECT_EQ(callerInfo.screenLines, 30);
   WriteBytes("exitinfo.bbs", image);
   std::filesystem::remove("EXITINFO.BBS");
-  ReadExitInfo();
+  ReadExitInfo(files);
   EXPECT_TRUE(sessionInfo.exitInfoLoaded);
   EXPECT_TRUE(callerInfo.wantsChat);
   EXPECT_EQ(callerInfo.screenLines, 43);
@@ -321,7 +321,7 @@ TEST_F(DropFilesTest, ExitInfoWithoutChatRequestKeepsTheReason) {
   image[1317] = 0;
   WriteBytes("EXITINFO.BBS", image);
   callerInfo.pageReason = "typed before";
-  ReadExitInfo();
+  ReadExitInfo(files);
   EXPECT_FALSE(callerInfo.wantsChat);
   EXPECT_EQ(callerInfo.pageReason, "typed before");
 }
@@ -332,12 +332,12 @@ TEST_F(DropFilesTest, WriteBackChangesOnlyItsFields) {
   image[1303] = '\xFF';
   image[1304] = 0x01;
   WriteBytes("EXITINFO.BBS", image);
-  ReadExitInfo();
+  ReadExitInfo(files);
   callerInfo.wantsChat = true;
   callerInfo.security = 0x1234;
   callerInfo.securityKnown = true;
   callerInfo.pageReason = "Need help";
-  WriteExitInfo();
+  WriteExitInfo(files);
   std::string after = ReadBytes("EXITINFO.BBS");
   ASSERT_EQ(after.size(), kExitInfoSize);
   std::string expected = image;
@@ -355,9 +355,9 @@ TEST_F(DropFilesTest, WriteBackWithoutChatKeepsTheCounter) {
   std::string image = ExitInfo();
   image[1317] = 1;
   WriteBytes("EXITINFO.BBS", image);
-  ReadExitInfo();
+  ReadExitInfo(files);
   callerInfo.wantsChat = false;
-  WriteExitInfo();
+  WriteExitInfo(files);
   std::string after = ReadBytes("EXITINFO.BBS");
   EXPECT_EQ(after[1317], 0);
   EXPECT_EQ(after.substr(1303, 2), image.substr(1303, 2));
@@ -385,18 +385,18 @@ TEST_F(DropFilesTest, WriteBackKeepsASecurityLevelTheDropFileDidNotGive) {
     callerInfo = CallerInfo{};
     WriteBytes("DORINFO1.DEF", c.dorinfo);
     WriteBytes("EXITINFO.BBS", image);
-    ReadDropFile();
-    ReadExitInfo();
-    WriteExitInfo();
+    ReadDropFile(files);
+    ReadExitInfo(files);
+    WriteExitInfo(files);
     EXPECT_EQ(ReadBytes("EXITINFO.BBS").substr(691, 2), c.security) << c.name;
   }
 }
 
 TEST_F(DropFilesTest, NoWriteBackWhenNotRead) {
   WriteBytes("EXITINFO.BBS", "short");
-  ReadExitInfo();
+  ReadExitInfo(files);
   callerInfo.wantsChat = true;
-  WriteExitInfo();
+  WriteExitInfo(files);
   EXPECT_EQ(ReadBytes("EXITINFO.BBS"), "short");
 }
 

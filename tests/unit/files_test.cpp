@@ -35,16 +35,16 @@ TEST_F(FilesTest, OnlyRegularFilesOpen) {
   };
   for (const auto& c : cases) {
     FileReader reader;
-    EXPECT_EQ(reader.Open(c.name), c.error) << c.name;
+    EXPECT_EQ(reader.Open(files, c.name), c.error) << c.name;
     EXPECT_EQ(reader.IsOpen(), c.error == kDosOk) << c.name;
-    EXPECT_EQ(ReadFileBytes(c.name).error, c.error) << c.name;
+    EXPECT_EQ(files.ReadFileBytes(c.name).error, c.error) << c.name;
   }
 }
 
 TEST_F(FilesTest, OverlongLineKeepsItsStartAndSkipsTheRest) {
   Write("LONG.TXT", std::string(100000, 'x') + "\r\nnext\nlast");
   FileReader reader;
-  ASSERT_EQ(reader.Open("LONG.TXT"), kDosOk);
+  ASSERT_EQ(reader.Open(files, "LONG.TXT"), kDosOk);
   std::string line;
   ASSERT_TRUE(reader.ReadLine(line, 10));
   EXPECT_EQ(line, std::string(10, 'x'));
@@ -62,7 +62,7 @@ TEST_F(FilesTest, TextReadingEndsAtTheBound) {
   Write("HUGE.TXT", "a\r\n");
   ASSERT_EQ(truncate(path.c_str(), FileReader::kMaxTextBytes + (1 << 20)), 0);
   FileReader reader;
-  ASSERT_EQ(reader.Open("HUGE.TXT"), kDosOk);
+  ASSERT_EQ(reader.Open(files, "HUGE.TXT"), kDosOk);
   std::string line;
   ASSERT_TRUE(reader.ReadLine(line));
   EXPECT_EQ(line, "a");
@@ -75,3 +75,28 @@ TEST_F(FilesTest, TextReadingEndsAtTheBound) {
 }
 
 }  // namespace
+
+// A mapped drive letter leads into its directory in either case, an unmapped
+// one is dropped, and a map belongs to its own Files only.
+TEST_F(FilesTest, DriveLettersGoThroughTheirOwnMap) {
+  ASSERT_EQ(mkdir((tempDir + "/bbs").c_str(), 0700), 0);
+  Write("bbs/Door.Sys", "1\r\n");
+  files.MapDrive('c', tempDir + "/bbs");
+  files.MapDrive('D', tempDir + "/");
+  const struct {
+    const char* dosPath;
+    std::string hostPath;
+  } cases[] = {
+      {"C:\\DOOR.SYS", tempDir + "/bbs/DOOR.SYS"},
+      {"c:DOOR.SYS", tempDir + "/bbs/DOOR.SYS"},
+      {"D:\\BBS\\NODE1", tempDir + "/BBS/NODE1"},
+      {"E:\\DOOR.SYS", "/DOOR.SYS"},
+      {"NAME.", "NAME"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(files.HostPath(c.dosPath), c.hostPath) << c.dosPath;
+  EXPECT_EQ(files.ReadFileBytes("C:\\DOOR.SYS").bytes, "1\r\n");
+  EXPECT_EQ(files.FindExisting("d:\\BBS\\DOOR.SYS"), tempDir + "/bbs/Door.Sys");
+
+  const Files unmapped;
+  EXPECT_EQ(unmapped.HostPath("C:\\DOOR.SYS"), "/DOOR.SYS");
+}

@@ -17,7 +17,7 @@ class HangUpTest : public DoorTest {
     chatConfig.logPath = "DOOR.LOG";
     chatConfig.logStyle = 4;
   }
-  bool Logged() { return ReadFileBytes("DOOR.LOG").bytes.find("SysOp hung-up user") != std::string::npos; }
+  bool Logged() { return files.ReadFileBytes("DOOR.LOG").bytes.find("SysOp hung-up user") != std::string::npos; }
 };
 
 TEST_F(HangUpTest, LocalSessionEndsWithoutTouchingTheLine) {

@@ -176,7 +176,7 @@ TEST_F(LanguageTest, ChoiceOfLanguage) {
        "> 12:00:00  Error reading language (BAD)\r\n"},
   };
   for (const Case& c : cases) {
-    for (const std::string& file : SearchDirectory(tempDir, "*.KVL")) std::remove(file.c_str());
+    for (const std::string& file : files.SearchDirectory(tempDir, "*.KVL")) std::remove(file.c_str());
     std::remove("ACT.LOG");
     for (const auto& [file, bytes] : c.files) {
       if (bytes.empty())

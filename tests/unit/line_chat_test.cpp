@@ -32,7 +32,7 @@ TEST_F(LineChatTest, LinesAreLoggedWhenTheyReach79CharactersAndTheWordIsLoggedAg
       {"a b" + c76 + "dd\r", "?\?> a b" + c76 + "|?\?> b" + c76 + "dd|"},
   };
   for (const Case& c : cases) {
-    DeleteFile("CHAT.LOG");
+    files.DeleteFile("CHAT.LOG");
     Sysop(c.typed);
     SysopEnds();
     RunTheChat(false);

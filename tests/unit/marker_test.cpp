@@ -14,27 +14,27 @@ class MarkerTest : public PageTest {
     PageTest::SetUp();
     chatConfig.useMarkerFile = true;
   }
-  bool MarkerThere() { return FileExists("KALVOR.USE"); }
+  bool MarkerThere() { return files.FileExists("KALVOR.USE"); }
   PageMarker marker;
 };
 
 TEST_F(MarkerTest, OnlyTheNodeThatCreatedTheMarkerDeletesIt) {
-  EXPECT_EQ(ClaimMarker(marker, end), MarkerClaim::created);
+  EXPECT_EQ(ClaimMarker(marker, files, end), MarkerClaim::created);
   EXPECT_TRUE(MarkerThere());
-  EXPECT_EQ(ClaimMarker(marker, end), MarkerClaim::otherNodePaging);  // a second node
+  EXPECT_EQ(ClaimMarker(marker, files, end), MarkerClaim::otherNodePaging);  // a second node
   ReleaseMarker(marker);
   EXPECT_FALSE(MarkerThere());
 
   // Found in any letter case, and left alone.
   WriteFile("kalvor.use", "");
-  EXPECT_EQ(ClaimMarker(marker, end), MarkerClaim::otherNodePaging);
+  EXPECT_EQ(ClaimMarker(marker, files, end), MarkerClaim::otherNodePaging);
   ReleaseMarker(marker);
-  EXPECT_TRUE(FileExists("kalvor.use"));
-  DeleteFile("kalvor.use");
+  EXPECT_TRUE(files.FileExists("kalvor.use"));
+  files.DeleteFile("kalvor.use");
 
   // A directory where it cannot be made: the page goes on without one.
   sessionInfo.homeDir = tempDir + "/missing/";
-  EXPECT_EQ(ClaimMarker(marker, end), MarkerClaim::failed);
+  EXPECT_EQ(ClaimMarker(marker, files, end), MarkerClaim::failed);
   ReleaseMarker(marker);
 }
 
@@ -83,8 +83,8 @@ TEST_F(MarkerTest, WithoutMarkerFilesNoneIsMade) {
   chatConfig.useMarkerFile = false;
   WriteFile("KALVOR.USE", "");  // stale, from before the sysop turned it off
   bool made = true;
-  At(500, [&] { made = FileExists("KALVOR.USE"); DeleteFile("KALVOR.USE"); });
-  At(1000, [&] { made = made || FileExists("KALVOR.USE"); });
+  At(500, [&] { made = files.FileExists("KALVOR.USE"); files.DeleteFile("KALVOR.USE"); });
+  At(1000, [&] { made = made || files.FileExists("KALVOR.USE"); });
   Page();
   EXPECT_TRUE(made);  // the stale one, seen at 500 ms
   EXPECT_FALSE(MarkerThere());
@@ -124,7 +124,7 @@ TEST_F(MarkerTest, TheDoorEndingDuringAPageDeletesTheMarker) {
     EXPECT_THROW(pageSysop(door, wiring.Page()), DoorExit);
     EXPECT_LT(Elapsed() - from, 2000u);
     EXPECT_FALSE(MarkerThere());
-    EXPECT_EQ(ClaimMarker(marker, end), MarkerClaim::created);  // the next page owns it again
+    EXPECT_EQ(ClaimMarker(marker, files, end), MarkerClaim::created);  // the next page owns it again
     EXPECT_TRUE(MarkerThere());
     ReleaseMarker(marker);
   }

@@ -22,22 +22,24 @@ class MessageBaseTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  std::string Read(const std::string& name) const { return ReadFileBytes(dir + "/" + name).bytes; }
+  Files files;
+
+  std::string Read(const std::string& name) const { return files.ReadFileBytes(dir + "/" + name).bytes; }
   void Write(const std::string& name, const std::string& bytes) const {
-    ASSERT_EQ(ReplaceFile(dir + "/" + name, bytes), kDosOk);
+    ASSERT_EQ(files.ReplaceFile(dir + "/" + name, bytes), kDosOk);
   }
   // Everything in the directory, for "left as it was".
   std::map<std::string, std::string> Snapshot() const {
-    std::map<std::string, std::string> files;
+    std::map<std::string, std::string> snapshot;
     for (const auto& entry : fs::recursive_directory_iterator(dir))
-      files[entry.path().string()] = entry.is_regular_file() ? ReadFileBytes(entry.path().string()).bytes : "";
-    return files;
+      snapshot[entry.path().string()] = entry.is_regular_file() ? files.ReadFileBytes(entry.path().string()).bytes : "";
+    return snapshot;
   }
 
   // Posts as the door does; "" when stored, else the reason.
   std::string Post(const std::string& area, const std::string& from, const std::string& body) {
     std::string why;
-    std::unique_ptr<DraftMessage> message = OpenMessageArea(area, why);
+    std::unique_ptr<DraftMessage> message = OpenMessageArea(files, area, why);
     if (!message) return "open: " + why;
     message->presetFlag(false);
     message->startMessage();
@@ -138,7 +140,7 @@ TEST_F(MessageBaseTest, JamMessagesAreWrittenFieldByFieldAndCounted) {
     EXPECT_FALSE(subfields[7].empty());
   }
 
-  const AreaListing listing = ReadMessageArea(dir + "/sysop");  // found by its .jhr
+  const AreaListing listing = ReadMessageArea(files, dir + "/sysop");  // found by its .jhr
   EXPECT_EQ(listing.error, "");
   ASSERT_EQ(listing.messages.size(), 2u);
   EXPECT_EQ(listing.messages[1].sender, "Ann Lee");
@@ -210,7 +212,7 @@ TEST_F(MessageBaseTest, MsgFilesTakeTheNumberAboveTheHighestAndPassOverJunk) {
   EXPECT_NE(Read("mail/9.msg").find("Ann Lee"), std::string::npos);
   EXPECT_EQ(Read("mail/abc.msg"), "abc.msg");
 
-  const AreaListing listing = ReadMessageArea("MSG:" + dir + "/mail");
+  const AreaListing listing = ReadMessageArea(files, "MSG:" + dir + "/mail");
   ASSERT_EQ(listing.messages.size(), 2u);  // 1 and 7 are too short for a header
   EXPECT_EQ(listing.messages[0].number, 8u);
   EXPECT_EQ(listing.messages[0].body, "first line\r\r--- KALVOR\r");
@@ -219,7 +221,7 @@ TEST_F(MessageBaseTest, MsgFilesTakeTheNumberAboveTheHighestAndPassOverJunk) {
 TEST_F(MessageBaseTest, MaildirMessagesAreRenamedIntoNewInUtf8) {
   fs::create_directory(dir + "/Maildir");
   std::string why;
-  auto message = OpenMessageArea("MAILDIR:" + dir + "/Maildir", why);
+  auto message = OpenMessageArea(files, "MAILDIR:" + dir + "/Maildir", why);
   ASSERT_TRUE(message);
   message->startMessage();
   message->setSender("J\x94rg M\x81ller");  // code page 437 umlauts
@@ -232,14 +234,14 @@ TEST_F(MessageBaseTest, MaildirMessagesAreRenamedIntoNewInUtf8) {
 
   EXPECT_TRUE(fs::is_empty(dir + "/Maildir/tmp"));
   ASSERT_EQ(std::distance(fs::directory_iterator(dir + "/Maildir/new"), fs::directory_iterator()), 1);
-  const std::string mail = ReadFileBytes(fs::directory_iterator(dir + "/Maildir/new")->path().string()).bytes;
+  const std::string mail = files.ReadFileBytes(fs::directory_iterator(dir + "/Maildir/new")->path().string()).bytes;
   EXPECT_NE(mail.find("From: =?UTF-8?B?"), std::string::npos);
   EXPECT_NE(mail.find("To: \"Sysop\" <sysop@"), std::string::npos);
   EXPECT_NE(mail.find("Date: Thu, 24 Dec 2026 09:47:00 "), std::string::npos);
   EXPECT_NE(mail.find("Content-Type: text/plain; charset=UTF-8"), std::string::npos);
   EXPECT_NE(mail.find("\n\n\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 box\n"), std::string::npos);
 
-  const AreaListing listing = ReadMessageArea("maildir:" + dir + "/Maildir");
+  const AreaListing listing = ReadMessageArea(files, "maildir:" + dir + "/Maildir");
   ASSERT_EQ(listing.messages.size(), 1u);
   EXPECT_EQ(listing.messages[0].sender, "J\x94rg M\x81ller");
   EXPECT_EQ(listing.messages[0].subject, "caf\x82 \"noise\"");

@@ -179,7 +179,7 @@ class PostingTest : public DoorTest {
       if (call.rfind("append", 0) == 0) body.push_back(call);
     return body;
   }
-  std::string Logged() { return ReadFileBytes("DOOR.LOG").bytes; }
+  std::string Logged() { return files.ReadFileBytes("DOOR.LOG").bytes; }
   RecordingLibrary library;
 };
 
@@ -196,7 +196,7 @@ TEST_F(PostingTest, TheDoorCallsTheLibraryInItsOrder) {
                                       "appendLine:", "appendLine:", "appendLine:--- KALVOR v1", "storeMessage:"}));
   EXPECT_EQ(library.closed, 1);
   EXPECT_EQ(Count(Logged(), "Posted a message to the system operator"), 1);
-  EXPECT_FALSE(FileExists(std::string(kDeadLetterFile)));
+  EXPECT_FALSE(files.FileExists(std::string(kDeadLetterFile)));
 }
 
 TEST_F(PostingTest, AMessageTheAreaDoesNotTakeGoesToTheDeadLetterFile) {
@@ -210,8 +210,8 @@ TEST_F(PostingTest, AMessageTheAreaDoesNotTakeGoesToTheDeadLetterFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report);
-    DeleteFile(std::string(kDeadLetterFile));
-    DeleteFile("DOOR.LOG");
+    files.DeleteFile(std::string(kDeadLetterFile));
+    files.DeleteFile("DOOR.LOG");
     library = RecordingLibrary{};
     library.opens = c.opens;
     library.message.stores = c.stores;
@@ -222,7 +222,7 @@ TEST_F(PostingTest, AMessageTheAreaDoesNotTakeGoesToTheDeadLetterFile) {
     EXPECT_EQ(Count(Logged(), c.why), 1);
     EXPECT_EQ(Count(Logged(), "Posted a message"), 0);
     EXPECT_EQ(library.closed, c.opens ? 1 : 0);
-    EXPECT_EQ(ReadFileBytes(sessionInfo.homeDir.str() + std::string(kDeadLetterFile)).bytes,
+    EXPECT_EQ(files.ReadFileBytes(sessionInfo.homeDir.str() + std::string(kDeadLetterFile)).bytes,
               "===== 01-07-97 09:05\r\nFrom    : Mary Jones\r\nTo      : John Smith\r\nSubject : need help\r\n"
               "Area    : JAM:/bbs/sysop (" + std::string(c.why) + ")\r\n\r\nruns on\r\nsecond\r\n\r\n\r\n");
   }
@@ -246,13 +246,13 @@ TEST_F(PostingTest, TheEditorFileIsPostedInPiecesOfAtMost255) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    DeleteFile("MSGTMP");
+    files.DeleteFile("MSGTMP");
     if (c.file) {
-      ASSERT_EQ(ReplaceFile("MSGTMP", *c.file), kDosOk);
+      ASSERT_EQ(files.ReplaceFile("MSGTMP", *c.file), kDosOk);
     }
     library = RecordingLibrary{};
     LeftMessage message = Message();
-    AddEditorFile(message, "MSGTMP.");
+    AddEditorFile(files, message, "MSGTMP.");
     PostMessage(door, library, message);
     std::vector<std::string> body = c.body;
     body.push_back("appendLine:--- KALVOR v1");
@@ -264,11 +264,11 @@ TEST_F(PostingTest, TheEditorFileIsPostedInPiecesOfAtMost255) {
 uint16_t editorResult = 0;
 std::string editorFile, editorCommandRun;
 bool editorFileThere = false;
-uint16_t FakeEditor(DoorConsole&, std::string_view commandLine) {
+uint16_t FakeEditor(DoorConsole& door, std::string_view commandLine) {
   editorCommandRun = commandLine;
-  editorFileThere = FileExists("MSGTMP.");
+  editorFileThere = door.host.files->FileExists("MSGTMP.");
   if (!editorFile.empty()) {
-    EXPECT_EQ(ReplaceFile("MSGTMP", editorFile), kDosOk);
+    EXPECT_EQ(door.host.files->ReplaceFile("MSGTMP", editorFile), kDosOk);
   }
   return editorResult;
 }
@@ -291,7 +291,7 @@ TEST_F(PostingTest, TheExternalEditorRoad) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(ReplaceFile("MSGTMP", "left from before"), kDosOk);
+    ASSERT_EQ(files.ReplaceFile("MSGTMP", "left from before"), kDosOk);
     chatConfig.editorCommand = "EDIT.EXE %p %B %P";
     library = RecordingLibrary{};
     link.sent.clear();
@@ -301,11 +301,11 @@ TEST_F(PostingTest, TheExternalEditorRoad) {
     EXPECT_EQ(editorCommandRun, "EDIT.EXE 2 300 2");
     EXPECT_EQ(chatConfig.editorCommand, "EDIT.EXE %p %B %P");  // the setting stays as loaded
     EXPECT_FALSE(editorFileThere);
-    EXPECT_EQ(ReadFileBytes("MSGINF").bytes, "Mary Jones\r\nJohn Smith\r\nneed help\r\n0\r\nKALVOR v1\r\nYES\r\n");
+    EXPECT_EQ(files.ReadFileBytes("MSGINF").bytes, "Mary Jones\r\nJohn Smith\r\nneed help\r\n0\r\nKALVOR v1\r\nYES\r\n");
     EXPECT_EQ(Count(link.sent, "Starting full-screen editor..."), 1);
     EXPECT_EQ(Count(link.sent, c.told), 1);
     EXPECT_EQ(BodyCalls(), c.body);
-    EXPECT_EQ(FileExists("MSGTMP"), c.body.empty() && !c.file.empty());
+    EXPECT_EQ(files.FileExists("MSGTMP"), c.body.empty() && !c.file.empty());
   }
 }
 

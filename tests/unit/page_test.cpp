@@ -162,8 +162,8 @@ TEST_F(PagingTest, OnlyTheSysopsEnterAndEscapeAndTheCallersCtrlCEndThePage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    DeleteFile("DOOR.LOG");
-    DeleteFile("kalvor.SNG");
+    files.DeleteFile("DOOR.LOG");
+    files.DeleteFile("kalvor.SNG");
     if (c.tune) WriteFile("kalvor.SNG", "TONE 440 20\r\nWAIT 20\r\n");
     callerInfo.pageReason.clear();
     link.sent.clear();
@@ -193,7 +193,7 @@ TEST_F(PagingTest, OnlyTheSysopsEnterAndEscapeAndTheCallersCtrlCEndThePage) {
 TEST_F(PagingTest, TheSysopsSKeySilencesAndRestoresTheSound) {
   for (bool tune : {false, true}) {
     SCOPED_TRACE(tune ? "tune" : "beeps");
-    DeleteFile("kalvor.SNG");
+    files.DeleteFile("kalvor.SNG");
     if (tune) WriteFile("kalvor.SNG", "TONE 440 10\r\nTONE 660 10\r\n");
     callerInfo.pageReason.clear();
     speaker.events.clear();
@@ -227,7 +227,7 @@ TEST_F(PagingTest, TheSysopsEnterDuringAStepStartsTheChatAtOnce) {
   chatConfig.pageSeconds = 10;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    DeleteFile("kalvor.SNG");
+    files.DeleteFile("kalvor.SNG");
     if (c.tune) WriteFile("kalvor.SNG", c.tune);
     callerInfo.pageReason.clear();
     speaker.events.clear();
@@ -278,7 +278,7 @@ TEST_F(PagingTest, TheCountdownRunsDownFromThePageSeconds) {
   chatConfig.scrollLockIgnored = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    DeleteFile("kalvor.SNG");
+    files.DeleteFile("kalvor.SNG");
     if (c.tune) WriteFile("kalvor.SNG", c.tune);
     keyboard.shift.scrollLock = c.scrollLock;
     callerInfo.pageReason.clear();

@@ -36,7 +36,7 @@ class LauncherTest : public DoorTest {
     chmod(path.c_str(), mode);
   }
   Arguments Prepared(const std::string& line) {
-    PreparedRun prepared = PrepareCommandLine(line, processes);
+    PreparedRun prepared = PrepareCommandLine(files, line, processes);
     if (!prepared.run) return {"result " + std::to_string(prepared.result), prepared.missing};
     EXPECT_EQ(prepared.run->path, prepared.run->arguments.front());
     return prepared.run->arguments;
@@ -72,7 +72,7 @@ TEST_F(LauncherTest, SearchesAndBuildsTheArguments) {
 
 TEST_F(LauncherTest, CommandProcessorFromComspecWithASwitch) {
   processes.variables["COMSPEC"] = "  /bin/sh -e";
-  CommandProcessor processor = FindCommandProcessor(processes);
+  CommandProcessor processor = FindCommandProcessor(files, processes);
   EXPECT_EQ(processor.path, "/bin/sh");
   EXPECT_EQ(processor.leading, Arguments{"-e"});
   EXPECT_EQ(Prepared("edit x"), (Arguments{"/bin/sh", "-e", "-c", bin + "/EDIT.BAT x"}));
@@ -80,9 +80,9 @@ TEST_F(LauncherTest, CommandProcessorFromComspecWithASwitch) {
 
   processes.variables["COMSPEC"] = "sh";  // searched in PATH like any program
   processes.variables["PATH"] = "/bin";
-  EXPECT_EQ(FindCommandProcessor(processes).path, "/bin/sh");
+  EXPECT_EQ(FindCommandProcessor(files, processes).path, "/bin/sh");
   processes.variables["COMSPEC"] = "/nowhere/shell /k";  // missing: the host's shell
-  processor = FindCommandProcessor(processes);
+  processor = FindCommandProcessor(files, processes);
   EXPECT_EQ(processor.path, "/bin/sh");
   EXPECT_TRUE(processor.leading.empty());
   processes.variables.erase("COMSPEC");

@@ -34,7 +34,7 @@ class ScreenSetTest : public DoorTest {
     return EncodeScreenLayout(layout);
   }
 
-  void Write(std::string_view name, const std::string& bytes) { ASSERT_EQ(ReplaceFile(Home(name), bytes), kDosOk); }
+  void Write(std::string_view name, const std::string& bytes) { ASSERT_EQ(files.ReplaceFile(Home(name), bytes), kDosOk); }
 
   std::string Screen() const {
     std::string text;

@@ -107,7 +107,7 @@ TEST_F(TuneTest, TheTuneIsDrawnFromTheNumberedFilesAndTheProgramsOwn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const std::string& name : SearchDirectory(tempDir, "*.SNG")) DeleteFile(name);
+    for (const std::string& name : files.SearchDirectory(tempDir, "*.SNG")) files.DeleteFile(name);
     for (const auto& [name, hertz] : c.files)
       WriteFile(name, hertz ? "TONE " + std::to_string(hertz) + " 5\r\n" : "");
     std::set<unsigned> heard;
@@ -156,8 +156,8 @@ TEST_F(TuneTest, NoSoundUnderScrollLockNoSoundOrAnotherNodesPage) {
   chatConfig.useMarkerFile = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    DeleteFile("kalvor.SNG");
-    DeleteFile("KALVOR.USE");
+    files.DeleteFile("kalvor.SNG");
+    files.DeleteFile("KALVOR.USE");
     if (c.tune) WriteFile("kalvor.SNG", "TONE 440 20\r\nWAIT 10\r\n");
     if (c.markerThere) WriteFile("KALVOR.USE", "");
     keyboard.shift.scrollLock = c.scrollLock;
@@ -170,7 +170,7 @@ TEST_F(TuneTest, NoSoundUnderScrollLockNoSoundOrAnotherNodesPage) {
     EXPECT_LT(Elapsed(), 2000u);  // the Esc ended it
     EXPECT_TRUE(Offered());
     EXPECT_GE(std::count(link.sent.begin(), link.sent.end(), '\x08'), 4);  // the spinner turned
-    EXPECT_EQ(FileExists("KALVOR.USE"), c.markerThere);
+    EXPECT_EQ(files.FileExists("KALVOR.USE"), c.markerThere);
   }
 }
 

@@ -13,7 +13,7 @@
 #include "platform/files.h"
 
 inline std::optional<std::string> ReadToolInput(std::string_view tool, const std::string& path) {
-  FileBytes file = ReadFileBytes(path);
+  FileBytes file = Files().ReadFileBytes(path);
   if (file.error != kDosOk) {
     std::cerr << tool << ": cannot read " << path << "\n";
     return std::nullopt;
@@ -28,7 +28,7 @@ inline bool WriteToolOutput(std::string_view tool, const std::string& path, std:
     std::cout << bytes;
     return static_cast<bool>(std::cout.flush());
   }
-  if (ReplaceFile(path, bytes) == kDosOk) return true;
+  if (Files().ReplaceFile(path, bytes) == kDosOk) return true;
   std::cerr << tool << ": cannot write " << path << "\n";
   return false;
 }

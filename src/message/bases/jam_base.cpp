@@ -30,9 +30,9 @@ constexpr std::size_t kRevisionAt = 4, kSubfieldLengthAt = 8, kMsgIdCrcAt = 16, 
 enum JamFile { kHeaders, kText, kIndex, kLastRead };
 constexpr std::array<std::string_view, 4> kExtensions = {".jhr", ".jdt", ".jdx", ".jlr"};
 
-std::string JamPath(const std::string& base, JamFile file) {
+std::string JamPath(const Files& files, const std::string& base, JamFile file) {
   const std::string path = base + std::string(kExtensions[file]);
-  return FindExisting(path).value_or(path);
+  return files.FindExisting(path).value_or(path);
 }
 
 std::string ParentDirectory(const std::string& path) {
@@ -115,10 +115,10 @@ struct OpenBase {
   std::string baseHeader;
 };
 
-[[nodiscard]] bool OpenFiles(const std::string& base, OpenBase& open, std::string& whyNot) {
-  if (open.headers.Open(JamPath(base, kHeaders), false) == kDosOk &&
-      open.text.Open(JamPath(base, kText), false) == kDosOk &&
-      open.index.Open(JamPath(base, kIndex), false) == kDosOk)
+[[nodiscard]] bool OpenFiles(const Files& files, const std::string& base, OpenBase& open, std::string& whyNot) {
+  if (open.headers.Open(JamPath(files, base, kHeaders), false) == kDosOk &&
+      open.text.Open(JamPath(files, base, kText), false) == kDosOk &&
+      open.index.Open(JamPath(files, base, kIndex), false) == kDosOk)
     return true;
   whyNot = "the JAM base " + base + " cannot be opened for writing";
   return false;
@@ -140,9 +140,9 @@ struct OpenBase {
 // Gives a base that is being created (an empty .jhr and index) its header
 // and its other files, under the lock so that two nodes creating it at once
 // both find it whole.
-[[nodiscard]] bool CompleteNewBase(const std::string& base, RecordFile& headers, std::string& whyNot) {
+[[nodiscard]] bool CompleteNewBase(const Files& files, const std::string& base, RecordFile& headers, std::string& whyNot) {
   RecordFile index;
-  if (index.Open(JamPath(base, kIndex), true) != kDosOk) {
+  if (index.Open(JamPath(files, base, kIndex), true) != kDosOk) {
     whyNot = "the JAM base " + base + " cannot be created";
     return false;
   }
@@ -152,7 +152,7 @@ struct OpenBase {
   }
   for (JamFile file : {kText, kLastRead}) {
     RecordFile other;
-    if (other.Open(JamPath(base, file), true) != kDosOk) {
+    if (other.Open(JamPath(files, base, file), true) != kDosOk) {
       whyNot = "the JAM base " + base + " cannot be created";
       return false;
     }
@@ -164,24 +164,25 @@ struct OpenBase {
 
 }  // namespace
 
-std::unique_ptr<JamArea> JamArea::Open(const std::string& basePath, std::string& whyNot) {
-  if (!FindExisting(basePath + std::string(kExtensions[kHeaders])) && !DirectoryExists(ParentDirectory(basePath))) {
+std::unique_ptr<JamArea> JamArea::Open(const Files& files, const std::string& basePath, std::string& whyNot) {
+  if (!files.FindExisting(basePath + std::string(kExtensions[kHeaders])) && !files.DirectoryExists(ParentDirectory(basePath))) {
     whyNot = "there is no directory for the JAM base " + basePath;
     return nullptr;
   }
   OpenBase open;
-  if (open.headers.Open(JamPath(basePath, kHeaders), true) != kDosOk || !open.headers.LockFirstByte()) {
+  if (open.headers.Open(JamPath(files, basePath, kHeaders), true) != kDosOk || !open.headers.LockFirstByte()) {
     whyNot = "the JAM base " + basePath + " cannot be opened for writing";
     return nullptr;
   }
-  if (open.headers.Size() == 0 && !CompleteNewBase(basePath, open.headers, whyNot)) return nullptr;
-  if (!OpenFiles(basePath, open, whyNot) || !Check(basePath, open, whyNot)) return nullptr;
-  return std::unique_ptr<JamArea>(new JamArea(basePath));
+  if (open.headers.Size() == 0 && !CompleteNewBase(files, basePath, open.headers, whyNot)) return nullptr;
+  if (!OpenFiles(files, basePath, open, whyNot) || !Check(basePath, open, whyNot)) return nullptr;
+  return std::unique_ptr<JamArea>(new JamArea(files, basePath));
 }
 
 bool JamArea::Store(const MessageDraft& draft, std::string& failure) {
+  const Files& files = files_;
   OpenBase open;
-  if (!OpenFiles(basePath_, open, failure)) return false;
+  if (!OpenFiles(files, basePath_, open, failure)) return false;
   if (!open.headers.LockFirstByte()) {
     failure = "the JAM base " + basePath_ + " cannot be locked";
     return false;
@@ -217,11 +218,11 @@ bool JamArea::Store(const MessageDraft& draft, std::string& failure) {
   return false;
 }
 
-AreaListing ReadJamBase(const std::string& base) {
+AreaListing ReadJamBase(const Files& files, const std::string& base) {
   AreaListing listing;
-  const FileBytes headers = ReadFileBytes(JamPath(base, kHeaders), 1u << 31);
-  const FileBytes text = ReadFileBytes(JamPath(base, kText), 1u << 31);
-  const FileBytes index = ReadFileBytes(JamPath(base, kIndex), 1u << 31);
+  const FileBytes headers = files.ReadFileBytes(JamPath(files, base, kHeaders), 1u << 31);
+  const FileBytes text = files.ReadFileBytes(JamPath(files, base, kText), 1u << 31);
+  const FileBytes index = files.ReadFileBytes(JamPath(files, base, kIndex), 1u << 31);
   if (headers.error || text.error || index.error) {
     listing.error = "the JAM base " + base + " cannot be read";
     return listing;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "message/bases/message_draft.h"
+#include "platform/files.h"
 
 constexpr std::size_t kJamBaseHeaderSize = 1024;
 constexpr std::size_t kJamMessageHeaderSize = 76;
@@ -22,15 +23,17 @@ class JamArea : public DraftMessage {
   // The base at basePath (a host path without extension); a missing base is
   // created when its directory exists. Null with the reason when the base
   // cannot be written.
-  [[nodiscard]] static std::unique_ptr<JamArea> Open(const std::string& basePath, std::string& whyNot);
+  [[nodiscard]] static std::unique_ptr<JamArea> Open(const Files& files, const std::string& basePath,
+                                                     std::string& whyNot);
 
  protected:
   [[nodiscard]] bool Store(const MessageDraft& draft, std::string& failure) override;
 
  private:
-  explicit JamArea(std::string basePath) : basePath_(std::move(basePath)) {}
+  JamArea(const Files& files, std::string basePath) : files_(files), basePath_(std::move(basePath)) {}
+  const Files files_;
   std::string basePath_;
 };
 
 // Every message the index points at that is not deleted, in number order.
-AreaListing ReadJamBase(const std::string& basePath);
+AreaListing ReadJamBase(const Files& files, const std::string& basePath);

@@ -7,7 +7,8 @@ namespace {
 class ShippedLibrary final : public MessageBaseLibrary {
  public:
   MessageObject* openArea(std::string_view area, std::string& whyNot) override {
-    return OpenMessageArea(area, whyNot).release();
+    // No drive map reaches the library: a drive letter in the area is dropped.
+    return OpenMessageArea(Files(), area, whyNot).release();
   }
   void closeArea(MessageObject* message) override { delete static_cast<DraftMessage*>(message); }
 };

@@ -195,8 +195,8 @@ std::string MailText(const MessageDraft& draft, std::string_view uniqueName, std
 
 }  // namespace
 
-std::unique_ptr<MaildirArea> MaildirArea::Open(const std::string& directory, std::string& whyNot) {
-  if (!DirectoryExists(directory)) {
+std::unique_ptr<MaildirArea> MaildirArea::Open(const Files& files, const std::string& directory, std::string& whyNot) {
+  if (!files.DirectoryExists(directory)) {
     whyNot = "there is no mail directory " + directory;
     return nullptr;
   }
@@ -223,22 +223,22 @@ bool MaildirArea::Store(const MessageDraft& draft, std::string& failure) {
   return true;
 }
 
-AreaListing ReadMaildir(const std::string& directory) {
+AreaListing ReadMaildir(const Files& files, const std::string& directory) {
   AreaListing listing;
-  if (!DirectoryExists(directory)) {
+  if (!files.DirectoryExists(directory)) {
     listing.error = "there is no mail directory " + directory;
     return listing;
   }
   std::vector<std::string> names;
   for (const char* sub : {"new", "cur"})
-    for (const std::string& name : SearchDirectory(directory + "/" + sub, "*"))
+    for (const std::string& name : files.SearchDirectory(directory + "/" + sub, "*"))
       if (name[0] != '.') names.push_back(std::string(sub) + "/" + name);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return a.substr(4) < b.substr(4);
   });
   uint32_t number = 0;
   for (const std::string& name : names) {
-    const FileBytes file = ReadFileBytes(directory + "/" + name);
+    const FileBytes file = files.ReadFileBytes(directory + "/" + name);
     if (file.error != kDosOk) continue;
     StoredMessage message = ParseMail(file.bytes);
     message.number = ++number;

@@ -6,10 +6,13 @@
 
 #include "message/bases/message_draft.h"
 
+class Files;
+
 class MaildirArea : public DraftMessage {
  public:
   // The directory must exist; tmp/, new/ and cur/ are made when missing.
-  [[nodiscard]] static std::unique_ptr<MaildirArea> Open(const std::string& directory, std::string& whyNot);
+  [[nodiscard]] static std::unique_ptr<MaildirArea> Open(const Files& files, const std::string& directory,
+                                                         std::string& whyNot);
 
  protected:
   [[nodiscard]] bool Store(const MessageDraft& draft, std::string& failure) override;
@@ -21,4 +24,4 @@ class MaildirArea : public DraftMessage {
 };
 
 // The messages in new/ and cur/, oldest first, turned back into code page 437.
-AreaListing ReadMaildir(const std::string& directory);
+AreaListing ReadMaildir(const Files& files, const std::string& directory);

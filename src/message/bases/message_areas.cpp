@@ -29,35 +29,35 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-AreaName ParseArea(std::string_view area) {
+AreaName ParseArea(const Files& files, std::string_view area) {
   for (const Prefix& prefix : kPrefixes)
     if (StartsWithIgnoringCase(area, prefix.text))
-      return {prefix.form, ResolvePath(area.substr(prefix.text.size()))};
-  const std::string path = ResolvePath(area);
+      return {prefix.form, files.ResolvePath(area.substr(prefix.text.size()))};
+  const std::string path = files.ResolvePath(area);
   if (area.empty()) return {AreaForm::kUnknown, path};
-  if (FileExists(path + ".jhr")) return {AreaForm::kJam, path};
-  if (DirectoryExists(path)) return {AreaForm::kMsgDirectory, path};
+  if (files.FileExists(path + ".jhr")) return {AreaForm::kJam, path};
+  if (files.DirectoryExists(path)) return {AreaForm::kMsgDirectory, path};
   return {AreaForm::kUnknown, path};
 }
 
-std::unique_ptr<DraftMessage> OpenMessageArea(std::string_view area, std::string& whyNot) {
-  const AreaName name = ParseArea(area);
+std::unique_ptr<DraftMessage> OpenMessageArea(const Files& files, std::string_view area, std::string& whyNot) {
+  const AreaName name = ParseArea(files, area);
   switch (name.form) {
-    case AreaForm::kJam: return JamArea::Open(name.path, whyNot);
-    case AreaForm::kMsgDirectory: return MsgDirectoryArea::Open(name.path, whyNot);
-    case AreaForm::kMaildir: return MaildirArea::Open(name.path, whyNot);
+    case AreaForm::kJam: return JamArea::Open(files, name.path, whyNot);
+    case AreaForm::kMsgDirectory: return MsgDirectoryArea::Open(files, name.path, whyNot);
+    case AreaForm::kMaildir: return MaildirArea::Open(files, name.path, whyNot);
     case AreaForm::kUnknown: break;
   }
   whyNot = "no JAM base " + name.path + ".jhr and no message directory " + name.path;
   return nullptr;
 }
 
-AreaListing ReadMessageArea(std::string_view area) {
-  const AreaName name = ParseArea(area);
+AreaListing ReadMessageArea(const Files& files, std::string_view area) {
+  const AreaName name = ParseArea(files, area);
   switch (name.form) {
-    case AreaForm::kJam: return ReadJamBase(name.path);
-    case AreaForm::kMsgDirectory: return ReadMsgDirectory(name.path);
-    case AreaForm::kMaildir: return ReadMaildir(name.path);
+    case AreaForm::kJam: return ReadJamBase(files, name.path);
+    case AreaForm::kMsgDirectory: return ReadMsgDirectory(files, name.path);
+    case AreaForm::kMaildir: return ReadMaildir(files, name.path);
     case AreaForm::kUnknown: break;
   }
   return {"no JAM base " + name.path + ".jhr and no message directory " + name.path, {}};

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "message/bases/message_draft.h"
+#include "platform/files.h"
 
 enum class AreaForm { kJam, kMsgDirectory, kMaildir, kUnknown };
 
@@ -17,5 +18,6 @@ struct AreaName {
 // prefix a JAM base when <area>.jhr exists, a *.MSG directory when the area
 // is a directory.
 AreaName ParseArea(std::string_view area);
-[[nodiscard]] std::unique_ptr<DraftMessage> OpenMessageArea(std::string_view area, std::string& whyNot);
-AreaListing ReadMessageArea(std::string_view area);
+[[nodiscard]] std::unique_ptr<DraftMessage> OpenMessageArea(const Files& files, std::string_view area,
+                                                             std::string& whyNot);
+AreaListing ReadMessageArea(const Files& files, std::string_view area);

@@ -31,12 +31,12 @@ std::optional<uint32_t> MessageNumber(std::string_view name) {
   return number;
 }
 
-std::vector<std::pair<uint32_t, std::string>> NumberedFiles(const std::string& directory) {
-  std::vector<std::pair<uint32_t, std::string>> files;
-  for (const std::string& name : SearchDirectory(directory, "*.MSG"))
-    if (auto number = MessageNumber(name)) files.emplace_back(*number, name);
-  std::sort(files.begin(), files.end());
-  return files;
+std::vector<std::pair<uint32_t, std::string>> NumberedFiles(const Files& files, const std::string& directory) {
+  std::vector<std::pair<uint32_t, std::string>> numbered;
+  for (const std::string& name : files.SearchDirectory(directory, "*.MSG"))
+    if (auto number = MessageNumber(name)) numbered.emplace_back(*number, name);
+  std::sort(numbered.begin(), numbered.end());
+  return numbered;
 }
 
 // A NUL-padded field of width bytes holding at most width - 1 characters.
@@ -72,12 +72,12 @@ std::string MessageFile(const MessageDraft& draft) {
 
 }  // namespace
 
-std::unique_ptr<MsgDirectoryArea> MsgDirectoryArea::Open(const std::string& directory, std::string& whyNot) {
-  if (!DirectoryExists(directory)) {
+std::unique_ptr<MsgDirectoryArea> MsgDirectoryArea::Open(const Files& files, const std::string& directory, std::string& whyNot) {
+  if (!files.DirectoryExists(directory)) {
     whyNot = "there is no message directory " + directory;
     return nullptr;
   }
-  return std::unique_ptr<MsgDirectoryArea>(new MsgDirectoryArea(directory));
+  return std::unique_ptr<MsgDirectoryArea>(new MsgDirectoryArea(files, directory));
 }
 
 bool MsgDirectoryArea::Store(const MessageDraft& draft, std::string& failure) {
@@ -90,7 +90,7 @@ bool MsgDirectoryArea::Store(const MessageDraft& draft, std::string& failure) {
     failure = "the message directory " + directory_ + " cannot be written";
     return false;
   }
-  const auto files = NumberedFiles(directory_);
+  const auto files = NumberedFiles(files_, directory_);
   uint32_t number = files.empty() ? 1 : files.back().first + 1;
   int result = kDosFileExists;
   for (int tries = 0; tries < kNumberTries && result == kDosFileExists && number <= kHighestNumber; ++tries)
@@ -101,14 +101,14 @@ bool MsgDirectoryArea::Store(const MessageDraft& draft, std::string& failure) {
   return false;
 }
 
-AreaListing ReadMsgDirectory(const std::string& directory) {
+AreaListing ReadMsgDirectory(const Files& files, const std::string& directory) {
   AreaListing listing;
-  if (!DirectoryExists(directory)) {
+  if (!files.DirectoryExists(directory)) {
     listing.error = "there is no message directory " + directory;
     return listing;
   }
-  for (const auto& [number, name] : NumberedFiles(directory)) {
-    const FileBytes file = ReadFileBytes(directory + "/" + name);
+  for (const auto& [number, name] : NumberedFiles(files, directory)) {
+    const FileBytes file = files.ReadFileBytes(directory + "/" + name);
     if (file.error != kDosOk || file.bytes.size() < kMsgHeaderSize) continue;
     const std::string_view bytes = file.bytes;
     StoredMessage message;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "message/bases/message_draft.h"
+#include "platform/files.h"
 
 constexpr std::size_t kMsgHeaderSize = 190;
 
@@ -14,17 +15,19 @@ constexpr uint16_t kPrivate = 0x1, kCrash = 0x2, kLocal = 0x100;
 
 class MsgDirectoryArea : public DraftMessage {
  public:
-  [[nodiscard]] static std::unique_ptr<MsgDirectoryArea> Open(const std::string& directory, std::string& whyNot);
+  [[nodiscard]] static std::unique_ptr<MsgDirectoryArea> Open(const Files& files, const std::string& directory,
+                                                              std::string& whyNot);
 
  protected:
   [[nodiscard]] bool Store(const MessageDraft& draft, std::string& failure) override;
 
  private:
-  explicit MsgDirectoryArea(std::string directory) : directory_(std::move(directory)) {}
+  MsgDirectoryArea(const Files& files, std::string directory) : files_(files), directory_(std::move(directory)) {}
+  const Files files_;
   std::string directory_;
   uint32_t stored_ = 0;
 };
 
 // The messages of the directory in number order; names that are no message
 // number are passed over.
-AreaListing ReadMsgDirectory(const std::string& directory);
+AreaListing ReadMsgDirectory(const Files& files, const std::string& directory);
