@@ -1,5 +1,8 @@
 #include "message/message_posting.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "console/activity_log.h"
 #include "console/door_console.h"
 #include "console/formatters.h"
@@ -26,6 +29,18 @@ std::vector<std::string_view> FileLines(std::string_view bytes) {
     bytes.remove_prefix(end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1));
   } while (!bytes.empty());
   return lines;
+}
+
+// The library is a module of its own without the run's drive map, so the
+// area reaches it with its drive letter mapped. A word of two or more letters
+// before the first ':' names the base's form ("JAM:", "MAILDIR:") and stays.
+std::string AreaOnThisHost(const Files& files, std::string_view area) {
+  const std::size_t colon = area.find(':');
+  const bool namesForm = colon != std::string_view::npos && colon >= 2 &&
+                         std::all_of(area.begin(), area.begin() + colon,
+                                     [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+  if (!namesForm) return files.HostPath(area);
+  return std::string(area.substr(0, colon + 1)) + files.HostPath(area.substr(colon + 1));
 }
 
 // The message as text, for the dead-letter file.
@@ -90,7 +105,7 @@ void AddEditorFile(const Files& files, LeftMessage& message, std::string_view pa
 
 void PostMessage(DoorConsole& door, MessageBaseLibrary& library, const LeftMessage& message) {
   std::string why;
-  MessageObject* object = library.openArea(message.area, why);
+  MessageObject* object = library.openArea(AreaOnThisHost(*door.host.files, message.area), why);
   if (!object) {
     ReportError(door, "Unable to open message area : " + message.area);
     KeepAsDeadLetter(door, message, why);

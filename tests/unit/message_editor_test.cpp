@@ -199,6 +199,25 @@ TEST_F(PostingTest, TheDoorCallsTheLibraryInItsOrder) {
   EXPECT_FALSE(files.FileExists(std::string(kDeadLetterFile)));
 }
 
+TEST_F(PostingTest, TheAreaReachesTheLibraryWithItsDriveMapped) {
+  files.MapDrive('C', "/bbs");
+  const struct {
+    const char* configured;
+    const char* opened;
+  } cases[] = {
+      {"JAM:C:\\MSGS\\SYSOP", "JAM:/bbs/MSGS/SYSOP"},
+      {"maildir:c:\\mail", "maildir:/bbs/mail"},
+      {"C:\\MSGS\\SYSOP", "/bbs/MSGS/SYSOP"},
+      {"D:\\MSGS", "/MSGS"},
+      {"JAM:/bbs/sysop", "JAM:/bbs/sysop"},
+  };
+  for (const auto& c : cases) {
+    library = RecordingLibrary{};
+    PostMessage(door, library, NewMessage(door, "Mary Jones", "John Smith", "need help", c.configured));
+    EXPECT_EQ(library.opened, std::vector<std::string>{c.opened}) << c.configured;
+  }
+}
+
 TEST_F(PostingTest, AMessageTheAreaDoesNotTakeGoesToTheDeadLetterFile) {
   const struct {
     bool opens, stores;
