@@ -113,15 +113,21 @@ double Direct(Place& place) {
   return ok ? SecondsSince(start) : -1;
 }
 
+// sz sending the benchmark's file, as the door starts it on a pseudo-terminal.
+ProgramRun SendBigFile(const Place& place) {
+  ProgramRun run;
+  run.path = "/usr/bin/sz";
+  run.arguments = {"sz", "-q", (place.dir / "big.bin").string()};
+  return run;
+}
+
 // What the pseudo-terminal alone costs: sz on the door's pseudo-terminal,
 // its other side copied to and from rz's socket by two cats.
 double BarePseudoTerminal(Place& place) {
   int pair[2];
   socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
   auto processes = MakePosixProcesses(-1, nullptr);
-  ProgramRun run;
-  run.path = "/usr/bin/sz";
-  run.arguments = {"sz", "-q", (place.dir / "big.bin").string()};
+  const ProgramRun run = SendBigFile(place);
   auto start = Clock::now();
   pid_t rz = StartOnLine(pair[1], place.dir / "in", {"rz", "-q", "-y"});
   StartResult started = processes->Start(run);
@@ -160,9 +166,7 @@ double ThroughRelay(Place& place, uint64_t& calls) {
   std::unique_ptr<Link> link = MakeLink("fd:" + std::to_string(pair[0]) + ",raw", error);
   if (!link || !link->Open()) return -1;
   auto processes = MakePosixProcesses(-1, nullptr);
-  ProgramRun run;
-  run.path = "/usr/bin/sz";
-  run.arguments = {"sz", "-q", (place.dir / "big.bin").string()};
+  const ProgramRun run = SendBigFile(place);
   auto start = Clock::now();
   pid_t rz = StartOnLine(pair[1], place.dir / "in", {"rz", "-q", "-y"});
   StartResult started = processes->Start(run);

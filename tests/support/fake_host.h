@@ -6,9 +6,10 @@
 #include "console/door_console.h"
 #include "support/fake_devices.h"
 
-// A door console over the fakes, the records at their start values, the
-// built-in texts, the hot-keys and a fresh current directory.
-class DoorTest : public ::testing::Test {
+// A door console over a fresh set of fakes (a fresh drive map too), the
+// records at their start values, the built-in texts, the hot-keys and a fresh
+// current directory.
+class DoorTest : public ::testing::Test, protected FakeDevices {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -18,16 +19,7 @@ class DoorTest : public ::testing::Test {
   void KeepLog();                        // the activity log in DOOR.LOG, one style
   std::string LogText();                 // what DOOR.LOG holds
 
-  FakeClock clock;
-  TextScreen screen{80, 25};
-  FakeConsole keyboard;
-  FakeLink link;
-  FakeSpeaker speaker{clock};
-  FakeIdle idle{clock};
-  FakeProcesses processes;
-  Files files;                           // a fresh drive map for each test
-  ProgramEnd end;
-  Host host = FakeHost(clock, screen, keyboard, link, speaker, idle, processes, files, end);
+  Host host = FakeHost(*this);
   DoorConsole door{host};
   std::string tempDir;                   // a fresh directory, the current one
   std::string oldDir;
