@@ -63,7 +63,9 @@ bool ZmodemTriggered(DoorConsole& door, ChatSession& chat, uint8_t callerByte) {
 
 void RunChat(DoorConsole& door, ChatSession& chat, bool windowChatAllowed) {
   Enter(door, chat, windowChatAllowed);
-  if (callerInfo.ansi && windowChatAllowed)
+  const bool window = callerInfo.ansi && windowChatAllowed;
+  PhaseScope phase(door, window ? DoorPhase::kChat : DoorPhase::kLineChat);
+  if (window)
     RunWindowChat(door, chat);
   else
     RunLineChat(door, chat);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/activity_log.h"
+#include "console/door_activity.h"
 #include "console/input.h"
 #include "console/local_render.h"
 #include "console/status_line.h"
@@ -44,6 +45,8 @@ struct DoorConsole {
   LogFile<255> chatLog;   // the chat log
   bool textShownFromFile = false;   // the text shown last came from a display file
   HotKeyService hotKeys = nullptr;
+  DoorActivity activity;             // what the door is doing
+  ActivityHook activityHook;         // told of every change of it
 };
 
 // The local PC screen (the host's TextScreen).

@@ -68,6 +68,7 @@ bool CarrierPresent(DoorConsole& door) {
 }
 
 void CarrierLost(DoorConsole& door) {
+  EnterPhase(door, DoorPhase::kEnding);
   LocalWriteLine(door, "Carrier lost, returning to board...");
   LogEvent(door, 2, "Carrier lost, user offline");
   EndProgram(door.host, 0);

@@ -51,6 +51,7 @@ void DosShell(DoorConsole& door) {
     LogEvent(door, 6, "No DOS shell without a local console");
     return;
   }
+  PhaseScope phase(door, DoorPhase::kShell);
   PutLine(door, "");
   TextScreen& screen = LocalScreen(door);
   const int row = screen.CursorY();

@@ -27,6 +27,7 @@ constexpr uint8_t kMaxDirectoryLength = 67;
 void WholeScreenWindow(DoorConsole& door) { LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows); }
 
 void RunProtocol(DoorConsole& door, const std::string& commandLine) {
+  PhaseScope phase(door, DoorPhase::kProgram);
   (void)RunCommandLine(door, commandLine);
   (void)OpenLink(door);
 }

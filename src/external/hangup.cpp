@@ -32,6 +32,7 @@ std::optional<uint16_t> SecurityLevel(std::string_view text) {
 void HangUp(DoorConsole& door) {
   if (sessionInfo.remote) DropDtr(door);
   LogEvent(door, 6, "SysOp hung-up user");
+  EnterPhase(door, DoorPhase::kEnding);
   // The carrier watch ends the door as soon as the line really drops.
   if (sessionInfo.remote && CarrierPresent(door)) return;
   EndProgram(door.host, 0);

@@ -29,6 +29,7 @@ bool IsStopKey(uint8_t key) { return UpperKey(key) == 'S'; }
 }  // namespace
 
 void ViewFile(DoorConsole& door) {
+  PhaseScope phase(door, DoorPhase::kFileView);
   NoticeLine(door, kShowingSomethingText);
   std::string name = AskFileName(door);
   if (name.empty()) return;

@@ -1,5 +1,6 @@
 #include "message/message_editor.h"
 
+#include "console/door_console.h"
 #include "message/external_editor.h"
 #include "message/line_editor.h"
 #include "message/message_posting.h"
@@ -11,6 +12,7 @@ void messageToSysop(DoorConsole& door, std::string_view from, std::string_view t
                     MessageLibrary& library, const MessageActions& actions) {
   MessageBaseLibrary* bases = library.Load(door, sessionInfo.programPath);
   if (!bases || to.empty() || subject.empty()) return;
+  PhaseScope phase(door, DoorPhase::kEditor);
   if (callerInfo.ansi && !chatConfig.editorCommand.empty()) {
     RunExternalEditor(door, *bases, from, to, subject, area, actions);
     return;

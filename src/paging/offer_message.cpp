@@ -19,6 +19,7 @@ constexpr uint16_t kTextPressEnter = 26;
 
 // Without a message area there is nothing to offer; the caller is only told.
 void offerMessage(DoorConsole& door, const PageActions& actions) {
+  EnterPhase(door, DoorPhase::kMessageOffer);
   showText(door, kTextNotAvailable, false);
   if (chatConfig.messageArea.empty()) {
     showText(door, kTextPressEnter, false);

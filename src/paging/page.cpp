@@ -66,6 +66,7 @@ void AskPageReason(DoorConsole& door) {
 }  // namespace
 
 void pageSysop(DoorConsole& door, const PageActions& actions) {
+  EnterPhase(door, DoorPhase::kPageReason);
   SetBackground(door, 0);
   showText(door, kTextPageStart, false);
   if (IsGuest()) AskGuestName(door);

@@ -26,7 +26,12 @@ void StartPageTime(DoorConsole& door, PageState& page, uint16_t pageSeconds) {
   page.length = static_cast<uint16_t>(kTicksPerSecond * pageSeconds);
 }
 
-void ReadPageTime(DoorConsole& door, PageState& page) { page.now = door.host.clock->BiosTicks(); }
+// The seconds left go to the activity as they change.
+void ReadPageTime(DoorConsole& door, PageState& page) {
+  page.now = door.host.clock->BiosTicks();
+  if (page.length > 0)
+    SetRingSecondsLeft(door, static_cast<int>((PageTicksLeft(page) + kTicksPerSecond - 1) / kTicksPerSecond));
+}
 
 bool PageTimeUp(const PageState& page) { return TicksFrom(page.start, page.now) >= page.length; }
 

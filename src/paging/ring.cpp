@@ -102,6 +102,7 @@ void RingSysop(DoorConsole& door, PageState& page, bool otherNodePaging, const P
   Tune tune;
   const bool tuneOpen = !otherNodePaging && OpenTune(door, tune);
   StartPageTime(door, page, chatConfig.pageSeconds);
+  EnterPhase(door, DoorPhase::kRinging, chatConfig.pageSeconds);
 
   bool done = false;
   while (!done) {

@@ -1,35 +1,47 @@
 #include "platform/console_socket.h"
 
-// The sysop's console on a Unix stream socket (docs/console-socket.md): one
-// client at a time receives the screen as text frames and sends keys and
-// shift flags as command lines. Everything is non-blocking and serviced when
-// the door polls; PollFd is an epoll descriptor over the listening socket and
-// the client, so the door's idle wait wakes for either.
+// The sysop's console on a Unix stream socket (docs/console-socket.md).
+// Several clients: at most one has the keyboard and gets the screen as text
+// frames; the others are new clients (the screen, and the keyboard at their
+// first key) or watchers (the node's state lines, the screen on request).
+// Everything is non-blocking and serviced when the door polls; PollFd is an
+// epoll descriptor over the listening socket and the clients, so the door's
+// idle wait wakes for any of them.
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cstring>
 #include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/console_frame.h"
+#include "platform/console_listen.h"
+#include "platform/console_state.h"
 #include "platform/cp437.h"
 #include "platform/program_relay.h"
 
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr size_t kMaxLine = 4096;   // a longer command is dropped
 constexpr size_t kMaxKeys = 4096;   // typed ahead; more is dropped
 constexpr int kByeWaitMs = 1000;    // for the last frame at the end
 constexpr int kFrameIntervalMs = 20; // at most 50 frames a second
 constexpr size_t kMaxPassthroughInput = 64 * 1024;  // typed for a program, not yet taken
+constexpr size_t kMaxClients = 32;  // connections beyond are closed at once
+constexpr size_t kReadBudget = 64 * 1024;  // read from one client at one look
+// A state line joins what waits for a client only below this; beyond it,
+// the newest state goes once the client has taken the rest.
+constexpr size_t kStateRoom = 16 * 1024;
 
 // "<number>" or "<number> <rest>" with the number in low..high.
 bool TakeNumber(std::string_view& text, int low, int high, int& value) {
@@ -43,36 +55,75 @@ bool TakeNumber(std::string_view& text, int low, int high, int& value) {
   return true;
 }
 
+// The keyboard client's commands: the others do not type.
+bool IsKeyboardCommand(std::string_view line) {
+  for (std::string_view word : {"key ", "ext ", "text ", "shift ", "in "})
+    if (line.starts_with(word)) return true;
+  return false;
+}
+
+struct Client {
+  enum class Role { kNew, kKeyboard, kWatcher };
+  explicit Client(int fd) : fd(fd) {}
+  int fd;
+  Role role = Role::kNew;
+  bool screen = true;  // gets frames
+  std::string line;
+  bool overflow = false;
+  std::string out;
+  bool watchingWritable = false;
+  bool stateDue = false;  // the newest state waits for room
+  ScreenGrid sent;        // the screen as the client has it
+  bool hasFrame = false;
+  uint64_t frameVersion = 0;  // the screen's version in the last frame sent
+  SteadyClock::time_point lastFrame{};
+};
+
 class SocketConsole : public LocalConsole {
-  // The client's end of a program's terminal while a passthrough runs.
+  // The keyboard client's end of a program's terminal while a passthrough runs.
   class Passthrough : public RelayPeer {
    public:
     explicit Passthrough(SocketConsole& console) : console_(console) {}
-    int InputFd() const override { return console_.client_; }
-    int OutputFd() const override { return console_.client_; }
+    int InputFd() const override { return console_.PassthroughFd(); }
+    int OutputFd() const override { return console_.PassthroughFd(); }
     std::size_t Take(char* buffer, std::size_t max) override { return console_.TakeTyped(buffer, max); }
-    void Put(std::string_view bytes) override { console_.out_ += PassthroughLines("out", bytes); }
-    void Push() override { console_.Flush(); }
-    std::size_t Pending() const override { return console_.out_.size(); }
-    bool Gone() override { return console_.client_ < 0; }
+    void Put(std::string_view bytes) override {
+      if (Client* c = console_.Keyboard()) c->out += PassthroughLines("out", bytes);
+    }
+    void Push() override {
+      if (Client* c = console_.Keyboard()) console_.Flush(*c);
+    }
+    std::size_t Pending() const override {
+      const Client* c = console_.Keyboard();
+      return c ? c->out.size() : 0;
+    }
+    bool Gone() override { return console_.PassthroughFd() < 0; }
 
    private:
     SocketConsole& console_;
   };
 
  public:
-  SocketConsole(std::string path, int listenFd, int epollFd, const struct stat& bound)
-      : path_(std::move(path)), listen_(listenFd), epoll_(epollFd), device_(bound.st_dev), inode_(bound.st_ino) {}
+  explicit SocketConsole(int epollFd) : epoll_(epollFd) {}
   ~SocketConsole() override { Restore(); }
 
-  // Copies the cells that changed; the frame text is made only when the
+  // Listens from now on.
+  void Listen(ListeningSocket listening) {
+    listening_ = std::move(listening);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = listening_->fd;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, listening_->fd, &ev);
+  }
+
+  // Copies the cells that changed; the frame text is made only when a
   // client can take one, so a screen that changes at every poll costs one
   // frame per interval. A screen that did not change costs no system call
   // unless a frame is on its way; a new client is let in at the next change
   // or when the door asks for keys.
   void Show(const TextScreen& screen) override {
     if (closed_) return;
-    if (haveGrid_ && screen.Version() == gridVersion_) return SendFrame();
+    if (haveGrid_ && screen.Version() == gridVersion_) return SendFrames();
     grid_ = GridOf(screen);
     gridVersion_ = screen.Version();
     haveGrid_ = true;
@@ -102,19 +153,31 @@ class SocketConsole : public LocalConsole {
   }
 
   int PollFd() const override { return closed_ ? -1 : epoll_; }
+  void Serve() override { Service(); }
   uint64_t InputLooks() const override { return inputLooks_; }
 
+  void ShowState(const NodeState& state) override {
+    if (closed_) return;
+    std::string line = StateLine(state);
+    if (line == state_) return;
+    state_ = std::move(line);
+    for (auto& c : clients_)
+      if (c->role == Client::Role::kWatcher) QueueState(*c);
+  }
+
   // A program for the sysop runs on a pseudo-terminal whose bytes go to the
-  // client as they are; frames stop until the passthrough ends.
+  // keyboard client as they are; frames stop until the passthrough ends.
   ProgramTerminal ProgramTerminalKind() const override { return ProgramTerminal::kPassthrough; }
 
   RelayPeer* BeginPassthrough() override {
     Service();
-    if (client_ < 0) return nullptr;
+    Client* keyboard = Keyboard();
+    if (!keyboard) return nullptr;
     passthrough_ = true;
+    passthroughFd_ = keyboard->fd;
     typed_.clear();
-    out_ += "passthrough on\n";
-    Flush();
+    keyboard->out += "passthrough on\n";
+    Flush(*keyboard);
     return &peer_;
   }
 
@@ -122,111 +185,164 @@ class SocketConsole : public LocalConsole {
     if (!passthrough_) return;
     passthrough_ = false;
     typed_.clear();
-    if (client_ >= 0) out_ += "passthrough off\n";
-    clientHasFrame_ = false;  // the whole screen again
-    SendFrame();
+    if (Client* keyboard = Keyboard(); keyboard && keyboard->fd == passthroughFd_)
+      keyboard->out += "passthrough off\n";
+    passthroughFd_ = -1;
+    for (auto& c : clients_) c->hasFrame = false;  // the whole screen again
+    SendFrames();
   }
 
   // A frame the throttle held back is due when its interval is over.
   int MillisecondsToDeadline() override {
-    if (!FrameWaiting()) return -1;
-    auto since = std::chrono::steady_clock::now() - lastFrame_;
-    auto left = std::chrono::milliseconds(kFrameIntervalMs) - std::chrono::duration_cast<std::chrono::milliseconds>(since);
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    int nearest = -1;
+    const auto now = SteadyClock::now();
+    for (auto& c : clients_) {
+      if (!FrameWaiting(*c)) continue;
+      auto left = std::chrono::milliseconds(kFrameIntervalMs) -
+                  std::chrono::duration_cast<std::chrono::milliseconds>(now - c->lastFrame);
+      const int ms = c->hasFrame && left.count() > 0 ? static_cast<int>(left.count()) : 0;
+      if (nearest < 0 || ms < nearest) nearest = ms;
+    }
+    return nearest;
   }
+
+  bool OpenForNode(unsigned, std::string&) override { return true; }
 
   // The last frame and "bye", given a moment to leave; then the socket goes.
   void Restore() override {
     if (closed_) return;
     Accept();  // a client that connected while the door did not poll
     closed_ = true;
-    if (client_ >= 0) {
-      if (haveGrid_) out_ += FrameText(grid_);
-      out_ += "bye\n";
-      auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kByeWaitMs);
-      while (client_ >= 0 && !out_.empty()) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd p{client_, POLLOUT, 0};
-        poll(&p, 1, static_cast<int>(left.count()));
-        Flush();
-      }
-      DropClient();
+    for (auto& c : clients_) {
+      if (haveGrid_ && c->screen) c->out += FrameText(grid_);
+      c->out += "bye\n";
     }
-    close(listen_);
+    const auto until = SteadyClock::now() + std::chrono::milliseconds(kByeWaitMs);
+    for (;;) {
+      std::vector<pollfd> waiting;
+      for (auto& c : clients_)
+        if (c->fd >= 0 && !c->out.empty()) waiting.push_back({c->fd, POLLOUT, 0});
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now());
+      if (waiting.empty() || left.count() <= 0) break;
+      poll(waiting.data(), waiting.size(), static_cast<int>(left.count()));
+      for (auto& c : clients_) Flush(*c);
+    }
+    for (auto& c : clients_) Drop(*c);
+    clients_.clear();
+    if (listening_) CloseListening(*listening_);
     close(epoll_);
-    struct stat now;
-    if (lstat(path_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_) unlink(path_.c_str());
   }
 
  private:
+  Client* Keyboard() const {
+    for (auto& c : clients_)
+      if (c->role == Client::Role::kKeyboard && c->fd >= 0) return c.get();
+    return nullptr;
+  }
+
+  // The keyboard client of the passthrough, -1 once it went.
+  int PassthroughFd() const {
+    const Client* keyboard = Keyboard();
+    return keyboard && keyboard->fd == passthroughFd_ ? passthroughFd_ : -1;
+  }
+
+  Client* Find(int fd) {
+    for (auto& c : clients_)
+      if (c->fd == fd) return c.get();
+    return nullptr;
+  }
+
   // One epoll look tells whether a client knocks or sent anything, so a
   // poll that finds nothing costs a single system call.
   void Service() {
     if (closed_) return;
-    epoll_event ready[2];
+    epoll_event ready[8];
     ++inputLooks_;
-    if (epoll_wait(epoll_, ready, 2, 0) > 0) {
-      Accept();
-      ReadClient();  // a new client's first commands too
+    const int n = epoll_wait(epoll_, ready, 8, 0);
+    for (int i = 0; i < n; ++i) {
+      if (listening_ && ready[i].data.fd == listening_->fd) {
+        Accept();
+      } else if (Client* c = Find(ready[i].data.fd)) {
+        if (ready[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) Read(*c);
+        if (c->fd >= 0 && (ready[i].events & EPOLLOUT)) Flush(*c);
+      }
     }
-    SendFrame();
+    Forget();
+    SendFrames();
   }
 
-  // The client has its frame and the screen changed since.
-  bool FrameWaiting() const {
-    return client_ >= 0 && !passthrough_ && haveGrid_ && out_.empty() && (!clientHasFrame_ || gridVersion_ != frameVersion_);
+  // The client has the screen already and it changed since.
+  bool FrameWaiting(const Client& c) const {
+    return c.fd >= 0 && c.screen && !passthrough_ && haveGrid_ && c.out.empty() &&
+           (!c.hasFrame || gridVersion_ != c.frameVersion);
   }
 
   // A client that has not taken the last frame yet gets the newest one
   // later instead of a growing queue.
-  void SendFrame() {
-    if (FrameWaiting()) {
-      auto now = std::chrono::steady_clock::now();
-      if (!clientHasFrame_ || now - lastFrame_ >= std::chrono::milliseconds(kFrameIntervalMs)) {
+  void SendFrames() {
+    const auto now = SteadyClock::now();
+    for (auto& c : clients_) {
+      if (FrameWaiting(*c) && (!c->hasFrame || now - c->lastFrame >= std::chrono::milliseconds(kFrameIntervalMs))) {
         // A client that has the screen gets what changed since.
-        const bool sameSize = sentGrid_.columns == grid_.columns && sentGrid_.rows == grid_.rows;
-        out_ = clientHasFrame_ && sameSize ? UpdateText(sentGrid_, grid_) : FrameText(grid_);
-        sentGrid_ = grid_;
-        frameVersion_ = gridVersion_;
-        clientHasFrame_ = true;
-        lastFrame_ = now;
+        const bool sameSize = c->sent.columns == grid_.columns && c->sent.rows == grid_.rows;
+        c->out = c->hasFrame && sameSize ? UpdateText(c->sent, grid_) : FrameText(grid_);
+        c->sent = grid_;
+        c->frameVersion = gridVersion_;
+        c->hasFrame = true;
+        c->lastFrame = now;
       }
+      if (!c->out.empty()) Flush(*c);
     }
-    Flush();
+    Forget();
   }
 
-  // A new client replaces the old one.
+  // Each new connection is a client of its own, up to the bound.
   void Accept() {
+    if (!listening_) return;
     for (;;) {
-      int fd = accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      int fd = accept4(listening_->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) return;
-      DropClient();
-      client_ = fd;
+      if (clients_.size() >= kMaxClients) {
+        close(fd);
+        continue;
+      }
       epoll_event ev{};
       ev.events = EPOLLIN;
       ev.data.fd = fd;
       epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
-      watchingWritable_ = false;
-      clientHasFrame_ = false;
+      clients_.push_back(std::make_unique<Client>(fd));
+      Read(*clients_.back());  // its first commands too
     }
   }
 
-  void DropClient() {
-    if (client_ < 0) return;
-    epoll_ctl(epoll_, EPOLL_CTL_DEL, client_, nullptr);
-    close(client_);
-    client_ = -1;
-    line_.clear();
-    overflow_ = false;
-    out_.clear();
-    shift_ = {};  // keys held by a client that left are released
+  // Closed at once; the entry goes at the next Forget, as a loop over the
+  // clients may be running.
+  void Drop(Client& c) {
+    if (c.fd < 0) return;
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
+    close(c.fd);
+    c.fd = -1;
+    c.out.clear();
+    if (c.role == Client::Role::kKeyboard) shift_ = {};  // keys held by a client that left are released
   }
 
-  // What the client typed for the program; the client is read only while
+  void Forget() {
+    std::erase_if(clients_, [](const std::unique_ptr<Client>& c) { return c->fd < 0; });
+  }
+
+  // A new client that types takes the keyboard; the one that had it is
+  // closed.
+  void TakeKeyboard(Client& c) {
+    if (Client* old = Keyboard()) Drop(*old);
+    c.role = Client::Role::kKeyboard;
+  }
+
+  // What the keyboard client typed for the program; it is read only while
   // there is room for more.
   std::size_t TakeTyped(char* buffer, std::size_t max) {
-    if (typed_.size() < kMaxPassthroughInput) ReadClient();
+    if (typed_.size() < kMaxPassthroughInput)
+      if (Client* keyboard = Keyboard()) Read(*keyboard);
+    Forget();
     std::size_t n = std::min(max, typed_.size());
     typed_.copy(buffer, n);
     typed_.erase(0, n);
@@ -240,56 +356,67 @@ class SocketConsole : public LocalConsole {
       typed_ += bytes;
   }
 
-  void ReadClient() {
+  // At most a budget at one look: a client that floods waits for the next.
+  void Read(Client& c) {
     char buffer[4096];
-    while (client_ >= 0) {
-      ssize_t n = recv(client_, buffer, sizeof buffer, 0);
+    for (size_t budget = kReadBudget; c.fd >= 0 && budget > 0;) {
+      ssize_t n = recv(c.fd, buffer, std::min(sizeof buffer, budget), 0);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno == EAGAIN) return;
       if (n <= 0) {
-        DropClient();
+        Drop(c);
         return;
       }
-      for (ssize_t i = 0; i < n; ++i) {
-        char c = buffer[i];
-        if (c == '\n') {
-          if (!overflow_) Command(line_);
-          line_.clear();
-          overflow_ = false;
-        } else if (line_.size() < kMaxLine) {
-          line_.push_back(c);
+      budget -= static_cast<size_t>(n);
+      for (ssize_t i = 0; i < n && c.fd >= 0; ++i) {
+        char ch = buffer[i];
+        if (ch == '\n') {
+          if (!c.overflow) Command(c, c.line);
+          c.line.clear();
+          c.overflow = false;
+        } else if (c.line.size() < kMaxLine) {
+          c.line.push_back(ch);
         } else {
-          overflow_ = true;
+          c.overflow = true;
         }
       }
     }
   }
 
-  void Flush() {
-    while (client_ >= 0 && !out_.empty()) {
-      ssize_t n = send(client_, out_.data(), out_.size(), MSG_NOSIGNAL);
+  void Flush(Client& c) {
+    while (c.fd >= 0 && !c.out.empty()) {
+      ssize_t n = send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
       if (n > 0) {
-        out_.erase(0, static_cast<size_t>(n));
+        c.out.erase(0, static_cast<size_t>(n));
+        if (c.out.empty() && c.stateDue) QueueState(c);
       } else if (n < 0 && errno == EINTR) {
         continue;
       } else if (n < 0 && errno == EAGAIN) {
         break;
       } else {
-        DropClient();
+        Drop(c);
       }
     }
-    WatchWritable(!out_.empty());
+    WatchWritable(c, !c.out.empty());
   }
 
-  // While a frame waits for room the door's wait wakes when the client can
+  void QueueState(Client& c) {
+    if (state_.empty() || c.fd < 0) return;
+    c.stateDue = c.out.size() >= kStateRoom;
+    if (c.stateDue) return;
+    c.out += state_;
+    Flush(c);
+  }
+
+  // While output waits for room the door's wait wakes when the client can
   // take more.
-  void WatchWritable(bool watch) {
-    if (client_ < 0 || watch == watchingWritable_) return;
+  void WatchWritable(Client& c, bool watch) {
+    if (c.fd < 0 || watch == c.watchingWritable) return;
     epoll_event ev{};
     ev.events = EPOLLIN | (watch ? EPOLLOUT : 0u);
-    ev.data.fd = client_;
-    epoll_ctl(epoll_, EPOLL_CTL_MOD, client_, &ev);
-    watchingWritable_ = watch;
+    ev.data.fd = c.fd;
+    epoll_ctl(epoll_, EPOLL_CTL_MOD, c.fd, &ev);
+    c.watchingWritable = watch;
   }
 
   // Typed-ahead keys beyond the bound are dropped; an extended key as a
@@ -299,10 +426,35 @@ class SocketConsole : public LocalConsole {
     for (char k : keys) keys_.push_back(static_cast<uint8_t>(k));
   }
 
-  // key <n> | ext <scan> | text <utf-8> | shift <left> <right> <scroll>;
-  // anything else is ignored.
-  void Command(std::string_view line) {
+  // watch, and a watcher's screen on|off and state; the keyboard's
+  // commands; anything else is ignored.
+  void Command(Client& c, std::string_view line) {
     if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line == "watch") {
+      if (c.role == Client::Role::kKeyboard) shift_ = {};
+      c.role = Client::Role::kWatcher;
+      c.screen = false;
+      QueueState(c);
+      return;
+    }
+    if (c.role == Client::Role::kWatcher) {
+      if (line == "screen on" && !c.screen) {
+        c.screen = true;
+        c.hasFrame = false;
+      } else if (line == "screen off") {
+        c.screen = false;
+      } else if (line == "state") {
+        QueueState(c);
+      }
+      return;
+    }
+    if (!IsKeyboardCommand(line)) return;
+    if (c.role == Client::Role::kNew) TakeKeyboard(c);
+    KeyboardCommand(line);
+  }
+
+  // key <n> | ext <scan> | text <utf-8> | shift <left> <right> <scroll> | in <hex>
+  void KeyboardCommand(std::string_view line) {
     if (line.starts_with("in ")) {
       Typed(line.substr(3));
       return;
@@ -314,7 +466,6 @@ class SocketConsole : public LocalConsole {
       return;
     }
     size_t space = line.find(' ');
-    if (space == std::string_view::npos) return;
     std::string_view word = line.substr(0, space), rest = line.substr(space + 1);
     int a, b, c;
     if (word == "key" && TakeNumber(rest, 0, 255, a) && rest.empty()) {
@@ -329,66 +480,70 @@ class SocketConsole : public LocalConsole {
     }
   }
 
-  std::string path_;
-  int listen_, epoll_;
-  dev_t device_;
-  ino_t inode_;
-  int client_ = -1;
+  int epoll_;
+  std::optional<ListeningSocket> listening_;
+  std::vector<std::unique_ptr<Client>> clients_;
   bool closed_ = false;
-  std::string line_;
-  bool overflow_ = false;
-  std::string out_;
-  bool watchingWritable_ = false;
   uint64_t inputLooks_ = 0;
   ScreenGrid grid_;               // the screen at the last Show
   uint64_t gridVersion_ = 0;
   bool haveGrid_ = false;
-  uint64_t frameVersion_ = 0;     // the screen's version in the last frame sent
-  ScreenGrid sentGrid_;           // the screen as the client has it
-  bool clientHasFrame_ = false;
-  std::chrono::steady_clock::time_point lastFrame_{};
+  std::string state_;             // the last state line
   std::deque<uint8_t> keys_;
   ShiftFlags shift_;
   bool passthrough_ = false;
+  int passthroughFd_ = -1;        // the keyboard client it began with
   std::string typed_;  // for the program of the passthrough
   Passthrough peer_{*this};
+};
+
+// station:DIR: the socket is DIR/node<N>.sock, made once the node is known.
+class StationConsole : public SocketConsole {
+ public:
+  StationConsole(int epollFd, std::string directory, mode_t mode)
+      : SocketConsole(epollFd), directory_(std::move(directory)), mode_(mode) {}
+
+  bool OpenForNode(unsigned node, std::string& error) override {
+    const std::string path = directory_ + "/node" + std::to_string(node) + ".sock";
+    std::optional<ListeningSocket> listening = ListenAt(path, OldSocket::kKeepLive, mode_, error);
+    if (!listening) {
+      error = "console socket " + path + ": " + error;
+      std::fprintf(stderr, "kalvor: %s\n", error.c_str());
+      return false;
+    }
+    Listen(std::move(*listening));
+    return true;
+  }
+
+ private:
+  std::string directory_;
+  mode_t mode_;
 };
 
 }  // namespace
 
 std::unique_ptr<LocalConsole> MakeSocketConsole(const std::string& path, std::string* error) {
-  auto fail = [&](const std::string& why) -> std::unique_ptr<LocalConsole> {
+  std::string why;
+  int epollFd = epoll_create1(EPOLL_CLOEXEC);
+  std::optional<ListeningSocket> listening;
+  if (epollFd >= 0) listening = ListenAt(path, OldSocket::kReplace, 0600, why);
+  if (!listening) {
+    if (epollFd >= 0) close(epollFd);
     if (error) *error = "console socket " + path + ": " + why;
     return nullptr;
-  };
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof address.sun_path) return fail("path empty or too long");
-  std::memcpy(address.sun_path, path.data(), path.size());
+  }
+  auto console = std::make_unique<SocketConsole>(epollFd);
+  console->Listen(std::move(*listening));
+  return console;
+}
 
-  // A socket left by an earlier run is replaced; any other file is kept.
-  struct stat old;
-  if (lstat(path.c_str(), &old) == 0) {
-    if (!S_ISSOCK(old.st_mode)) return fail("exists and is not a socket");
-    unlink(path.c_str());
+std::unique_ptr<LocalConsole> MakeStationConsole(const std::string& directory, std::string* error) {
+  std::string why;
+  std::optional<mode_t> mode = StationSocketMode(directory, why);
+  int epollFd = mode ? epoll_create1(EPOLL_CLOEXEC) : -1;
+  if (epollFd < 0) {
+    if (error) *error = "station directory " + directory + ": " + (mode ? "no epoll" : why);
+    return nullptr;
   }
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return fail(std::strerror(errno));
-  // Whoever connects drives the sysop's keyboard: owner only.
-  mode_t mask = umask(077);
-  int bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  umask(mask);
-  struct stat made;
-  int epollFd = -1;
-  if (bound != 0 || listen(fd, 4) != 0 || lstat(path.c_str(), &made) != 0 ||
-      (epollFd = epoll_create1(EPOLL_CLOEXEC)) < 0) {
-    std::string why = std::strerror(errno);
-    close(fd);
-    return fail(why);
-  }
-  epoll_event ev{};
-  ev.events = EPOLLIN;
-  ev.data.fd = fd;
-  epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev);
-  return std::make_unique<SocketConsole>(path, fd, epollFd, made);
+  return std::make_unique<StationConsole>(epollFd, directory, *mode);
 }

@@ -91,6 +91,10 @@ void PollIdle::Wait(int maxMilliseconds) {
     int n = 0;
     for (nfds_t i = 0; i < inputs && n < 2; ++i)
       if (fds[i].revents != 0) woke_[n++] = fds[i].fd == sources[0].fd ? sources[0] : sources[1];
+    // A console's clients are served at once: a watcher waits for no key
+    // loop to get its state.
+    for (int i = 0; i < n; ++i)
+      if (woke_[i].fd == sources[1].fd) host.console->Serve();
     if (signalFd >= 0 && fds[count - 1].revents != 0) DrainSignalPipe();
   }
   EndIfTerminationRequested(host.end);

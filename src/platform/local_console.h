@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <string>
+
+#include "platform/console_state.h"
 
 class TextScreen;
 class RelayPeer;
@@ -20,6 +23,9 @@ class LocalConsole {
   virtual uint8_t ReadKey() = 0;                    // blocks until a key
   virtual ShiftFlags Shift() = 0;
   virtual int PollFd() const = 0;                   // -1 for none
+  // Takes in what woke the idle wait on PollFd without handing out keys (a
+  // socket's new clients and their commands); keys wait for ReadKey.
+  virtual void Serve() {}
   // How often the console looked at its descriptor for input (see Link).
   virtual uint64_t InputLooks() const { return 0; }
   // Where a program for the sysop (the shell) gets its terminal: this
@@ -35,6 +41,11 @@ class LocalConsole {
   // came (a key sequence's timeout, a frame the throttle held back); -1 for
   // none.
   virtual int MillisecondsToDeadline() { return -1; }
+  // The node's number is known: a station console makes its socket now.
+  // False, with the reason, when it cannot (another door has the node).
+  [[nodiscard]] virtual bool OpenForNode(unsigned node, std::string& error) { return true; }
+  // The node's state, for the clients that watch it.
+  virtual void ShowState(const NodeState& state) {}
   virtual void Suspend() {}                         // hand the terminal to a child
   virtual void Resume() {}                          // take it back and redraw all
   virtual void Restore() {}                         // at every exit

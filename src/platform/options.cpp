@@ -89,7 +89,7 @@ bool ParseHostOptions(const std::vector<std::string>& arguments, HostOptions& op
       }
       options.link = std::string(value);
     } else if (name == "--console") {
-      ok = ok && OneOf(value, {"tty", "none"}, {"socket:"});
+      ok = ok && OneOf(value, {"tty", "none"}, {"socket:", "station:"});
       options.console = std::string(value);
     } else if (name == "--speaker") {
       ok = ok && OneOf(value, {"vt", "bell", "none", "alsa"}, {"log:", "wav:", "alsa:"});
@@ -134,9 +134,10 @@ std::string HostUsage() {
          "                 and ,utf8 or ,cp437 (a telnet caller is asked by default)\n"
          "                 (default in a remote session: serial:/dev/ttyS<port-1>;\n"
          "                 listen: and tcp: speak telnet, fd: and stdio are raw)\n"
-         "  --console=tty|socket:PATH|none\n"
+         "  --console=tty|socket:PATH|station:DIR|none\n"
          "                 the sysop's console (default tty when there is a terminal\n"
-         "                 that is not the caller's line)\n"
+         "                 that is not the caller's line); station:DIR is the socket\n"
+         "                 DIR/node<N>.sock for kvstation\n"
          "  --speaker=vt|bell|alsa[:DEVICE]|wav:FILE|log:FILE|none\n"
          "                 page tunes: the Linux console speaker, the terminal bell,\n"
          "                 a sound card, a WAV file of the tones,\n"

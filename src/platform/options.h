@@ -7,7 +7,7 @@
 
 struct HostOptions {
   std::string link;     // WHERE of --link; empty: the default line
-  std::string console;  // tty, none, socket:PATH; empty: the default
+  std::string console;  // tty, none, socket:PATH, station:DIR; empty: the default
   std::string speaker;  // vt, bell, none, log:FILE; empty: the default
   int screenColumns = 0;  // 0: the terminal's size
   int screenRows = 0;

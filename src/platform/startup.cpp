@@ -96,6 +96,7 @@ bool MakeConsole(HostParts& parts, const HostOptions& options, std::optional<Ter
   } else {
     terminal.reset();  // the screen size is the default's then
     if (choice == "none") parts.console = MakeNoConsole();
+    else if (choice.starts_with("station:")) parts.console = MakeStationConsole(choice.substr(8), &error);
     else parts.console = MakeSocketConsole(choice.substr(std::string("socket:").size()), &error);
   }
   return parts.console != nullptr;

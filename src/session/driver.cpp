@@ -20,6 +20,7 @@
 #include "session/drop_files.h"
 #include "session/identity.h"
 #include "session/language.h"
+#include "session/state_report.h"
 #include "session/switches.h"
 #include "session/wiring.h"
 
@@ -126,6 +127,7 @@ void RunSession(Host& host, const std::string& programPath, const std::vector<st
   ChooseGreetingLine(door);
   ReadDropFile(*door.host.files);
   ReadExitInfo(*door.host.files);
+  OpenConsoleForNode(door);
   sessionInfo.remote = sessionInfo.baudRate > 0;
   TakeScreenSize(door);
   ClampScreenLines(door);
@@ -145,6 +147,7 @@ void RunSession(Host& host, const std::string& programPath, const std::vector<st
   else
     RunChat(door, !LeftShiftDown(door), ChatWiring());
 
+  EnterPhase(door, DoorPhase::kEnding);
   LogEvent(door, 3, "Returning to previous task");
   WriteExitInfo(*door.host.files);
   EndProgram(door.host, 0);

@@ -216,16 +216,23 @@ class Door:
     speaker log and (with listen=True) a telnet caller on a loopback port."""
 
     def __init__(self, node, switches=(), listen=True, env=None, extra=(), program="./kalvor",
-                 pass_fds=(), rate=RATE):
+                 pass_fds=(), rate=RATE, station=None):
         """program: the door as the BBS names it; a link to it in another
         directory makes that directory the program directory. pass_fds: the
         descriptors the door inherits (a caller's socket). rate: how many
-        times as fast as the real one the door's clock runs."""
+        times as fast as the real one the door's clock runs. station:
+        (DIR, node number) for --console=station:DIR instead of a socket in
+        the node."""
         self.node = node
         self.rate = rate
-        self.console_path = node.path("console.sock")
+        if station:
+            self.console_path = os.path.join(station[0], "node%d.sock" % station[1])
+            console = "--console=station:" + station[0]
+        else:
+            self.console_path = node.path("console.sock")
+            console = "--console=socket:" + self.console_path
         self.speaker_path = node.path("speaker.log")
-        args = [program, *switches, "--console=socket:" + self.console_path,
+        args = [program, *switches, console,
                 "--speaker=log:" + self.speaker_path, *extra]
         if listen:
             args.append("--link=listen:127.0.0.1:0")
@@ -259,6 +266,12 @@ class Door:
 
     def sysop(self, timeout=TIMEOUT):
         return self._keep(Sysop(self.console_path, timeout))
+
+    def watcher(self, timeout=TIMEOUT):
+        """A client that watches the node: its state lines, no keyboard."""
+        watcher = self._keep(Sysop(self.console_path, timeout))
+        watcher.send_line("watch")
+        return watcher
 
     def _keep(self, client):
         self._clients.append(client)
@@ -627,6 +640,7 @@ class Sysop:
         self.closed = False
         self.passthrough = False  # a program of the door has this terminal
         self.program_output = b""  # what the program wrote to it
+        self.states = []  # each state line of a watcher, as a dict
 
     def poll(self, timeout=0.0):
         if self.closed:
@@ -643,7 +657,11 @@ class Sysop:
             end = self.buffer.find(b"\n")
             if end < 0:
                 return
-            head = self.buffer[:end].decode("ascii", "replace")
+            head = self.buffer[:end].decode("utf-8", "replace")
+            if head.startswith("state "):
+                self.states.append(dict(field.split("=", 1) for field in head[6:].split("\t") if "=" in field))
+                self.buffer = self.buffer[end + 1:]
+                continue
             if head == "bye":
                 self.bye = True
                 self.buffer = self.buffer[end + 1:]
@@ -695,6 +713,24 @@ class Sysop:
 
     def _send(self, line):
         self.sock.sendall(line.encode("utf-8") + b"\n")
+
+    send_line = _send
+
+    @property
+    def state(self):
+        """The latest state line, or an empty dict before the first."""
+        return self.states[-1] if self.states else {}
+
+    def wait_state(self, timeout=TIMEOUT, **fields):
+        """The first state from the latest one on with all the fields."""
+        start = max(len(self.states) - 1, 0)
+
+        def found():
+            for state in self.states[start:]:
+                if all(state.get(k) == str(v) for k, v in fields.items()):
+                    return state
+            return None
+        return wait_until(found, timeout, self.poll, lambda: "state %r; seen %r" % (fields, self.states[-5:]))
 
     def key(self, n):
         self._send("key %d" % n)

@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/console_socket.h"
 #include "platform/console_none.h"
 #include "platform/console_frame.h"
+#include "platform/console_state.h"
 
 namespace {
 
@@ -282,4 +284,206 @@ TEST(NoConsole, ShowsNothingAndHasNoKey) {
   EXPECT_EQ(console->ReadKey(), 13);
   EXPECT_EQ(console->PollFd(), -1);
   EXPECT_FALSE(console->Shift().scrollLock);
+}
+
+TEST_F(ConsoleSocketTest, WatchersGetTheStateAndTheScreenOnlyWhenAskedAndNeverType) {
+  Open();
+  TextScreen screen(2, 1);
+  console_->Show(screen);
+  console_->ShowState({{"phase", "starting"}, {"node", "2"}});
+  int keyboard = Connect();
+  Send(keyboard, "key 49\n");
+  EXPECT_EQ(Keys(), "1");
+  EXPECT_EQ(Received(keyboard), "screen 2 1 1 1\n20072007\n");  // no state lines
+
+  int watcher = Connect();
+  Send(watcher, "watch\nkey 50\next 35\ntext hi\nshift 1 1 1\n");
+  EXPECT_EQ(Keys(), "");
+  EXPECT_FALSE(console_->Shift().leftShift);
+  EXPECT_EQ(Received(watcher), "state phase=starting\tnode=2\n");  // at once, and no frame
+  EXPECT_EQ(Received(keyboard), "");                                 // still the keyboard
+  Send(keyboard, "key 51\n");
+  EXPECT_EQ(Keys(), "3");
+
+  console_->ShowState({{"phase", "starting"}, {"node", "2"}});
+  EXPECT_EQ(Received(watcher), "");  // nothing changed
+  console_->ShowState({{"phase", "ringing"}, {"seconds", "30"}});
+  EXPECT_EQ(Received(watcher), "state phase=ringing\tseconds=30\n");
+  EXPECT_EQ(Received(keyboard), "");
+
+  Send(watcher, "screen on\n");
+  console_->KeyAvailable();
+  EXPECT_EQ(Received(watcher), "screen 2 1 1 1\n20072007\n");
+  Send(watcher, "state\nscreen off\n");
+  console_->KeyAvailable();
+  EXPECT_EQ(Received(watcher), "state phase=ringing\tseconds=30\n");
+  screen.Write("x");
+  std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  console_->Show(screen);
+  EXPECT_EQ(Received(watcher), "");
+  EXPECT_EQ(Received(keyboard), "update 2 1 1\n1 1 7807\n");
+
+  console_->Restore();
+  EXPECT_EQ(Received(watcher), "bye\nEOF");
+}
+
+TEST_F(ConsoleSocketTest, ANewClientSeesTheScreenAndTakesTheKeyboardWithItsFirstKey) {
+  Open();
+  TextScreen screen(2, 1);
+  console_->Show(screen);
+  int first = Connect();
+  Send(first, "shift 1 0 0\n");
+  console_->KeyAvailable();
+  int second = Connect();
+  console_->KeyAvailable();
+  EXPECT_EQ(Received(second), "screen 2 1 1 1\n20072007\n");
+  Send(first, "key 49\n");
+  EXPECT_EQ(Keys(), "1");  // the first keeps the keyboard while the second only looks
+  EXPECT_TRUE(console_->Shift().leftShift);
+  Send(second, "key 50\n");
+  EXPECT_EQ(Keys(), "2");
+  EXPECT_EQ(Received(first), "screen 2 1 1 1\n20072007\nEOF");
+  EXPECT_FALSE(console_->Shift().leftShift);
+}
+
+// A watcher that stops reading keeps no growing queue: it gets the newest
+// state once it reads again.
+TEST_F(ConsoleSocketTest, AWatcherThatStopsReadingGetsTheNewestStateLater) {
+  Open();
+  int watcher = Connect();
+  Send(watcher, "watch\n");
+  console_->KeyAvailable();
+  const std::string reason(3000, 'r');
+  for (int i = 0; i < 2000; ++i) console_->ShowState({{"seconds", std::to_string(i)}, {"reason", reason}});
+  std::string got;
+  for (int look = 0; look < 50 && !got.ends_with("seconds=1999\treason=" + reason + "\n"); ++look) {
+    got += Received(watcher);
+    console_->KeyAvailable();
+  }
+  EXPECT_TRUE(got.ends_with("seconds=1999\treason=" + reason + "\n"));
+  EXPECT_LT(got.size(), 2000u * reason.size() / 4);  // most of them were never queued
+}
+
+TEST_F(ConsoleSocketTest, AClientThatFloodsIsReadInBoundedLooks) {
+  Open();
+  int flooder = Connect();
+  std::atomic<bool> stop = false;
+  std::thread writer([&] {
+    std::string junk(65536, 'j');
+    while (!stop) {
+      pollfd p{flooder, POLLOUT, 0};
+      if (poll(&p, 1, 10) > 0) (void)send(flooder, junk.data(), junk.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
+  });
+  for (int i = 0; i < 50; ++i) console_->KeyAvailable();  // each look returns though the junk goes on
+  stop = true;
+  writer.join();
+  EXPECT_FALSE(console_->KeyAvailable());
+}
+
+namespace {
+
+class StationConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kvstation.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  std::unique_ptr<LocalConsole> Station(const std::string& dir, unsigned node, std::string& error) {
+    auto console = MakeStationConsole(dir, &error);
+    if (console && !console->OpenForNode(node, error)) return nullptr;
+    return console;
+  }
+
+  std::string root_;
+};
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode;
+}
+
+bool Connects(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  path.copy(a.sun_path, sizeof a.sun_path - 1);
+  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+TEST_F(StationConsoleTest, MakesTheNodesSocketInAPrivateDirectory) {
+  const std::string dir = root_ + "/station";
+  std::string error;
+  auto console = Station(dir, 3, error);
+  ASSERT_TRUE(console) << error;
+  EXPECT_EQ(ModeOf(dir) & 07777, 0700u);
+  EXPECT_TRUE(S_ISSOCK(ModeOf(dir + "/node3.sock")));
+  EXPECT_EQ(ModeOf(dir + "/node3.sock") & 0777, 0600u);
+  console->Restore();
+  EXPECT_FALSE(std::filesystem::exists(dir + "/node3.sock"));
+
+  ASSERT_EQ(chmod(dir.c_str(), 02770), 0);  // a sysop group's directory
+  console = Station(dir, 4, error);
+  ASSERT_TRUE(console) << error;
+  EXPECT_EQ(ModeOf(dir + "/node4.sock") & 0777, 0660u);
+  EXPECT_EQ(ModeOf(dir) & 07777, 02770u);  // left as the sysop made it
+
+  std::ofstream(root_ + "/file") << "x";
+  EXPECT_EQ(MakeStationConsole(root_ + "/file", &error), nullptr);
+  EXPECT_NE(error.find("not a directory"), std::string::npos);
+  EXPECT_EQ(MakeStationConsole(root_ + "/no/such", &error), nullptr);
+}
+
+TEST_F(StationConsoleTest, ASecondDoorOfTheNodeRefusesAndLeavesTheFirstsSocket) {
+  std::string error;
+  auto first = Station(root_, 2, error);
+  ASSERT_TRUE(first) << error;
+  EXPECT_EQ(Station(root_, 2, error), nullptr);
+  EXPECT_NE(error.find("node2.sock: in use by another door"), std::string::npos) << error;
+  EXPECT_TRUE(Connects(root_ + "/node2.sock"));
+  first->KeyAvailable();
+
+  auto other = Station(root_, 5, error);  // another node is no conflict
+  EXPECT_TRUE(other) << error;
+
+  // A socket left by a door that died is taken over.
+  first.reset();
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  (root_ + "/node2.sock").copy(a.sun_path, sizeof a.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  close(fd);
+  EXPECT_FALSE(Connects(root_ + "/node2.sock"));
+  auto taken = Station(root_, 2, error);
+  ASSERT_TRUE(taken) << error;
+  EXPECT_TRUE(Connects(root_ + "/node2.sock"));
+
+  std::ofstream(root_ + "/node7.sock") << "not mine";
+  EXPECT_EQ(Station(root_, 7, error), nullptr);
+  EXPECT_NE(error.find("not a socket"), std::string::npos);
+}
+
+TEST(StateLine, IsUtf8WithoutControlsAndReadsBack) {
+  const NodeState state{{"caller", "J\x94rg \x01\tX"}, {"reason", "a=b"}, {"seconds", ""}};
+  const std::string line = StateLine(state);
+  EXPECT_EQ(line, "state caller=J\xC3\xB6rg   X\treason=a=b\tseconds=\n");
+  auto read = ParseStateLine(std::string_view(line).substr(0, line.size() - 1));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(StateValue(*read, "caller"), "J\xC3\xB6rg   X");
+  EXPECT_EQ(StateValue(*read, "reason"), "a=b");
+  EXPECT_EQ(StateValue(*read, "seconds"), "");
+  EXPECT_EQ(StateValue(*read, "none"), "");
+  EXPECT_FALSE(ParseStateLine("screen 80 25 1 1"));
+  auto odd = ParseStateLine("state \tx\t=y\tk=v");
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(*odd, (NodeState{{"k", "v"}}));
 }

@@ -1,0 +1,28 @@
+#include "console/door_activity.h"
+
+#include "console/door_console.h"
+
+namespace {
+void Changed(DoorConsole& door) {
+  if (door.activityHook) door.activityHook(door);
+}
+}  // namespace
+
+void EnterPhase(DoorConsole& door, DoorPhase phase, int ringSecondsLeft) {
+  if (door.activity.phase == phase) return;
+  door.activity.phase = phase;
+  door.activity.ringSecondsLeft = ringSecondsLeft;
+  Changed(door);
+}
+
+void SetRingSecondsLeft(DoorConsole& door, int seconds) {
+  if (door.activity.ringSecondsLeft == seconds) return;
+  door.activity.ringSecondsLeft = seconds;
+  Changed(door);
+}
+
+PhaseScope::PhaseScope(DoorConsole& door, DoorPhase phase) : door_(door), before_(door.activity.phase) {
+  EnterPhase(door, phase);
+}
+
+PhaseScope::~PhaseScope() { EnterPhase(door_, before_); }

@@ -1,0 +1,30 @@
+#pragma once
+// The listening Unix socket of a console: made at a path, and known again
+// at the end so that only the door's own socket is removed.
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+struct ListeningSocket {
+  int fd = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string path;
+};
+
+// What is done with a socket already at the path: replaced (one left by an
+// earlier run of the same console), or kept when a door still listens on it.
+enum class OldSocket { kReplace, kKeepLive };
+
+// Listens at the path, non-blocking; the socket's mode is `mode`. Any file
+// there that is not a socket is left alone: nothing then, and the reason.
+[[nodiscard]] std::optional<ListeningSocket> ListenAt(const std::string& path, OldSocket old, mode_t mode,
+                                                      std::string& error);
+// Closes the socket and removes its file when it is still this one.
+void CloseListening(ListeningSocket& socket);
+
+// A station's directory: made 0700 when missing. The sockets in it are
+// 0660 when the directory lets its group in (rwx for the group: a sysop
+// group), else 0600. Nothing, and the reason, when it is not a directory.
+[[nodiscard]] std::optional<mode_t> StationSocketMode(const std::string& directory, std::string& error);

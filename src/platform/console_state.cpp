@@ -1,0 +1,45 @@
+#include "platform/console_state.h"
+
+#include "platform/cp437.h"
+
+namespace {
+constexpr std::string_view kWord = "state ";
+}  // namespace
+
+std::string StateLine(const NodeState& state) {
+  std::string line(kWord);
+  for (std::size_t i = 0; i < state.size(); ++i) {
+    if (i > 0) line.push_back('\t');
+    line += state[i].name;
+    line.push_back('=');
+    for (char c : state[i].value) {
+      const auto byte = static_cast<uint8_t>(c);
+      // 01h-1Fh are PC symbols on the screen, but here a name never needs them.
+      AppendUtf8(line, byte < 0x20 || byte == 0x7F ? U' ' : Cp437ToUnicode(byte));
+    }
+  }
+  line.push_back('\n');
+  return line;
+}
+
+std::optional<NodeState> ParseStateLine(std::string_view line) {
+  if (!line.starts_with(kWord)) return std::nullopt;
+  line.remove_prefix(kWord.size());
+  NodeState state;
+  while (!line.empty()) {
+    const std::size_t tab = line.find('\t');
+    std::string_view field = line.substr(0, tab);
+    const std::size_t equals = field.find('=');
+    if (equals != std::string_view::npos && equals > 0)
+      state.push_back({std::string(field.substr(0, equals)), std::string(field.substr(equals + 1))});
+    if (tab == std::string_view::npos) break;
+    line.remove_prefix(tab + 1);
+  }
+  return state;
+}
+
+std::string_view StateValue(const NodeState& state, std::string_view name) {
+  for (const StateField& field : state)
+    if (field.name == name) return field.value;
+  return {};
+}
