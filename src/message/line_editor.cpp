@@ -106,18 +106,22 @@ class LineEditor {
     return "";
   }
 
+  // Each line, the last one too (empty, or line 80), is closed with the
+  // prompt colour and a line end before the next prompt or the menu.
   void Enter(DoorConsole& door) {
-    for (;;) {
+    for (bool finished = false; !finished;) {
       Prompt(door, n_);
       SetForeground(door, kLineColour);
       editLineInput(door, lines_[n_], kMessageColumns);
       if (lines_[n_].empty()) {
         --n_;
-        break;
+        finished = true;
+      } else if (n_ == kMessageLines) {
+        finished = true;
+      } else {
+        lines_[n_ + 1] = Wrap(door, lines_[n_]);
+        ++n_;
       }
-      if (n_ == kMessageLines) break;
-      lines_[n_ + 1] = Wrap(door, lines_[n_]);
-      ++n_;
       SetForeground(door, kPromptColour);
       PutLine(door, "");
     }

@@ -6,6 +6,7 @@
 #include "message/line_editor.h"
 #include "message/message_posting.h"
 #include "platform/files.h"
+#include "records/caller_info.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"
 #include "support/fake_host.h"
@@ -112,6 +113,35 @@ TEST_F(MessageEditorTest, InvalidLineNumbersAreToldOnlyWhenSomethingWasTyped) {
     link.sent.clear();
     ASSERT_TRUE(Edit("a\r\r" + c.command + "S"));
     EXPECT_EQ(Count(link.sent, "Invalid line number."), c.told);
+  }
+}
+
+// Each line typed, the empty last one and line 80 too, ends with the prompt
+// colour and a line end before the next prompt or the menu (whose text starts
+// with one more line end).
+TEST_F(MessageEditorTest, EveryLineEndsWithALineEndInThePromptColour) {
+  callerInfo.ansi = true;
+  std::string eighty;
+  for (int i = 1; i <= 80; ++i) eighty += std::to_string(i) + "\r";
+  const struct {
+    const char* what;
+    std::string typed;
+    std::string lastPrompt;
+  } cases[] = {
+      {"an empty line", "a\r\rS", "  2 > "},
+      {"line 80", eighty + "S", " 80 > "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    link.sent.clear();
+    ASSERT_TRUE(Edit(c.typed));
+    const std::size_t prompt = link.sent.rfind(c.lastPrompt);
+    const std::size_t menu = link.sent.find("[C]ontinue");
+    ASSERT_NE(prompt, std::string::npos);
+    ASSERT_NE(menu, std::string::npos);
+    const std::string between = link.sent.substr(prompt + c.lastPrompt.size(), menu - prompt - c.lastPrompt.size());
+    EXPECT_EQ(Count(between, "\r\n"), 2) << between;
+    EXPECT_EQ(between.find("\x1B[0;36;40m\r\n"), between.find("\x1B[0m") + 4) << between;  // colour 3, then the line end
   }
 }
 
