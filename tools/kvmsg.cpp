@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/formatters.h"
 #include "message/bases/message_areas.h"
 #include "platform/cp437.h"
 
@@ -15,14 +16,11 @@ constexpr std::string_view kUsage =
     "       kvmsg --help\n"
     "AREA is written as in messageArea: JAM:<base without extension>, MSG:<directory>,\n"
     "MAILDIR:<directory>, or a path (a JAM base when <path>.jhr exists, else a *.MSG\n"
-    "directory). Text is shown in UTF-8.\n";
+    "directory). Text is shown in UTF-8, control characters as ^X.\n";
 
-std::string Utf8(std::string_view cp437) {
-  std::string out;
-  for (char c : cp437) AppendUtf8(out, static_cast<uint8_t>(c) < 0x80 ? static_cast<char32_t>(c)
-                                                                      : Cp437ToUnicode(static_cast<uint8_t>(c)));
-  return out;
-}
+// Control characters in caret form, as in the door's logs: a message's
+// escape sequences never act on the sysop's terminal.
+std::string Utf8(std::string_view cp437) { return Cp437TextToUtf8(LogText(cp437)); }
 
 void PrintMessage(const StoredMessage& m) {
   std::cout << "Message " << m.number << "\n"

@@ -6,11 +6,15 @@
 #include "console/door_console.h"
 #include "console/show_text.h"
 #include "message/message_posting.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"
 
 namespace {
+
+constexpr uint8_t kDetailLevel = 2;
 
 namespace text {
 constexpr uint16_t kStarting = 12, kStoring = 13, kAborted = 14;
@@ -38,8 +42,11 @@ std::string EditorCommandLine(std::string_view command, uint16_t portNumber, uin
 
 void RunExternalEditor(DoorConsole& door, MessageBaseLibrary& library, std::string_view from, std::string_view to,
                        std::string_view subject, std::string_view area, const MessageActions& actions) {
-  const std::string info = std::string(from) + "\r\n" + std::string(to) + "\r\n" + std::string(subject) +
-                           "\r\n0\r\n" + sessionInfo.programTitle.str() + "\r\nYES\r\n";
+  // The editor shows and writes text in the caller's encoding.
+  const bool utf8 = door.host.link && door.host.link->SpeaksUtf8();
+  std::string info = std::string(from) + "\r\n" + std::string(to) + "\r\n" + std::string(subject) + "\r\n0\r\n" +
+                     sessionInfo.programTitle.str() + "\r\nYES\r\n";
+  if (utf8) info = Cp437TextToUtf8(info);
   if (door.host.files->ReplaceFile(kMessageInfoFile, info) != kDosOk) {
     ReportError(door, "Unable to write message info!");
     return;
@@ -56,7 +63,9 @@ void RunExternalEditor(DoorConsole& door, MessageBaseLibrary& library, std::stri
   }
   showText(door, text::kStoring, false);
   LeftMessage message = NewMessage(door, from, to, subject, area);
-  AddEditorFile(*door.host.files, message, kMessageTextFile);
+  const int read = AddEditorFile(*door.host.files, message, kMessageTextFile, utf8);
+  if (read != kDosOk && read != kDosFileNotFound)
+    LogEvent(door, kDetailLevel, std::string(kMessageTextFile) + " is no regular file of its own: its text is not taken");
   (void)door.host.files->DeleteFile(kMessageTextFile);
   PostMessage(door, library, message);
 }

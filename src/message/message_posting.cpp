@@ -7,6 +7,7 @@
 #include "console/door_console.h"
 #include "console/formatters.h"
 #include "platform/files.h"
+#include "platform/cp437.h"
 #include "platform/host.h"
 #include "records/session_info.h"
 
@@ -16,6 +17,7 @@ constexpr uint8_t kPostedLevel = 5;
 constexpr uint8_t kDetailLevel = 2;
 constexpr std::size_t kPieceLength = 255;
 constexpr char kCtrlZ = '\x1A';
+constexpr std::size_t kTabWidth = 8;
 
 // The lines of a text file as the external editor writes them: CR LF, LF or
 // CR end a line, a last line end starts no new line, Ctrl-Z ends the file.
@@ -29,6 +31,18 @@ std::vector<std::string_view> FileLines(std::string_view bytes) {
     bytes.remove_prefix(end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1));
   } while (!bytes.empty());
   return lines;
+}
+
+// A line of the editor's file as typed text: NUL left out, a tab as blanks,
+// the other control characters as ^X.
+std::string TypedText(std::string_view line) {
+  std::string text;
+  for (const char& c : line) {
+    if (c == '\0') continue;
+    if (c == '\t') text.append(kTabWidth - text.size() % kTabWidth, ' ');
+    else text += LogText(std::string_view(&c, 1));
+  }
+  return text;
 }
 
 // The library is a module of its own without the run's drive map, so the
@@ -91,16 +105,20 @@ void AddEditorLines(LeftMessage& message, const std::vector<std::string>& lines)
   message.body.push_back({"", true});
 }
 
-void AddEditorFile(const Files& files, LeftMessage& message, std::string_view path) {
-  const FileBytes file = files.ReadFileBytes(path);
-  if (file.error != kDosOk) return;
-  for (std::string_view line : FileLines(file.bytes)) {
+int AddEditorFile(const Files& files, LeftMessage& message, std::string_view path, bool utf8) {
+  const FileBytes file = files.ReadFileBytes(path, FileReader::kMaxTextBytes, Links::kRefuse);
+  if (file.error != kDosOk) return file.error;
+  const std::string cp437 = utf8 ? Utf8ToCp437(file.bytes) : file.bytes;
+  for (std::string_view fileLine : FileLines(cp437)) {
+    const std::string text = TypedText(fileLine);
+    std::string_view line = text;
     do {
       message.body.push_back({std::string(line.substr(0, kPieceLength)), false});
       line.remove_prefix(std::min(line.size(), kPieceLength));
     } while (!line.empty());
     message.body.push_back({"", true});
   }
+  return kDosOk;
 }
 
 void PostMessage(DoorConsole& door, MessageBaseLibrary& library, const LeftMessage& message) {

@@ -34,9 +34,13 @@ LeftMessage NewMessage(DoorConsole& door, std::string_view from, std::string_vie
 // The editor's lines: a line with the soft return runs on into the next,
 // any other loses its trailing blanks; then the blank line.
 void AddEditorLines(LeftMessage& message, const std::vector<std::string>& lines);
-// The external editor's file, in pieces of up to 255 characters; nothing
-// when it cannot be opened.
-void AddEditorFile(const Files& files, LeftMessage& message, std::string_view path);
+// The external editor's file, in pieces of up to 255 characters, taken as
+// the line editor would take typed text: NUL left out, a tab as blanks to
+// the next column of 8, other control characters in caret form (^[ for
+// ESC). A file in UTF-8 (from a UTF-8 caller's editor) is turned into code
+// page 437 first. Only a regular file is read, never one through a link;
+// the DOS error code, and nothing added, when it cannot be read.
+[[nodiscard]] int AddEditorFile(const Files& files, LeftMessage& message, std::string_view path, bool utf8);
 
 // Opens the area, sets the header and the body, the tear line, stores and
 // closes; logs the posting. An area that cannot be opened or store the

@@ -109,6 +109,16 @@ std::optional<char32_t> DecodeUtf8(std::string_view character) {
   return cp;
 }
 
+std::string Cp437TextToUtf8(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 0x80) out.push_back(c);
+    else AppendUtf8(out, Cp437ToUnicode(b));
+  }
+  return out;
+}
+
 std::string Utf8ToCp437(std::string_view text) {
   std::string out;
   size_t i = 0;

@@ -14,6 +14,9 @@ char32_t Cp437ToUnicode(uint8_t c);
 std::optional<uint8_t> UnicodeToCp437(char32_t codePoint);
 
 void AppendUtf8(std::string& out, char32_t codePoint);
+// Code page 437 text in UTF-8: bytes below 80h as they are, the others as
+// their glyphs.
+std::string Cp437TextToUtf8(std::string_view text);
 // Bytes in one UTF-8 character started by lead: 1 to 4, 0 when lead cannot
 // start one (a continuation byte, C0h, C1h, F5h-FFh).
 int Utf8Length(uint8_t lead);

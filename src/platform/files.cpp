@@ -212,10 +212,10 @@ std::string CompanionFile(std::string_view programPath, std::string_view extensi
   return path;
 }
 
-FileBytes Files::ReadFileBytes(std::string_view dosPath, std::size_t maxBytes) const {
+FileBytes Files::ReadFileBytes(std::string_view dosPath, std::size_t maxBytes, Links links) const {
   FileBytes result;
   FileReader reader;
-  result.error = reader.Open(*this, dosPath);
+  result.error = reader.Open(*this, dosPath, links);
   if (result.error != kDosOk) return result;
   char buffer[65536];
   while (result.bytes.size() < maxBytes) {
@@ -229,13 +229,13 @@ FileBytes Files::ReadFileBytes(std::string_view dosPath, std::size_t maxBytes) c
 
 FileReader::~FileReader() { Close(); }
 
-int FileReader::Open(const Files& files, std::string_view dosPath) {
+int FileReader::Open(const Files& files, std::string_view dosPath, Links links) {
   Close();
   auto found = files.FindExisting(dosPath);
   if (!found) return kDosFileNotFound;
   // O_NONBLOCK: a FIFO without a writer would hold open() forever. What is
   // not a regular file never gives a proper end (a FIFO, /dev/zero).
-  int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::kRefuse ? O_NOFOLLOW : 0));
   if (fd < 0) return DosErrorFromErrno(errno);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

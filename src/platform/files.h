@@ -30,6 +30,11 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // companion files HLO, SNG and OVR.
 std::string CompanionFile(std::string_view programPath, std::string_view extension);
 
+// Whether a name that is a symbolic link is read through it. Files another
+// program leaves for the door to take in (MSGTMP.) are read only as they
+// are: a link planted there could name any file the door may read.
+enum class Links { kFollow, kRefuse };
+
 struct FileBytes {
   int error = kDosOk;
   std::string bytes;
@@ -58,7 +63,8 @@ class Files {
   std::vector<std::string> SearchDirectory(std::string_view dosDirectory, std::string_view pattern) const;
 
   // A whole file, read as FileReader reads it.
-  FileBytes ReadFileBytes(std::string_view dosPath, std::size_t maxBytes = 64u << 20) const;
+  FileBytes ReadFileBytes(std::string_view dosPath, std::size_t maxBytes = 64u << 20,
+                         Links links = Links::kFollow) const;
 
   // Writes through a temporary file in the same directory and a rename, so a
   // failure never leaves a cut file behind.
@@ -85,7 +91,8 @@ class FileReader {
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
 
-  int Open(const Files& files, std::string_view dosPath);   // DOS error code, 0 when open
+  // A DOS error code, 0 when open; a link refused is access denied.
+  int Open(const Files& files, std::string_view dosPath, Links links = Links::kFollow);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
   std::size_t Read(void* buffer, std::size_t count);  // 0 at the end

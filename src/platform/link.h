@@ -27,6 +27,9 @@ class Link {
   virtual bool Carrier() = 0;
   virtual void DropDtr() = 0;
   virtual int PollFd() const = 0;       // descriptor to wait on, -1 for none
+  // Whether the caller's terminal speaks UTF-8 (the door's code page 437
+  // turned into UTF-8 at the line); known once the line is open.
+  virtual bool SpeaksUtf8() const { return false; }
   // How often the line was looked at for input: the idle wait tells input
   // that came after the door's last look from input that was left unread.
   virtual uint64_t InputLooks() const { return 0; }

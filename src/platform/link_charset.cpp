@@ -58,6 +58,8 @@ class CharsetLink : public ForwardingLink {
     return static_cast<uint8_t>(input_[pos_++]);
   }
 
+  bool SpeaksUtf8() const override { return utf8_; }
+
   // A relayed program's bytes pass untouched, after what the door had
   // received already.
   void SetTransparent(bool on) override {

@@ -29,6 +29,7 @@ class ForwardingLink : public Link {
     if (line_) line_->DropDtr();
   }
   int PollFd() const override { return line_ ? line_->PollFd() : -1; }
+  bool SpeaksUtf8() const override { return line_ && line_->SpeaksUtf8(); }
   void SetTransparent(bool on) override {
     if (line_) line_->SetTransparent(on);
   }

@@ -16,8 +16,17 @@ void ServeChatKey(DoorConsole& door, ChatSession& chat, uint8_t scanCode) { Serv
 void ServeReaderKey(DoorConsole& door, uint8_t scanCode) { ServeSysopKey(door, scanCode, nullptr); }
 void ChatFromPage(DoorConsole& door) { RunChat(door, !LeftShiftDown(door), ChatWiring()); }
 
+// A UTF-8 caller's editor runs in a UTF-8 locale, so that it reads the
+// caller's keys and writes MSGTMP. in UTF-8; for the others the door's own
+// environment stays.
 uint16_t RunEditor(DoorConsole& door, std::string_view commandLine) {
-  return RunCommandLine(door, commandLine, ProgramPlace::kCallerLine);
+  if (!door.host.link || !door.host.link->SpeaksUtf8()) return RunCommandLine(door, commandLine, ProgramPlace::kCallerLine);
+  std::vector<std::string> environment = door.host.processes->Environment();
+  std::erase_if(environment, [](const std::string& entry) {
+    return entry.rfind("LC_ALL=", 0) == 0 || entry.rfind("LC_CTYPE=", 0) == 0;
+  });
+  environment.push_back("LC_CTYPE=C.UTF-8");
+  return RunCommandLine(door, commandLine, ProgramPlace::kCallerLine, &environment);
 }
 
 }  // namespace

@@ -73,9 +73,10 @@ class MessageCase(NodeCase):
             "kalvorcfg", "text2cfg", "KALVOR.CFG",
             "logPath = DOOR.LOG\nlogStyle = 4\navailable = never\nmessageArea = %s\n%s" % (area, extra))
 
-    def offer(self, answer="y", node=None, as_nobody=False):
+    def offer(self, answer="y", node=None, as_nobody=False, utf8=False):
         """Starts the door with /Y (as ./kalvor in the node, run by the user
-        nobody when as_nobody) and answers the offer of a message."""
+        nobody when as_nobody) and answers the offer of a message (from a
+        caller whose terminal speaks UTF-8 when utf8)."""
         node = node or self.node
         if as_nobody:
             become_nobody = ("import os, sys; os.setgroups([]); os.setgid(65534); os.setuid(65534); "
@@ -84,7 +85,7 @@ class MessageCase(NodeCase):
         else:
             door = Door(node, switches=["/Y"])
         self.doors.append(door)
-        caller = door.connect()
+        caller = door.connect(utf8=utf8)
         caller.wait_for(REASON_PROMPT, timeout=STARTUP)
         caller.send("need help\r")
         caller.wait_for(LEAVE_MESSAGE)
@@ -368,6 +369,37 @@ class ExternalEditor(MessageCase):
         self.assertFalse(os.path.exists(self.node.path("MSGTMP")))
         self.assertEqual(self.log().count(POSTED), 1)
 
+    def test_a_utf8_caller_writes_in_nano(self):
+        """nano gets MSGINF. in UTF-8 and writes UTF-8; the base holds code
+        page 437."""
+        os.mkdir(self.node.path("msgs"))
+        self.node.write_lines("DORINFO1.DEF", dorinfo(first="J\u00fcRGEN", speed=38400))
+        self.configure("MSG:" + self.node.path("msgs"),
+                       "editorCommand = env TERM=vt100 nano -R -t MSGTMP\n")
+        door, caller = self.offer(utf8=True)
+        caller.wait_for("GNU nano", timeout=10)
+        caller.send("Gr\u00fc\u00dfe \u2500 \u00e9t\u00e9")
+        caller.wait_for("t\u00e9")
+        caller.send(b"\x18")
+        caller.wait_for(STORING, timeout=10)
+        self.assertEqual(door.wait_exit(timeout=10), 0)
+        text = self.node.read("msgs/1.msg")[190:].split(b"\r")
+        self.assertEqual(text[0], b"Gr\x81\xe1e \xc4 \x82t\x82")
+        self.assertEqual(self.node.read("MSGINF").split(b"\r\n")[0], "J\u00fcrgen Smith".encode())
+
+    def test_the_editor_runs_in_the_callers_character_set(self):
+        os.mkdir(self.node.path("msgs"))
+        self.configure("MSG:" + self.node.path("msgs"), 'editorCommand = sh -c "locale charmap > MSGTMP"\n')
+        for utf8, charmap in ((True, "UTF-8"), (False, subprocess.run(["locale", "charmap"], capture_output=True,
+                                                                     text=True).stdout.strip())):
+            with self.subTest(utf8=utf8):
+                for name in os.listdir(self.node.path("msgs")):
+                    os.remove(self.node.path("msgs/" + name))
+                door, caller = self.offer(utf8=utf8)
+                caller.wait_for(STORING, timeout=10)
+                self.assertEqual(door.wait_exit(timeout=10), 0)
+                self.assertEqual(msg_file(self.node.path("msgs/1.msg"))[5].split("\r")[0], charmap)
+
     def test_what_the_editor_leaves_behind(self):
         zeros = "0" * 300
         cases = [
@@ -375,6 +407,9 @@ class ExternalEditor(MessageCase):
             ("no MSGTMP.", "true", STORING, []),
             ("an empty file", 'sh -c ": > MSGTMP"', STORING, [""]),
             ("a 300-character line", 'sh -c "printf %0300d 0 > MSGTMP"', STORING, [zeros]),
+            ("NUL, escapes and bells", """sh -c "printf 'a\\0b\\033[2J\\007\\tc\\n' > MSGTMP" """, STORING,
+             ["ab^[[2J^G" + " " * 7 + "c"]),
+            ("a link to another file", 'ln -s KALVOR.CFG MSGTMP', STORING, []),
             ("a missing program", "no-such-editor", "Message aborted.", None),
         ]
         for what, command, told, body in cases:
@@ -392,3 +427,23 @@ class ExternalEditor(MessageCase):
                     text = msg_file(os.path.join(area, "1.msg"))[5].split("\r")
                     self.assertEqual(text[:-2], body)
                     self.assertTrue(text[-2].startswith("--- KALVOR v"))
+
+
+class PrintedSafely(MessageCase):
+    def test_kvmsg_prints_control_characters_in_caret_form(self):
+        """A message another program stored with escapes and bells."""
+        area = self.node.path("msgs")
+        os.mkdir(area)
+        header = bytearray(190)
+        header[0:9] = b"Eve\x1b[31m\x81"
+        header[36:41] = b"Sysop"
+        header[72:75] = b"hi\x07"
+        self.node.write("msgs/1.msg", bytes(header) + b"red\x1b[31m text\x07\rnext \x9b\r\0")
+        printed = run_tool("kvmsg", "print", "MSG:" + area).stdout
+        listed = run_tool("kvmsg", "list", "MSG:" + area).stdout
+        for output in (printed, listed):
+            self.assertNotIn(b"\x1b", output)
+            self.assertNotIn(b"\x07", output)
+        self.assertIn("From    : Eve^[[31m\u00fc\n".encode(), printed)
+        self.assertIn("red^[[31m text^G\nnext \u00a2\n".encode(), printed)
+        self.assertIn(b"\thi^G\n", listed)

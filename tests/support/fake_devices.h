@@ -68,6 +68,8 @@ class FakeLink : public Link {
   bool Carrier() override { return carrier; }
   void DropDtr() override { dtrDropped = true; }
   int PollFd() const override { return -1; }
+  bool utf8 = false;
+  bool SpeaksUtf8() const override { return utf8; }
 };
 
 class FakeSpeaker : public Speaker {

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -283,6 +284,7 @@ TEST_F(PostingTest, TheEditorFileIsPostedInPiecesOfAtMost255) {
     const char* what;
     std::optional<std::string> file;
     std::vector<std::string> body;
+    bool utf8 = false;
   } cases[] = {
       {"no file", std::nullopt, {}},
       {"empty file", "", {"appendText:", "appendLine:"}},
@@ -292,6 +294,14 @@ TEST_F(PostingTest, TheEditorFileIsPostedInPiecesOfAtMost255) {
                                                   "appendText:three", "appendLine:", "appendText:four", "appendLine:"}},
       {"blank line and Ctrl-Z", "x\r\n\r\ny\x1Ajunk", {"appendText:x", "appendLine:", "appendText:", "appendLine:",
                                                         "appendText:y", "appendLine:"}},
+      {"NUL left out, the text after it kept", std::string("be\0fore\0\r\nafter\n", 16),
+       {"appendText:before", "appendLine:", "appendText:after", "appendLine:"}},
+      {"control characters in caret form", "\x1B[2J\x07" "bell\x7F\x01\n",
+       {"appendText:^[[2J^Gbell^?^A", "appendLine:"}},
+      {"tabs as blanks to the next column of 8", "a\tb\t\tc\n", {"appendText:a       b               c", "appendLine:"}},
+      {"code page 437 as it is", "Gr\x81\xE1" "e \xC4\n", {"appendText:Gr\x81\xE1" "e \xC4", "appendLine:"}},
+      {"UTF-8 into code page 437", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x94\x80 \xE2\x82\xAC\x1B\n",
+       {"appendText:Gr\x81\xE1" "e \xC4 ^[", "appendLine:"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -301,11 +311,25 @@ TEST_F(PostingTest, TheEditorFileIsPostedInPiecesOfAtMost255) {
     }
     library = RecordingLibrary{};
     LeftMessage message = Message();
-    AddEditorFile(files, message, "MSGTMP.");
+    EXPECT_EQ(AddEditorFile(files, message, "MSGTMP.", c.utf8), c.file ? kDosOk : kDosFileNotFound);
     PostMessage(door, library, message);
     std::vector<std::string> body = c.body;
     body.push_back("appendLine:--- KALVOR v1");
     EXPECT_EQ(BodyCalls(), body);
+  }
+}
+
+// What a link in place of the editor's file names is never posted: a file
+// only the door may read, or one it may not.
+TEST_F(PostingTest, TheEditorFileIsNeverReadThroughALink) {
+  ASSERT_EQ(files.ReplaceFile("secret", "private text\r\n"), kDosOk);
+  for (const char* target : {"secret", "/etc/passwd", "missing"}) {
+    SCOPED_TRACE(target);
+    files.DeleteFile("MSGTMP");
+    std::filesystem::create_symlink(target, "MSGTMP");
+    LeftMessage message = Message();
+    EXPECT_NE(AddEditorFile(files, message, "MSGTMP.", false), kDosOk);
+    EXPECT_TRUE(message.body.empty());
   }
 }
 
@@ -356,6 +380,51 @@ TEST_F(PostingTest, TheExternalEditorRoad) {
     EXPECT_EQ(BodyCalls(), c.body);
     EXPECT_EQ(files.FileExists("MSGTMP"), c.body.empty() && !c.file.empty());
   }
+}
+
+// A UTF-8 caller's editor is handed MSGINF. in UTF-8 and writes MSGTMP. in
+// UTF-8; the message is stored in code page 437. A link left as MSGTMP. is
+// not followed, and the log says so.
+TEST_F(PostingTest, TheEditorSpeaksTheCallersEncoding) {
+  GoRemote();
+  chatConfig.editorCommand = "edit";
+  const struct {
+    const char* what;
+    bool utf8;
+    std::string file;
+    const char* info;
+    std::vector<std::string> body;
+  } cases[] = {
+      {"code page 437", false, "Gr\x81\xE1" "e\r\n", "J\x81rgen\r\nJohn Smith\r\nS\x84tze\r\n",
+       {"appendText:Gr\x81\xE1" "e", "appendLine:"}},
+      {"UTF-8", true, "Gr\xC3\xBC\xC3\x9F" "e\r\n", "J\xC3\xBCrgen\r\nJohn Smith\r\nS\xC3\xA4tze\r\n",
+       {"appendText:Gr\x81\xE1" "e", "appendLine:"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    link.utf8 = c.utf8;
+    library = RecordingLibrary{};
+    editorResult = 0;
+    editorFile = c.file;
+    RunExternalEditor(door, library, "J\x81rgen", "John Smith", "S\x84tze", "JAM:/bbs/sysop", MessageActions{FakeEditor});
+    EXPECT_EQ(files.ReadFileBytes("MSGINF").bytes.substr(0, std::string_view(c.info).size()), c.info);
+    std::vector<std::string> body = c.body;
+    body.push_back("appendLine:--- KALVOR v1");
+    EXPECT_EQ(BodyCalls(), body);
+  }
+
+  link.utf8 = false;
+  library = RecordingLibrary{};
+  editorFile.clear();
+  ASSERT_EQ(files.ReplaceFile("private", "not for the base\r\n"), kDosOk);
+  RunExternalEditor(door, library, "Mary Jones", "John Smith", "need help", "JAM:/bbs/sysop",
+                    MessageActions{[](DoorConsole&, std::string_view) -> uint16_t {
+                      std::filesystem::create_symlink("private", "MSGTMP");
+                      return 0;
+                    }});
+  EXPECT_EQ(BodyCalls(), std::vector<std::string>{"appendLine:--- KALVOR v1"});
+  EXPECT_EQ(Count(Logged(), "MSGTMP. is no regular file of its own"), 1);
+  EXPECT_FALSE(std::filesystem::is_symlink("MSGTMP"));
 }
 
 TEST(EditorCommandLineTest, PortAndSpeedReplaceEveryMarker) {

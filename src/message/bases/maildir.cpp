@@ -15,15 +15,11 @@ constexpr std::string_view kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop
 // Bytes of text in one encoded word, so that it stays within 75 characters.
 constexpr std::size_t kEncodedWordBytes = 45;
 
+// Control characters other than tab are left out of a mail.
 std::string Utf8FromCp437(std::string_view text) {
-  std::string out;
-  for (char ch : text) {
-    const auto c = static_cast<uint8_t>(ch);
-    if (c >= 0x80) AppendUtf8(out, Cp437ToUnicode(c));
-    else if (c >= 0x20 && c != 0x7F) out.push_back(ch);
-    else if (c == '\t') out.push_back(ch);
-  }
-  return out;
+  std::string kept(text);
+  std::erase_if(kept, [](char c) { return (static_cast<uint8_t>(c) < 0x20 && c != '\t') || c == 0x7F; });
+  return Cp437TextToUtf8(kept);
 }
 
 std::string Base64(std::string_view bytes) {
