@@ -6,7 +6,7 @@ import re
 import time
 import unittest
 
-from door import Door, NodeCase, dorinfo, memory_allowance_kib, vm_rss_kib, wait_until
+from door import RATE, Door, NodeCase, dorinfo, memory_allowance_kib, vm_rss_kib, wait_until
 
 ESCAPE, ENTER = 27, 13
 ALT_F10 = 113
@@ -35,9 +35,12 @@ class ChatCase(NodeCase):
         self.node.write("kalvor.HLO", b"Hi \x133!\r\n")
 
     def start(self, graphics=1, node=1, switches=(), right_shift=False, left_shift=False,
-              console=True, ready=HINT):
+              console=True, ready=HINT, clock_start=None, rate=RATE):
+        """clock_start: the door's time at its start ("YYYY-MM-DD HH:MM:SS");
+        the machine's time without it."""
         self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400, graphics=graphics, node=node))
-        self.door = Door(self.node, switches=switches, extra=() if console else ("--console=none",))
+        self.door = Door(self.node, switches=switches, extra=() if console else ("--console=none",),
+                         env={"KALVOR_CLOCK_START": clock_start} if clock_start else None, rate=rate)
         self.sysop = None
         if console:
             self.sysop = self.door.sysop()
@@ -190,7 +193,9 @@ class WindowChat(ChatCase):
         picture = b"+" + b"=" * 78 + b"+\r\n" + b"|\r\n" * 10 + b"|  :\r\n"
         for name in ("KALVOR1.ANS", "KALVOR1.ASC"):
             self.node.write(name, picture)
-        caller, sysop = self.start(switches=["/M1"], ready="Hi John!")
+        # The door's clock starts on a whole minute and runs at real speed, so
+        # the minute cannot turn before the checks, whatever the machine's time.
+        caller, sysop = self.start(switches=["/M1"], ready="Hi John!", clock_start="2026-03-02 14:07:00", rate=1)
         caller.send("hi!")
         sysop.type("yo")
         rows, frame = self.rows_of_both("yo")
@@ -198,7 +203,7 @@ class WindowChat(ChatCase):
         rows = caller.rows()
         self.assertEqual(rows[2][:12], "|Hi John!yo")
         self.assertEqual(rows[13][:4], " hi!")
-        self.assertRegex(rows[11][:6], r"^\|\d\d:\d\d$")
+        self.assertEqual(rows[11][:6], "|14:07")
         self.assertEqual(rows[11][69], "0")
         self.assertEqual(caller.screen.buffer[13][1].fg, "green")
         self.assertEqual(caller.screen.buffer[13][3].fg, "red")

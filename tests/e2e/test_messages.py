@@ -8,6 +8,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import threading
 
 from door import BIN, TOOLS, Door, Node, NodeCase, dorinfo, run_tool
@@ -52,6 +53,7 @@ class MessageCase(NodeCase):
     def setUp(self):
         super().setUp()
         self.doors = []
+        self.nobody_door = None  # the door's copy that nobody runs, made by let_nobody_in
         self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400))
         self.library(os.path.join(os.path.dirname(os.path.abspath(BIN)), "kalvor.OVR"))
 
@@ -80,7 +82,7 @@ class MessageCase(NodeCase):
         node = node or self.node
         if as_nobody:
             become_nobody = ("import os, sys; os.setgroups([]); os.setgid(65534); os.setuid(65534); "
-                             "os.execv(%r, ['./kalvor'] + sys.argv[1:])" % os.path.abspath(BIN))
+                             "os.execv(%r, ['./kalvor'] + sys.argv[1:])" % self.nobody_door)
             door = Door(node, program=sys.executable, switches=["-c", become_nobody, "/Y"])
         else:
             door = Door(node, switches=["/Y"])
@@ -266,6 +268,15 @@ class LibraryAndAreaReports(MessageCase):
                 self.assertIn("Unable to", self.log())
 
     def let_nobody_in(self):
+        """Opens the node to the user nobody and gives it a copy of the door
+        and its library: the build may lie where nobody cannot enter (a
+        checkout in root's home, mode 700)."""
+        if not self.nobody_door:
+            reachable = tempfile.mkdtemp(prefix="kalvor-nobody-")
+            self.addCleanup(shutil.rmtree, reachable, ignore_errors=True)
+            os.chmod(reachable, 0o755)
+            self.nobody_door = shutil.copy(os.path.abspath(BIN), reachable)
+            self.library(shutil.copy(self.node.path("kalvor.OVR"), reachable))
         os.chmod(self.node.dir, 0o777)
         for name in os.listdir(self.node.dir):
             path = self.node.path(name)
