@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/link_backends.h"
+#include "platform/options.h"
 #include "platform/startup.h"
 #include "records/session_info.h"
 #include "session/driver.h"
@@ -14,8 +15,9 @@ std::string DropFileLine() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  std::unique_ptr<HostParts> parts = StartHost(arguments, DropFileLine);
+  const HostOptionsRead read = ReadHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (read.exitCode) return *read.exitCode;
+  std::unique_ptr<HostParts> parts = StartHost(read.options, DropFileLine);
   if (!parts) return 0;
-  RunSession(parts->host, ProgramPath(argc > 0 ? argv[0] : "kalvor"), arguments);
+  RunSession(parts->host, ProgramPath(argc > 0 ? argv[0] : "kalvor"), read.options);
 }

@@ -16,14 +16,14 @@ constexpr std::string_view kUsage =
     "usage: kalvorcfg text2cfg IN.txt OUT.CFG   make the door's configuration file\n"
     "       kalvorcfg cfg2text IN.CFG [OUT.txt] write a configuration file as text\n"
     "                                           (to standard output without OUT.txt)\n"
-    "       kalvorcfg --help\n"
-    "Bad lines are reported as LINE: message, and then nothing is written.\n"
+    "       kalvorcfg --help | --version\n"
+    "Bad lines are reported as IN.txt:LINE: message, and then nothing is written.\n"
     "Run cfg2text on any configuration file to see every setting explained.\n";
 
-std::optional<std::string> TextToConfig(const std::string&, const std::string& text) {
+std::optional<std::string> TextToConfig(const std::string& in, const std::string& text) {
   ConfigText parsed = ParseConfigText(text);
   if (!parsed.errors.empty()) {
-    std::cerr << LineErrorsText(parsed.errors);
+    std::cerr << LineErrorsText(parsed.errors, in);
     return std::nullopt;
   }
   return EncodeConfigRecord(parsed.config, kConfigFileHeader);

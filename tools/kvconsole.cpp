@@ -2,18 +2,25 @@
 #include <cstdio>
 #include <string>
 
+#include "lib/tool_options.h"
 #include "platform/console_client.h"
 
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: kvconsole PATH\n"
+    "       kvconsole --help | --version\n"
+    "Shows the screen of the door listening on the console socket PATH and\n"
+    "sends the keys typed here. Ctrl-] leaves; the door goes on.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2 || std::string(argv[1]) == "--help") {
-    std::fprintf(stderr,
-                 "usage: kvconsole PATH\n"
-                 "Shows the screen of the door listening on the console socket PATH and\n"
-                 "sends the keys typed here. Ctrl-] leaves; the door goes on.\n");
-    return argc == 2 ? 0 : 2;
-  }
+  const ToolArguments read = ReadToolArguments("kvconsole", kUsage, argc, argv);
+  if (read.exitCode) return *read.exitCode;
+  if (read.words.size() != 1) return UsageError(kUsage);
   std::string error;
-  if (!RunConsoleClient(argv[1], error)) {
+  if (!RunConsoleClient(read.words[0], error)) {
     std::fprintf(stderr, "kvconsole: %s\n", error.c_str());
     return 1;
   }

@@ -17,14 +17,14 @@ constexpr std::string_view kUsage =
     "usage: kvlang text2kvl IN.txt OUT.KVL   make a language file\n"
     "       kvlang kvl2text IN.KVL [OUT.txt] write a language file as text\n"
     "       kvlang builtin [OUT.txt]         write the built-in English texts\n"
-    "       kvlang --help\n"
+    "       kvlang --help | --version\n"
     "Text goes to standard output when OUT.txt is not given. Bad lines are\n"
-    "reported as LINE: message, and then nothing is written.\n";
+    "reported as IN.txt:LINE: message, and then nothing is written.\n";
 
-std::optional<std::string> TextToLanguage(const std::string&, const std::string& text) {
+std::optional<std::string> TextToLanguage(const std::string& in, const std::string& text) {
   LanguageText parsed = ParseLanguageText(text);
   if (!parsed.errors.empty()) {
-    std::cerr << LineErrorsText(parsed.errors);
+    std::cerr << LineErrorsText(parsed.errors, in);
     return std::nullopt;
   }
   return EncodeLanguageFile(parsed.table);

@@ -14,7 +14,7 @@ constexpr std::string_view kTool = "kvscreen";
 constexpr std::string_view kUsage =
     "usage: kvscreen text2scr IN.txt OUT.SCR   make a layout file\n"
     "       kvscreen scr2text IN.SCR [OUT.txt] write a layout file as text\n"
-    "       kvscreen --help\n"
+    "       kvscreen --help | --version\n"
     "Text goes to standard output when OUT.txt is not given. A bad line is\n"
     "reported as IN.txt:LINE: message, and then nothing is written.\n";
 

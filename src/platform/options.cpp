@@ -1,5 +1,8 @@
 #include "platform/options.h"
 
+#include <getopt.h>
+
+#include <cstdio>
 #include <string_view>
 
 #include "platform/link_where.h"
@@ -63,59 +66,116 @@ bool OneOf(std::string_view value, std::initializer_list<std::string_view> words
   return false;
 }
 
+enum OptionCode : int {
+  kFirstCode = 256,  // above every short option's letter
+  kLink = kFirstCode, kConsole, kSpeaker, kScreen, kDoor32, kPageCommand, kDrive, kStall, kHelp, kVersion,
+};
+
+const option kOptions[] = {
+    {"link", required_argument, nullptr, kLink},
+    {"console", required_argument, nullptr, kConsole},
+    {"speaker", required_argument, nullptr, kSpeaker},
+    {"screen", required_argument, nullptr, kScreen},
+    {"door32", required_argument, nullptr, kDoor32},
+    {"page-command", required_argument, nullptr, kPageCommand},
+    {"drive", required_argument, nullptr, kDrive},
+    {"stall", required_argument, nullptr, kStall},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The long name of an option code, or null.
+const char* OptionName(int code) {
+  for (const option& o : kOptions)
+    if (o.name && o.val == code) return o.name;
+  return nullptr;
+}
+
+// False when the value does not fit the option; detail may say why.
+bool TakeOption(int code, std::string_view value, HostOptions& options, std::string& detail) {
+  switch (code) {
+    case kLink:
+      options.link = std::string(value);
+      return ParseLinkWhere(value, detail).has_value();
+    case kConsole:
+      options.console = std::string(value);
+      return OneOf(value, {"tty", "none"}, {"socket:", "station:"});
+    case kSpeaker:
+      options.speaker = std::string(value);
+      return OneOf(value, {"vt", "bell", "none", "alsa"}, {"log:", "wav:", "alsa:"});
+    case kScreen: return ParseScreen(value, options);
+    case kDoor32:
+      options.door32 = std::string(value);
+      return !value.empty();
+    case kPageCommand:
+      options.pageCommand = std::string(value);
+      return !value.empty();
+    case kDrive: return ParseDrive(value, options);
+    case kStall: return ParseSeconds(value, options.stallSeconds);
+    case kHelp: options.help = true; return true;
+    case kVersion: options.version = true; return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ParseHostOptions(const std::vector<std::string>& arguments, HostOptions& options,
                       std::string& error) {
-  for (const std::string& argument : arguments) {
-    std::string_view a = argument;
-    if (a.substr(0, 2) != "--") continue;
-    if (a == "--help") {
-      options.help = true;
+  std::vector<std::string> words{"kalvor"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+
+  opterr = 0;  // the errors are reported by the caller
+  optind = 0;  // a fresh scan, also for a second call
+  int index = 0;
+  // The leading "-" keeps the order: a word that is no option comes back as
+  // 1, so the switches are neither moved nor refused.
+  for (int c; (c = getopt_long(argc, argv.data(), "-:", kOptions, &index)) != -1;) {
+    if (c == 1) {
+      options.switches.emplace_back(optarg);
       continue;
     }
-    if (a == "--version") {
-      options.version = true;
-      continue;
-    }
-    std::size_t equals = a.find('=');
-    std::string_view name = a.substr(0, equals);
-    std::string_view value = equals == std::string_view::npos ? "" : a.substr(equals + 1);
-    bool ok = equals != std::string_view::npos;
-    if (name == "--link") {
-      if (ok && !ParseLinkWhere(value, error)) {
-        error = "bad option " + argument + ": " + error;
-        return false;
-      }
-      options.link = std::string(value);
-    } else if (name == "--console") {
-      ok = ok && OneOf(value, {"tty", "none"}, {"socket:", "station:"});
-      options.console = std::string(value);
-    } else if (name == "--speaker") {
-      ok = ok && OneOf(value, {"vt", "bell", "none", "alsa"}, {"log:", "wav:", "alsa:"});
-      options.speaker = std::string(value);
-    } else if (name == "--screen") {
-      ok = ok && ParseScreen(value, options);
-    } else if (name == "--door32") {
-      ok = ok && !value.empty();
-      options.door32 = std::string(value);
-    } else if (name == "--page-command") {
-      ok = ok && !value.empty();
-      options.pageCommand = std::string(value);
-    } else if (name == "--drive") {
-      ok = ok && ParseDrive(value, options);
-    } else if (name == "--stall") {
-      ok = ok && ParseSeconds(value, options.stallSeconds);
-    } else {
-      error = "unknown option " + argument + " (see --help)";
+    if (c == '?' && optopt > 0 && optopt < kFirstCode) continue;
+    if (c == '?' || c == ':') {
+      const std::string word = argv[optind - 1];
+      const char* name = OptionName(optopt);
+      error = c == ':' ? "option --" + std::string(name) + " needs a value"
+              : name   ? "option --" + std::string(name) + " takes no value"
+                       : "unknown option " + word;
       return false;
     }
-    if (!ok) {
-      error = "bad option " + argument + " (see --help)";
+    const std::string_view value = optarg ? optarg : "";
+    std::string detail;
+    if (!TakeOption(c, value, options, detail)) {
+      error = "bad option --" + std::string(kOptions[index].name) + "=" + std::string(value) +
+              (detail.empty() ? "" : ": " + detail);
       return false;
     }
   }
+  // What follows "--" is no option.
+  for (int i = optind; i < argc; ++i) options.switches.emplace_back(argv[i]);
   return true;
+}
+
+HostOptionsRead ReadHostOptions(const std::vector<std::string>& arguments) {
+  HostOptionsRead read;
+  std::string error;
+  if (!ParseHostOptions(arguments, read.options, error)) {
+    std::fprintf(stderr, "kalvor: %s\n%s", error.c_str(), HostUsage().c_str());
+    read.exitCode = 2;
+  } else if (read.options.help) {
+    std::fputs(HostUsage().c_str(), stdout);
+    read.exitCode = 0;
+  } else if (read.options.version) {
+    std::puts("kalvor " KALVOR_VERSION);
+    read.exitCode = 0;
+  }
+  return read;
 }
 
 std::string HostUsage() {

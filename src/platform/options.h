@@ -1,6 +1,9 @@
 #pragma once
-// The host's options among the door's arguments: those beginning with "--".
-// The door's own switches (/N /M /Y /D /LANG) are left to the switch reader.
+// The host's options among the door's arguments: those beginning with "--",
+// read with getopt_long (a value after "=" or as the next argument). The
+// door's own switches (/N /M /Y /D /LANG) are left to the switch reader, in
+// their order.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,11 +22,23 @@ struct HostOptions {
   std::vector<std::pair<char, std::string>> drives;  // --drive=X:DIR, upper-case letter
   bool help = false;
   bool version = false;
+  std::vector<std::string> switches;  // the arguments that are no options, in order
 };
 
 // The last of a repeated option wins, except --drive, which adds up. False
-// and an error text at the first option that is wrong.
-bool ParseHostOptions(const std::vector<std::string>& arguments, HostOptions& options,
-                      std::string& error);
+// and an error text at the first option that is wrong (unknown, ambiguous,
+// without its value or with a bad one). A word of single-dash letters is
+// no switch and no option, and is passed over.
+[[nodiscard]] bool ParseHostOptions(const std::vector<std::string>& arguments, HostOptions& options,
+                                    std::string& error);
+
+// The options of the run, or the exit code of a run that ends at once:
+// --help and --version (on stdout) 0, a usage error 2 (the error and the
+// usage on stderr).
+struct HostOptionsRead {
+  HostOptions options;
+  std::optional<int> exitCode;
+};
+[[nodiscard]] HostOptionsRead ReadHostOptions(const std::vector<std::string>& arguments);
 // What --help prints.
 std::string HostUsage();

@@ -158,19 +158,8 @@ void HostParts::Close() {
   clock.reset();
 }
 
-std::unique_ptr<HostParts> StartHost(const std::vector<std::string>& arguments,
-                                     std::function<std::string()> defaultLine) {
-  HostOptions options;
+std::unique_ptr<HostParts> StartHost(const HostOptions& options, std::function<std::string()> defaultLine) {
   std::string error;
-  if (!ParseHostOptions(arguments, options, error)) return Fail(error);
-  if (options.help) {
-    std::fputs(HostUsage().c_str(), stdout);
-    return nullptr;
-  }
-  if (options.version) {
-    std::puts("kalvor v1.00e");
-    return nullptr;
-  }
   InstallSignalHandlers();
 
   std::optional<DoorTime> time = DoorTimeFromEnvironment(error);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/options.h"
 
 // The back ends of the run, the way out and the Host over them; main holds
 // them until the process ends, and the way out closes them.
@@ -26,11 +27,10 @@ struct HostParts {
   Host host;
 };
 
-// Reads the -- options and builds the real back ends and the Host. Null
-// when the run is over already (--help, --version, a bad option). Without
-// --link the line is the WHERE that defaultLine gives when the link opens
-// (from the drop file, read later).
-[[nodiscard]] std::unique_ptr<HostParts> StartHost(const std::vector<std::string>& arguments,
+// Builds the real back ends the options choose, and the Host. Null when one
+// cannot be made (after a message). Without --link the line is the WHERE
+// that defaultLine gives when the link opens (from the drop file, read later).
+[[nodiscard]] std::unique_ptr<HostParts> StartHost(const HostOptions& options,
                                                    std::function<std::string()> defaultLine);
 // The program file's full path from argument 0 (PATH searched for a bare name).
 std::string ProgramPath(const std::string& argument0);

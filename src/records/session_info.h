@@ -31,7 +31,8 @@ struct SessionInfo {
   Text<255> programTitle;
   std::array<uint8_t, kExitInfoSize> exitInfoImage{};
   bool exitInfoLoaded = false;
-  // Argument 0 and the command-line arguments 1 to the last.
+  // Argument 0, and the arguments 1 to the last that are no "--" options
+  // (the switches), in their order.
   std::string programPath;
   std::vector<std::string> arguments;
 };

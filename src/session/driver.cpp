@@ -107,7 +107,7 @@ void StartUpSignal(DoorConsole& door) {
 
 }  // namespace
 
-void RunSession(Host& host, const std::string& programPath, const std::vector<std::string>& arguments) {
+void RunSession(Host& host, const std::string& programPath, const HostOptions& options) {
   DoorConsole door(host);
   SessionWiring wiring;
   StartInput(door);
@@ -116,11 +116,10 @@ void RunSession(Host& host, const std::string& programPath, const std::vector<st
   ResetRecords();
   greetingLine = kDefaultGreeting;
   sessionInfo.programPath = programPath;
-  sessionInfo.arguments = arguments;
 
   BuildIdentityTexts();
   sessionInfo.homeDir = HomeDirectory(programPath);
-  ReadSwitches(door);
+  ReadSwitches(door, options);
   SetActivityLogKnown(door, false);
   ReadConfiguration(door);
   SetActivityLogKnown(door, true);

@@ -8,6 +8,7 @@
 #include "console/kalvor_files.h"
 #include "machine/random.h"
 #include "machine/random_seed.h"
+#include "platform/options.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"
 
@@ -27,8 +28,7 @@ void ChooseRandomScreenSet(DoorConsole& door) {
 }
 
 // The first rule that matches applies; "/N" comes first, so every argument
-// beginning with it is a node switch. Of the host's "--" options only
-// --door32 and --page-command are the session's, and it notes a --link.
+// beginning with it is a node switch.
 void ReadSwitch(DoorConsole& door, const std::string& argument) {
   std::string upper = UpperText(argument);
   std::string_view rest = std::string_view(argument).substr(std::min<std::size_t>(2, argument.size()));
@@ -45,17 +45,15 @@ void ReadSwitch(DoorConsole& door, const std::string& argument) {
     sessionInfo.dropFilePath = rest;
   } else if (StartsWith(upper, "/LANG")) {
     sessionInfo.languageName = std::string_view(argument).substr(5);
-  } else if (StartsWith(argument, "--link=")) {
-    sessionInfo.linkNamed = true;
-  } else if (StartsWith(argument, "--door32=")) {
-    sessionInfo.door32Path = std::string_view(argument).substr(9);
-  } else if (StartsWith(argument, "--page-command=")) {
-    sessionInfo.pageCommand = std::string_view(argument).substr(15);
   }
 }
 
 }  // namespace
 
-void ReadSwitches(DoorConsole& door) {
+void ReadSwitches(DoorConsole& door, const HostOptions& options) {
+  sessionInfo.linkNamed = !options.link.empty();
+  sessionInfo.door32Path = options.door32;
+  sessionInfo.pageCommand = options.pageCommand;
+  sessionInfo.arguments = options.switches;
   for (const std::string& argument : sessionInfo.arguments) ReadSwitch(door, argument);
 }

@@ -83,11 +83,15 @@ class Line(unittest.TestCase):
             caller_end.close()
 
     def test_information_options_and_a_bad_option_end_at_once(self):
+        # --help and --version on stdout with exit code 0; a usage error
+        # exits with 2 and the usage on stderr.
         cases = [
-            (["--version"], 0, "kalvor v1.00e\n", ""),
+            (["--version"], 0, "kalvor 1.00e\n", ""),
             (["/Y", "--help"], 0, "--link=WHERE", ""),
-            (["--link=modem"], 0, "", "kalvor: bad option --link=modem"),
-            (["--screen=40x10"], 0, "", "kalvor: bad option --screen=40x10"),
+            (["--link=modem"], 2, "", "kalvor: bad option --link=modem"),
+            (["--screen=40x10"], 2, "", "kalvor: bad option --screen=40x10"),
+            (["/Y", "--frobnicate"], 2, "", "kalvor: unknown option --frobnicate\nUsage: kalvor"),
+            (["--link"], 2, "", "kalvor: option --link needs a value\nUsage: kalvor"),
         ]
         for arguments, code, out, err in cases:
             with self.subTest(arguments=arguments):

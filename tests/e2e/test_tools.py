@@ -3,9 +3,10 @@ import os
 import tempfile
 import shutil
 import struct
+import subprocess
 import unittest
 
-from door import Door, NodeCase, SOURCE, TIMEOUT, run_tool
+from door import Door, NodeCase, SOURCE, TIMEOUT, TOOLS, run_tool
 
 ESCAPE = 27
 
@@ -68,25 +69,44 @@ class Tools(unittest.TestCase):
         self.write("bad.txt", "pageSeconds = 30\nlogStyle = seven\n# fine\navailable = Mon 9:10-10:00\n")
         result = tool("kalvorcfg", "text2cfg", self.path("bad.txt"), self.path("KALVOR.CFG"))
         self.assertEqual(result.returncode, 1)
+        bad = self.path("bad.txt")
         self.assertEqual(result.stderr.decode().splitlines(),
-                         ["2: logStyle must be a number from 0 to 4",
-                          "4: times must be HH:MM-HH:MM on quarter hours, 00:00 to 24:00"])
+                         [bad + ":2: logStyle must be a number from 0 to 4",
+                          bad + ":4: times must be HH:MM-HH:MM on quarter hours, 00:00 to 24:00"])
         self.assertFalse(os.path.exists(self.path("KALVOR.CFG")))
 
         self.write("bad.txt", "01 = fine\n02 = " + "x" * 81 + "\n")
         result = tool("kvlang", "text2kvl", self.path("bad.txt"), self.path("BAD.KVL"))
-        self.assertEqual((result.returncode, result.stderr),
-                         (1, b"2: text 2 is 81 characters long, at most 80 fit\n"))
+        self.assertEqual((result.returncode, result.stderr.decode()),
+                         (1, bad + ":2: text 2 is 81 characters long, at most 80 fit\n"))
         self.assertFalse(os.path.exists(self.path("BAD.KVL")))
 
     def test_usage_and_unreadable_files(self):
-        for name in ("kalvorcfg", "kvlang"):
-            helped = tool(name, "--help")
-            self.assertEqual(helped.returncode, 0)
-            self.assertIn(b"usage: " + name.encode(), helped.stdout)
-            self.assertEqual(tool(name).returncode, 2)
-            self.assertEqual(tool(name, "frobnicate", "x").returncode, 2)
-        self.assertEqual(tool("kalvorcfg", "cfg2text", self.path("missing.cfg")).returncode, 1)
+        # --help and --version in the GNU form: on stdout, exit code 0; a bad
+        # option or command line: exit code 2 with the usage on stderr.
+        node_tool = os.path.join(SOURCE, "tools", "kalvor-node")
+        for name in ("kalvorcfg", "kvlang", "kvscreen", "kvconsole", "kvmsg", "kalvor-node"):
+            def run(*args):
+                if name == "kalvor-node":
+                    return subprocess.run([node_tool, *args], capture_output=True, timeout=TIMEOUT,
+                                          env=dict(os.environ, KALVOR_TOOLS_DIR=TOOLS))
+                return tool(name, *args)
+            with self.subTest(name):
+                helped = run("--help")
+                self.assertEqual((helped.returncode, helped.stderr), (0, b""))
+                self.assertIn(b"usage: " + name.encode(), helped.stdout)
+                version = run("--version")
+                self.assertEqual((version.returncode, version.stdout.decode(), version.stderr),
+                                 (0, name + " (kalvor) 1.00e\n", b""))
+                bad = run("--frobnicate")
+                self.assertEqual(bad.returncode, 2)
+                self.assertEqual(bad.stderr.decode().splitlines()[0], name + ": unknown option: --frobnicate")
+                self.assertIn(b"usage: " + name.encode(), bad.stderr)
+                self.assertEqual(run().returncode, 2)
+                self.assertEqual(run("frobnicate", "x", "y", "z").returncode, 2)
+        missing = tool("kalvorcfg", "cfg2text", self.path("missing.cfg"))
+        self.assertEqual(missing.returncode, 1)
+        self.assertIn(self.path("missing.cfg").encode(), missing.stderr)
         with open(self.path("SHORT.CFG"), "wb") as f:
             f.write(bytes(100))
         short = tool("kalvorcfg", "cfg2text", self.path("SHORT.CFG"))
@@ -95,6 +115,27 @@ class Tools(unittest.TestCase):
         short = tool("kvlang", "kvl2text", self.path("SHORT.CFG"))
         self.assertEqual(short.returncode, 1)
         self.assertIn(b"8109", short.stderr)
+
+    def test_kvmsg_prints_the_message_numbered_or_says_it_is_not_there(self):
+        area = "MSG:" + self.path("netmail")
+        os.mkdir(self.path("netmail"))
+        posted = subprocess.run([os.path.join(TOOLS, "post_messages"), os.path.join(TOOLS, "kalvor.OVR"),
+                                 area, "other", "1"], capture_output=True, timeout=30)
+        self.assertEqual(posted.returncode, 0, posted.stderr)
+        printed = tool("kvmsg", "print", area, "1")
+        self.assertEqual((printed.returncode, printed.stderr), (0, b""))
+        self.assertIn(b"Message 1\n", printed.stdout)
+        missing = tool("kvmsg", "print", area, "2")
+        self.assertEqual((missing.returncode, missing.stdout), (1, b""))
+        self.assertEqual(missing.stderr.decode(), "kvmsg: %s has no message 2\n" % area)
+        for number in ("x", "-1", "1.5"):
+            with self.subTest(number=number):
+                wrong = tool("kvmsg", "print", area, number)
+                self.assertEqual((wrong.returncode, wrong.stdout), (2, b""))
+                self.assertIn(b"usage: kvmsg", wrong.stderr)
+        nowhere = tool("kvmsg", "list", "MSG:" + self.path("nowhere"))
+        self.assertEqual(nowhere.returncode, 1)
+        self.assertIn(self.path("nowhere").encode(), nowhere.stderr)
 
     def test_language_round_trip(self):
         builtin = tool("kvlang", "builtin")

@@ -6,6 +6,7 @@
 #include "console/door_console.h"
 #include "console/wait_seconds.h"
 #include "platform/files.h"
+#include "platform/options.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"
 #include "session/identity.h"
@@ -26,9 +27,9 @@ class DriverTest : public DoorTest {
     };
   }
   // Runs the whole session; it always ends through EndProgram with code 0.
-  void Run(std::vector<std::string> arguments = {}) {
+  void Run() {
     try {
-      RunSession(host, tempDir + "/kalvor", arguments);
+      RunSession(host, tempDir + "/kalvor", HostOptions{});
       ADD_FAILURE() << "the session returned instead of ending the program";
     } catch (const DoorExit& exit) {
       EXPECT_EQ(exit.code, 0);
@@ -155,7 +156,7 @@ TEST_F(DriverTest, HomeDirectoryIsTheProgramsDirectory) {
       {"/opt/bbs/node1/kalvor", "/opt/bbs/node1/"}, {"/kalvor", "/"}, {"kalvor", ""}};
   for (const auto& [path, home] : cases) {
     try {
-      RunSession(host, path, {});
+      RunSession(host, path, HostOptions{});
     } catch (const DoorExit&) {
     }
     EXPECT_EQ(sessionInfo.homeDir, home);

@@ -56,11 +56,55 @@ TEST(OptionsTest, RejectsBadOptions) {
        {"--link", "--link=", "--link=modem", "--link=tcp:4000", "--console=", "--console=x11",
         "--console=socket:", "--speaker=loud", "--speaker=log:", "--screen=80", "--screen=79x25",
         "--screen=80x24", "--screen=256x25", "--screen=80x256", "--screen=axb", "--screen=x",
-        "--drive=C", "--drive=C:", "--drive=1:/x", "--drive=CC:/x", "--colour=on", "--", "--helpme"}) {
+        "--drive=C", "--drive=C:", "--drive=1:/x", "--drive=CC:/x", "--colour=on", "--helpme", "--help=yes",
+        "--s=none", "--stall=-1", "--stall=86401"}) {
     HostOptions options;
     std::string error;
     EXPECT_FALSE(ParseHostOptions({"/Y", bad}, options, error)) << bad;
     EXPECT_NE(error, "") << bad;
+  }
+}
+
+// getopt_long's reading: the switches stay in their order, a value may be
+// the next argument, a unique beginning names an option, and "--" ends the
+// options.
+TEST(OptionsTest, SwitchesKeepTheirOrderAmongTheOptions) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> switches;
+    std::string link, speaker;
+  };
+  const std::vector<Case> cases = {
+      {{"/N2", "--link=stdio", "/Y", "/MR", "--speaker", "none", "/N3"}, {"/N2", "/Y", "/MR", "/N3"}, "stdio", "none"},
+      {{"--li=fd:3,telnet", "--spea=bell"}, {}, "fd:3,telnet", "bell"},
+      {{"-x", "/Y", "-", "plain"}, {"/Y", "-", "plain"}, "", ""},
+      {{"/N1", "--", "--link=stdio", "/Y"}, {"/N1", "--link=stdio", "/Y"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHostOptions(c.arguments, options, error)) << c.arguments[0] << ": " << error;
+    EXPECT_EQ(options.switches, c.switches) << c.arguments[0];
+    EXPECT_EQ(options.link, c.link) << c.arguments[0];
+    EXPECT_EQ(options.speaker, c.speaker) << c.arguments[0];
+  }
+}
+
+// The start of the error text.
+TEST(OptionsTest, ErrorsNameTheOption) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"/Y", "--link", "/Y"}, "bad option --link=/Y: unknown link '/Y'"},
+      {{"/Y", "--frobnicate"}, "unknown option --frobnicate"},
+      {{"--s=none"}, "unknown option --s=none"},
+      {{"/Y", "--link"}, "option --link needs a value"},
+      {{"--version=2"}, "option --version takes no value"},
+      {{"--screen=79x25"}, "bad option --screen=79x25"},
+  };
+  for (const auto& [arguments, expected] : cases) {
+    HostOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseHostOptions(arguments, options, error)) << expected;
+    EXPECT_EQ(error.substr(0, expected.size()), expected);
   }
 }
 

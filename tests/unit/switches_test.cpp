@@ -5,6 +5,7 @@
 
 #include "machine/random.h"
 #include "machine/random_seed.h"
+#include "platform/options.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"
 #include "support/fake_host.h"
@@ -13,9 +14,12 @@ namespace {
 
 class SwitchesTest : public DoorTest {
  protected:
-  void Read(std::vector<std::string> arguments) {
-    sessionInfo.arguments = std::move(arguments);
-    ReadSwitches(door);
+  // The arguments as the door gets them: the host's options read first.
+  void Read(const std::vector<std::string>& arguments) {
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHostOptions(arguments, options, error)) << error;
+    ReadSwitches(door, options);
   }
   void Touch(const std::string& name) { std::ofstream(tempDir + "/" + name) << "x"; }
 };
@@ -34,7 +38,8 @@ TEST_F(SwitchesTest, EachSwitchFillsItsField) {
 }
 
 // The host's options that the session reads: the DOOR32.SYS path, the
-// page command, and whether the line was named.
+// page command, and whether the line was named; a value may also be the
+// next argument, which is then no switch.
 TEST_F(SwitchesTest, SessionOptionsAmongTheHostsOnes) {
   Read({"--door32=/bbs/node1/door32.sys", "--page-command=notify \"a b\"", "--speaker=none"});
   EXPECT_EQ(sessionInfo.door32Path, "/bbs/node1/door32.sys");
@@ -42,6 +47,13 @@ TEST_F(SwitchesTest, SessionOptionsAmongTheHostsOnes) {
   EXPECT_FALSE(sessionInfo.linkNamed);
   Read({"--link=stdio"});
   EXPECT_TRUE(sessionInfo.linkNamed);
+  Read({"/N2", "--door32", "/D/x/door32.sys", "/Y", "--page-command", "/N5"});
+  EXPECT_EQ(sessionInfo.door32Path, "/D/x/door32.sys");
+  EXPECT_EQ(sessionInfo.pageCommand, "/N5");
+  EXPECT_EQ(sessionInfo.dropFilePath, "DORINFO1.DEF");
+  EXPECT_EQ(callerInfo.node, 2);
+  EXPECT_TRUE(sessionInfo.pageMode);
+  EXPECT_FALSE(sessionInfo.linkNamed);
 }
 
 TEST_F(SwitchesTest, RulesAndOddArguments) {

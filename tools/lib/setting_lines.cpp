@@ -51,8 +51,9 @@ std::string SettingLineText(std::string_view name, std::string_view value) {
   return line + "\n";
 }
 
-std::string LineErrorsText(const std::vector<LineError>& errors) {
+std::string LineErrorsText(const std::vector<LineError>& errors, std::string_view file) {
+  const std::string prefix = file.empty() ? "" : std::string(file) + ":";
   std::string text;
-  for (const LineError& error : errors) text += std::to_string(error.line) + ": " + error.message + "\n";
+  for (const LineError& error : errors) text += prefix + std::to_string(error.line) + ": " + error.message + "\n";
   return text;
 }

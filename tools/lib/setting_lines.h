@@ -33,5 +33,5 @@ std::vector<SettingLine> ReadSettingLines(std::string_view text, std::vector<Lin
 std::string QuoteIfNeeded(std::string_view value);
 std::string SettingLineText(std::string_view name, std::string_view value);
 
-// "LINE: message" lines.
-std::string LineErrorsText(const std::vector<LineError>& errors);
+// "LINE: message" lines, or "FILE:LINE: message" when the file is named.
+std::string LineErrorsText(const std::vector<LineError>& errors, std::string_view file = {});

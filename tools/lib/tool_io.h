@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/tool_options.h"
 #include "platform/files.h"
 
 inline std::optional<std::string> ReadToolInput(std::string_view tool, const std::string& path) {
@@ -44,15 +45,13 @@ struct ToolCommand {
   std::function<std::optional<std::string>(const std::string& path, const std::string& bytes)> convert;
 };
 
-// 0 done, 1 a file could not be read, converted or written, 2 a command line
-// that matches no command (the usage goes to stderr).
+// 0 done (or --help, --version), 1 a file could not be read, converted or
+// written, 2 a command line that matches no command (the usage goes to stderr).
 inline int RunTool(std::string_view tool, std::string_view usage, std::span<const ToolCommand> commands,
                    int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::cout << usage;
-    return 0;
-  }
+  const ToolArguments read = ReadToolArguments(tool, usage, argc, argv);
+  if (read.exitCode) return *read.exitCode;
+  const std::vector<std::string>& args = read.words;
   for (const ToolCommand& command : commands) {
     if (args.empty() || args[0] != command.name) continue;
     const std::size_t paths = args.size() - 1, inputs = command.readsInput ? 1 : 0;
@@ -63,6 +62,5 @@ inline int RunTool(std::string_view tool, std::string_view usage, std::span<cons
     if (!bytes) return 1;
     return WriteToolOutput(tool, out, *bytes) ? 0 : 1;
   }
-  std::cerr << usage;
-  return 2;
+  return UsageError(usage);
 }
