@@ -45,7 +45,7 @@ class DebianPackage(NodeCase):
         usr = os.path.join(root, "usr")
         self.run_ok(os.path.join(usr, "bin", "kalvor-node"), self.node.dir)
         self.assertEqual(os.path.realpath(self.node.path("kalvor")), os.path.join(usr, "lib/kalvor/kalvor"))
-        self.assertEqual(self.run_ok(os.path.join(usr, "bin", "kalvor"), "--version").strip(), "kalvor v1.00e")
+        self.assertEqual(self.run_ok(os.path.join(usr, "bin", "kalvor"), "--version").strip(), "kalvor 1.00e")
         self.door = Door(self.node, switches=["/Y"])
         sysop = self.door.sysop()
         caller = self.door.connect()
