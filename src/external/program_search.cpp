@@ -17,6 +17,12 @@ std::string Upper(std::string_view text) {
   return out;
 }
 
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 std::size_t NameStart(std::string_view path) {
   std::size_t slash = path.find_last_of("/\\");
   if (slash != std::string_view::npos) return slash + 1;
@@ -51,12 +57,48 @@ std::vector<std::string> SearchPlaces(std::string_view name, const Processes& pr
   return places;
 }
 
-std::optional<std::string> FindFile(const Files& files, const std::vector<std::string>& places,
-                                    std::string_view name, bool executable) {
-  for (const std::string& place : places) {
-    std::optional<std::string> found = files.FindExisting(place + std::string(name));
-    if (!found) continue;
-    if (executable ? IsExecutableFile(*found) : files.FileExists(*found)) return found;
+// A name the program may have; a plain one must be executable.
+struct Candidate {
+  std::string name;
+  bool executable;
+};
+
+// What a name stands for: a command, which DOS finds with an extension, or
+// an executable file itself (the command processor).
+enum class Named { kCommand, kExecutable };
+
+// The names a command's program may have, in the order DOS tries them: as
+// given when it has an extension, else .EXE, .COM, plain, then .BAT.
+// Spelled exactly, the extensions come in both letter cases.
+std::vector<Candidate> Candidates(const std::string& name, Named named, bool exact) {
+  if (named == Named::kExecutable) return {{name, true}};
+  if (!Extension(name).empty()) return {{name, false}};
+  std::vector<Candidate> candidates;
+  auto add = [&](std::string_view extension) {
+    candidates.push_back({name + std::string(extension), false});
+    if (exact) candidates.push_back({name + Lower(extension), false});
+  };
+  add(".EXE");
+  add(".COM");
+  candidates.push_back({name, true});
+  add(".BAT");
+  return candidates;
+}
+
+// The first candidate found in the places. Every candidate is looked up
+// spelled exactly first, one look in each directory as execvp does; only a
+// name that is in none of them that way costs reading the directories for
+// it in any letter case.
+std::optional<std::string> FindFirst(const Files& files, const std::vector<std::string>& places,
+                                     const std::string& name, Named named) {
+  for (bool exact : {true, false}) {
+    for (const Candidate& candidate : Candidates(name, named, exact)) {
+      for (const std::string& place : places) {
+        std::string path = files.HostPath(place + candidate.name);
+        std::optional<std::string> found = exact ? std::optional<std::string>(path) : files.FindExisting(path);
+        if (found && (candidate.executable ? IsExecutableFile(*found) : IsRegularFile(*found))) return found;
+      }
+    }
   }
   return std::nullopt;
 }
@@ -104,7 +146,7 @@ CommandProcessor FindCommandProcessor(const Files& files, const Processes& proce
   }
   if (!path.empty()) {
     std::vector<std::string> places = SearchPlaces(path, processes);
-    if (std::optional<std::string> found = FindFile(files, places, path, true)) {
+    if (std::optional<std::string> found = FindFirst(files, places, path, Named::kExecutable)) {
       processor.path = *found;
       return processor;
     }
@@ -127,16 +169,7 @@ PreparedRun PrepareCommandLine(const Files& files, std::string_view commandLine,
   std::string parameters(blank == std::string_view::npos ? "" : commandLine.substr(blank + 1));
   CutTo(name, kMaxName);
 
-  std::vector<std::string> places = SearchPlaces(name, processes);
-  std::optional<std::string> found;
-  if (!Extension(name).empty()) {
-    found = FindFile(files, places, name, false);
-  } else {
-    for (const char* extension : {".EXE", ".COM"})
-      if (!found) found = FindFile(files, places, name + extension, false);
-    if (!found) found = FindFile(files, places, name, true);
-    if (!found) found = FindFile(files, places, name + ".BAT", false);
-  }
+  std::optional<std::string> found = FindFirst(files, SearchPlaces(name, processes), name, Named::kCommand);
   PreparedRun prepared;
   if (!found) {
     prepared.result = kResultNotFound;

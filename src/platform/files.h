@@ -20,7 +20,8 @@ constexpr int kDosFileExists = 80;
 // The DOS error code for an errno value.
 int DosErrorFromErrno(int error);
 
-// A regular file that may be executed.
+// A regular file, and one that may be executed, at a host path as spelled.
+bool IsRegularFile(const std::string& path);
 bool IsExecutableFile(const std::string& path);
 // The door's current directory.
 std::optional<std::string> CurrentDirectory();

@@ -24,7 +24,8 @@ class LauncherTest : public DoorTest {
     GoRemote();
     bin = tempDir + "/bin";
     mkdir(bin.c_str(), 0755);
-    for (const char* name : {"EDIT.BAT", "tool.exe", "tool", "plain", "Upper.COM"}) Make(bin + "/" + name, 0755);
+    for (const char* name : {"EDIT.BAT", "tool.exe", "tool", "plain", "Upper.COM", "ZIP.EXE", "zip"})
+      Make(bin + "/" + name, 0755);
     Make(bin + "/readme.txt", 0644);
     Make(bin + "/unrun", 0644);
     Make(tempDir + "/caller", 0755);
@@ -55,6 +56,8 @@ TEST_F(LauncherTest, SearchesAndBuildsTheArguments) {
       {bin + "/edit.bat", {"/bin/sh", "-c", bin + "/EDIT.BAT "}},
       {"tool.exe a b", {bin + "/tool.exe", "a", "b"}},
       {"tool", {bin + "/tool.exe"}},  // .EXE before the plain file
+      {"zip", {bin + "/zip"}},        // the name as spelled before another letter case
+      {"ZIP", {bin + "/ZIP.EXE"}},
       {"upper -x", {bin + "/Upper.COM", "-x"}},
       {"plain", {bin + "/plain"}},
       {"readme.txt", {bin + "/readme.txt"}},  // found; starting it is refused later
