@@ -9,7 +9,9 @@
 
 namespace {
 constexpr uint8_t kHangUpScanCode = 0x23;  // Alt-H
-constexpr std::size_t kMaxKeysAhead = 64;
+// Keys taken from the console in one service at most: a flooding client
+// cannot hold the door there.
+constexpr int kMaxKeysPerService = 256;
 
 uint8_t ClockMinute(DoorConsole& door) { return door.host.clock->Now().minute; }
 
@@ -29,7 +31,7 @@ void GiveIdleWarning(DoorConsole& door) {
 
 void StartInput(DoorConsole& door) {
   door.input.lastMinuteSeen = ClockMinute(door);
-  if (door.host.link) door.host.link->SetOutputWaitService([&door] { ServeConsoleWhileOutputWaits(door); });
+  if (door.host.link) door.host.link->SetOutputWaitService([&door] { ServeConsoleWhileBusy(door); });
 }
 
 bool LocalKeyAvailable(DoorConsole& door) { return !door.input.keysAhead.empty() || door.host.console->KeyAvailable(); }
@@ -41,14 +43,15 @@ uint8_t ReadLocalKey(DoorConsole& door) {
   return key;
 }
 
-void ServeConsoleWhileOutputWaits(DoorConsole& door) {
+void ServeConsoleWhileBusy(DoorConsole& door) {
   Host& host = door.host;
   if (!host.console) return;
   if (host.screen) host.console->Show(*host.screen);
-  while (door.input.keysAhead.size() + 2 <= kMaxKeysAhead && host.console->KeyAvailable()) {
+  std::deque<uint8_t>& ahead = door.input.keysAhead;
+  for (int taken = 0; taken < kMaxKeysPerService && host.console->KeyAvailable(); ++taken) {
     uint8_t key = host.console->ReadKey();
     if (key != 0) {
-      door.input.keysAhead.push_back(key);
+      if (ahead.size() < kMaxKeysAhead) ahead.push_back(key);
       continue;
     }
     uint8_t scanCode = host.console->ReadKey();
@@ -58,8 +61,9 @@ void ServeConsoleWhileOutputWaits(DoorConsole& door) {
       if (door.hotKeys) door.hotKeys(door, scanCode);
       continue;
     }
-    door.input.keysAhead.push_back(0);
-    door.input.keysAhead.push_back(scanCode);
+    if (ahead.size() + 2 > kMaxKeysAhead) continue;
+    ahead.push_back(0);
+    ahead.push_back(scanCode);
   }
 }
 

@@ -35,10 +35,12 @@ uint8_t ReadExtendedCode(DoorConsole& door);
 // The local keyboard, with the keys read ahead first.
 [[nodiscard]] bool LocalKeyAvailable(DoorConsole& door);
 uint8_t ReadLocalKey(DoorConsole& door);
-// Runs while a send to the caller waits for the line to take its output:
-// the screen is shown and the sysop's keys are read ahead; the hang-up key
-// is served at once, the others wait for the next GetKey.
-void ServeConsoleWhileOutputWaits(DoorConsole& door);
+// Runs while a send to the caller waits for the line to take its output,
+// and while a program is relayed to the caller: the screen is shown and the
+// sysop's keys are read ahead; the hang-up key is served at once, the others
+// wait for the next GetKey (beyond kMaxKeysAhead they are dropped).
+constexpr std::size_t kMaxKeysAhead = 64;
+void ServeConsoleWhileBusy(DoorConsole& door);
 [[nodiscard]] bool LeftShiftDown(DoorConsole& door);
 [[nodiscard]] bool RightShiftDown(DoorConsole& door);
 [[nodiscard]] bool ScrollLockOn(DoorConsole& door);

@@ -1,9 +1,10 @@
 // The sysop's file transfers through the configured protocol programs, which
-// talk to the caller on a pseudo-terminal relayed to the line.
+// talk to the caller on a socket relayed to the line.
 #include "external/file_transfers.h"
 #include "external/expand_template.h"
 #include "external/program_run.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "console/remote_link.h"
 #include "console/status_line.h"
 #include "platform/files.h"
+#include "platform/receive_directory.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"
 
@@ -26,25 +28,40 @@ constexpr uint8_t kMaxDirectoryLength = 67;
 
 void WholeScreenWindow(DoorConsole& door) { LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows); }
 
-void RunProtocol(DoorConsole& door, const std::string& commandLine) {
+void KeepUploads(DoorConsole& door, std::unique_ptr<ReceiveDirectory>& receiving) {
+  for (const ReceiveDirectory::Refused& refused : receiving->MoveIntoDownloads().refused)
+    LogEvent(door, 2, "Upload not kept (" + refused.reason + "): " + refused.name);
+  receiving.reset();
+}
+
+void RunProtocol(DoorConsole& door, const std::string& commandLine, int directoryFd = -1) {
   PhaseScope phase(door, DoorPhase::kProgram);
-  (void)RunCommandLine(door, commandLine);
+  (void)RunCommandLine(door, commandLine, ProgramPlace::kCallerStream, nullptr, directoryFd);
   (void)OpenLink(door);
 }
 
-// The receive program runs in the download directory. One that cannot be
-// entered, or written into, skips the run; so does a way back that is gone
-// afterwards, where the door then stays.
+// The receive program runs in a private directory of its own inside the
+// download directory (the current one when none is set), which is also its
+// %F; what it leaves there is moved into the download directory after, and
+// what cannot be is logged. A download directory that is missing, a link or
+// not writable skips the run.
 void ReceiveInto(DoorConsole& door, std::string_view directory) {
-  std::string commandLine = ExpandTemplate(chatConfig.receiveCommand, directory);
-  if (directory.empty()) return RunProtocol(door, commandLine);
-  std::optional<std::string> before = CurrentDirectory();
-  if (!door.host.files->IsWritableDirectory(directory) || !before || !door.host.files->ChangeDirectory(directory)) {
-    ReportError(door, "Cannot receive into " + std::string(directory));
+  std::string error;
+  std::optional<std::string> found = door.host.files->FindExisting(directory.empty() ? "." : directory);
+  std::unique_ptr<ReceiveDirectory> receiving = found ? ReceiveDirectory::Make(*found, error) : nullptr;
+  if (!receiving) {
+    ReportError(door, "Cannot receive into " + std::string(directory) + (error.empty() ? "" : ": " + error));
     return;
   }
-  RunProtocol(door, commandLine);
-  if (!door.host.files->ChangeDirectory(*before)) ReportError(door, "Cannot return to " + *before);
+  // An end meanwhile (a lost carrier) keeps what arrived, as the program
+  // would have, once the program is gone.
+  const int cleanup = door.host.end->Add([&door, &receiving] {
+    door.host.processes->HangUpAll();
+    KeepUploads(door, receiving);
+  });
+  RunProtocol(door, ExpandTemplate(chatConfig.receiveCommand, receiving->Path()), receiving->Fd());
+  door.host.end->Forget(cleanup);
+  KeepUploads(door, receiving);
 }
 
 }  // namespace

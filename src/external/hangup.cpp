@@ -30,6 +30,9 @@ std::optional<uint16_t> SecurityLevel(std::string_view text) {
 }  // namespace
 
 void HangUp(DoorConsole& door) {
+  // A program on the caller's line goes first: nothing of it reaches the
+  // line after the hang-up, and nothing it does waits for the caller.
+  door.host.processes->HangUpAll();
   if (sessionInfo.remote) DropDtr(door);
   LogEvent(door, 6, "SysOp hung-up user");
   EnterPhase(door, DoorPhase::kEnding);

@@ -1,9 +1,12 @@
 #include "external/program_run.h"
 
-// Runs what the launcher prepared: on a pseudo-terminal relayed to the
-// caller, or on the sysop's console.
+// Runs what the launcher prepared: on a pseudo-terminal or a socket relayed
+// to the caller, or on the sysop's console.
+#include <string>
+
 #include "console/activity_log.h"
 #include "console/door_console.h"
+#include "console/input.h"
 #include "console/remote_link.h"
 #include "external/program_search.h"
 #include "platform/host.h"
@@ -12,18 +15,17 @@
 
 namespace {
 
-void ShowConsole(DoorConsole& door) {
-  const Host& host = door.host;
-  if (host.console && host.screen) host.console->Show(*host.screen);
-}
-
 // The program's standard error is for the sysop's eyes: a protocol
-// program's progress must not land in the caller's stream.
-RelayHooks SysopHooks(DoorConsole& door) {
+// program's progress must not land in the caller's stream. The console is
+// served as while output waits (Alt-H hangs up the program, then the
+// caller), and a run that moves nothing for the line's stall limit ends.
+RelayHooks SysopHooks(DoorConsole& door, const Link& link) {
   RelayHooks hooks;
   hooks.errorOutput = [&door](std::string_view text) { LocalWrite(door, text); };
-  hooks.tick = [&door] { ShowConsole(door); };
+  hooks.tick = [&door] { ServeConsoleWhileBusy(door); };
+  hooks.consoleFd = door.host.console ? door.host.console->PollFd() : -1;
   hooks.end = door.host.end;
+  hooks.stallSeconds = link.StallLimit();
   return hooks;
 }
 
@@ -35,19 +37,24 @@ uint16_t Start(DoorConsole& door, ProgramRun& run, ProgramRun::Terminal terminal
   return started.failure;
 }
 
+// A run that stalled counts as a lost carrier, as a line that takes nothing.
 uint16_t Finish(DoorConsole& door, const RelayOutcome& outcome) {
-  if (outcome.peerGone) CarrierLost(door);
+  if (outcome.stalled) {
+    LogEvent(door, 2, "No data either way for " + std::to_string(door.host.link->StallLimit()) + " seconds, program hung up");
+    DropDtr(door);
+  }
+  if (outcome.peerGone || outcome.stalled) CarrierLost(door);
   return outcome.result;
 }
 
-uint16_t OnCallerLine(DoorConsole& door, ProgramRun& run, Link& link) {
+uint16_t OnCallerLine(DoorConsole& door, ProgramRun& run, ProgramRun::Terminal line, Link& link) {
   FlushOutput(door.host);
   std::unique_ptr<RunningProgram> program;
-  if (uint16_t failure = Start(door, run, ProgramRun::Terminal::kPseudo, program)) return failure;
+  if (uint16_t failure = Start(door, run, line, program)) return failure;
   RelayOutcome outcome;
   {
     LinkPeer peer(link);
-    outcome = RelayProgram(*program, peer, SysopHooks(door));
+    outcome = RelayProgram(*program, peer, SysopHooks(door, link));
   }
   program.reset();
   return Finish(door, outcome);
@@ -99,8 +106,10 @@ uint16_t OnPassthrough(DoorConsole& door, ProgramRun& run, LocalConsole& console
 
 uint16_t RunProgram(DoorConsole& door, ProgramRun& run, ProgramPlace place) {
   const Host& host = door.host;
-  if (place == ProgramPlace::kCallerLine && sessionInfo.remote && host.link)
-    return OnCallerLine(door, run, *host.link);
+  if (place != ProgramPlace::kSysopConsole && sessionInfo.remote && host.link) {
+    const bool stream = place == ProgramPlace::kCallerStream;
+    return OnCallerLine(door, run, stream ? ProgramRun::Terminal::kSocket : ProgramRun::Terminal::kPseudo, *host.link);
+  }
   LocalConsole* console = host.console;
   switch (console ? console->ProgramTerminalKind() : LocalConsole::ProgramTerminal::kNone) {
     case LocalConsole::ProgramTerminal::kOwn: return OnOwnTerminal(door, run, *console);
@@ -111,12 +120,13 @@ uint16_t RunProgram(DoorConsole& door, ProgramRun& run, ProgramPlace place) {
 }
 
 uint16_t RunCommandLine(DoorConsole& door, std::string_view commandLine, ProgramPlace place,
-                        const std::vector<std::string>* environment) {
+                        const std::vector<std::string>* environment, int directoryFd) {
   PreparedRun prepared = PrepareCommandLine(*door.host.files, commandLine, *door.host.processes);
   if (!prepared.run) {
     if (prepared.result == kResultNotFound) ReportError(door, prepared.missing + " not found!");
     return prepared.result;
   }
   if (environment) prepared.run->environment = *environment;
+  prepared.run->directoryFd = directoryFd;
   return RunProgram(door, *prepared.run, place);
 }

@@ -15,6 +15,7 @@ constexpr uint16_t kResultNoTerminal = kResultNotStarted + 5;  // no console to 
 // Where the program's terminal is.
 enum class ProgramPlace {
   kCallerLine,    // a pseudo-terminal relayed to the caller (the sysop's, in a local session)
+  kCallerStream,  // a socket relayed to the caller: a protocol program, no terminal
   kSysopConsole,  // the sysop's console
 };
 
@@ -23,7 +24,8 @@ enum class ProgramPlace {
 [[nodiscard]] uint16_t RunProgram(DoorConsole& door, ProgramRun& run, ProgramPlace place);
 
 // Runs a command line and gives the result word; a missing program is
-// reported with ReportError. `environment` replaces the door's own when set.
+// reported with ReportError. `environment` replaces the door's own when set;
+// `directoryFd` (an open directory) is the program's working directory.
 [[nodiscard]] uint16_t RunCommandLine(DoorConsole& door, std::string_view commandLine,
                         ProgramPlace place = ProgramPlace::kCallerLine,
-                        const std::vector<std::string>* environment = nullptr);
+                        const std::vector<std::string>* environment = nullptr, int directoryFd = -1);

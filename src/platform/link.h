@@ -56,6 +56,7 @@ class Link {
   // Seconds the line may take nothing before the carrier counts as lost; 0
   // for no limit.
   virtual void SetStallLimit(unsigned seconds) {}
+  virtual unsigned StallLimit() const { return 0; }
   // The door's one wait, which a Send that waits for room waits in, and the
   // end a termination signal takes; given at start-up.
   virtual void SetServices(Idle* idle, ProgramEnd* end) {}

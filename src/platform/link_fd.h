@@ -37,6 +37,7 @@ class FdLink : public Link {
   std::size_t PendingOutput() const override { return output_.Pending(); }
   int OutputFd() const override { return out_; }
   void SetStallLimit(unsigned seconds) override { output_.SetStallLimit(seconds); }
+  unsigned StallLimit() const override { return output_.StallLimit(); }
   void SetServices(Idle* idle, ProgramEnd* end) override {
     end_ = end;
     output_.SetServices(idle, end);

@@ -49,6 +49,7 @@ class ForwardingLink : public Link {
     stallSeconds_ = seconds;
     if (line_) line_->SetStallLimit(seconds);
   }
+  unsigned StallLimit() const override { return line_ ? line_->StallLimit() : stallSeconds_.value_or(0); }
   void SetServices(Idle* idle, ProgramEnd* end) override {
     idle_ = idle;
     end_ = end;

@@ -28,6 +28,7 @@ class LinkOutput {
   void Detach();
   // 0: no limit.
   void SetStallLimit(unsigned seconds) { stallMs_ = seconds * 1000ull; }
+  unsigned StallLimit() const { return static_cast<unsigned>(stallMs_ / 1000); }
   // The wait for room is the door's one wait when there is one; a
   // termination signal ends the program through end.
   void SetServices(Idle* idle, ProgramEnd* end) {

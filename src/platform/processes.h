@@ -1,8 +1,8 @@
 #pragma once
 // Programs the door runs: the sysop's shell, transfer programs, the external
 // editor. A program runs in a process group of its own, on a pseudo-terminal
-// that the door relays, or on the local terminal. Nothing is ever left
-// behind: whatever ends the door hangs up every program still running.
+// or a socket that the door relays, or on the local terminal. Nothing is ever
+// left behind: whatever ends the door hangs up every program still running.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,15 +19,20 @@ constexpr int kDosBadFormat = 11;
 
 struct ProgramRun {
   enum class Terminal {
-    kPseudo,  // a new pseudo-terminal in raw mode
+    kPseudo,  // a new pseudo-terminal
+    // One end of a new socket pair as standard input and output, no
+    // terminal: a protocol program's bytes at the speed of a pipe.
+    kSocket,
     kLocal,   // the sysop's terminal, handed over for the run
   };
   std::string path;                      // the file executed
   std::vector<std::string> arguments;    // argument 0 first
   std::vector<std::string> environment;  // NAME=value
+  int directoryFd = -1;                  // the working directory, open; -1: the door's
   Terminal terminal = Terminal::kPseudo;
-  // On a pseudo-terminal, standard error on a pipe of its own (a protocol
-  // program's progress); else on the terminal (a shell's prompt).
+  // On a pseudo-terminal, standard error on a pipe of its own (an editor's
+  // complaints); else on the terminal (a shell's prompt). Always apart on a
+  // socket (a protocol program's progress).
   bool errorApart = true;
   // A pseudo-terminal in raw mode (a protocol program's bytes pass as they
   // are), or as a new terminal comes (a shell's line editing and echo).
@@ -37,9 +42,9 @@ struct ProgramRun {
 class RunningProgram {
  public:
   virtual ~RunningProgram() = default;  // hangs the program up when it still runs
-  // The pseudo-terminal's side of the door (non-blocking); -1 on the local
-  // terminal.
-  virtual int TerminalFd() const = 0;
+  // The door's side of the program's standard input and output, its
+  // pseudo-terminal or socket (non-blocking); -1 on the local terminal.
+  virtual int LineFd() const = 0;
   // The program's standard error (non-blocking); -1 on the local terminal
   // and after the program closed it.
   virtual int ErrorFd() const = 0;
@@ -64,6 +69,8 @@ class Processes {
   [[nodiscard]] virtual std::optional<std::string> Variable(std::string_view name) const = 0;
   [[nodiscard]] virtual std::vector<std::string> Environment() const = 0;
   [[nodiscard]] virtual StartResult Start(const ProgramRun& run) = 0;
+  // Hangs up every program still running (as HangUp does each).
+  virtual void HangUpAll() = 0;
 };
 
 // Turns an errno value of a failed exec into its result word.

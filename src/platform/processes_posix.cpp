@@ -2,21 +2,18 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdlib>
 
 #include "platform/program_end.h"
@@ -52,8 +49,8 @@ void SetForeground(int terminal, pid_t group) {
 
 class PosixProgram : public RunningProgram {
  public:
-  PosixProgram(pid_t pid, int terminal, int terminalHeld, int error, int localTerminal, LivePrograms live)
-      : pid_(pid), terminal_(terminal), terminalHeld_(terminalHeld), error_(error), localTerminal_(localTerminal),
+  PosixProgram(pid_t pid, int line, int terminalHeld, int error, int localTerminal, LivePrograms live)
+      : pid_(pid), line_(line), terminalHeld_(terminalHeld), error_(error), localTerminal_(localTerminal),
         live_(std::move(live)) {
     endFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     live_->push_back(this);
@@ -63,12 +60,12 @@ class PosixProgram : public RunningProgram {
     // What the program left running in its group goes with it. Its number
     // stays the group's while any member lives, so no other process is hit.
     else kill(-pid_, SIGKILL);
-    for (int fd : {terminal_, terminalHeld_, error_, endFd_})
+    for (int fd : {line_, terminalHeld_, error_, endFd_})
       if (fd >= 0) close(fd);
     live_->erase(std::remove(live_->begin(), live_->end(), this), live_->end());
   }
 
-  int TerminalFd() const override { return terminal_; }
+  int LineFd() const override { return line_; }
   int ErrorFd() const override { return error_; }
   void CloseError() override {
     if (error_ >= 0) close(error_);
@@ -107,7 +104,7 @@ class PosixProgram : public RunningProgram {
   }
 
   pid_t pid_;
-  int terminal_;
+  int line_;
   // The program's side of its terminal, kept open by the door: a terminal
   // whose last program side closes may drop what was written just before,
   // and a protocol program's last bytes are the end of its transfer.
@@ -119,63 +116,32 @@ class PosixProgram : public RunningProgram {
   LivePrograms live_;
 };
 
-#if defined(__x86_64__)
-constexpr uint32_t kAuditArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
-#endif
-
-// A pseudo-terminal cannot wait until its reader has what was written:
-// draining it returns at once, and flushing its output then throws away
-// what the door has not read yet, such as a protocol program's last bytes.
-// A protocol program's output flushes on its terminal therefore succeed
-// without dropping anything; flushes of its input only still work.
-void KeepOutputAcrossFlushes() {
-#if defined(__x86_64__) || defined(__aarch64__)
-  constexpr uint32_t kRequest = offsetof(seccomp_data, args[1]);  // low word (little-endian)
-  constexpr uint32_t kQueue = offsetof(seccomp_data, args[2]);
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ioctl, 1, 0),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kRequest),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, TCFLSH, 1, 0),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kQueue),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, TCIFLUSH, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | 0),  // done, nothing dropped
-  };
-  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0) prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program);
-#endif
-}
-
 // The child's side between fork and exec: only async-signal-safe calls.
 [[noreturn]] void ExecChild(const ProgramRun& run, char* const* argv, char* const* envp,
-                            int terminal, int errorOut, int report, bool pseudo) {
+                            int line, int errorOut, int report) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int s : {SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTTOU, SIGTTIN, SIGTSTP, SIGCHLD})
     signal(s, SIG_DFL);
-  if (pseudo) {
-    setsid();
-    ioctl(terminal, TIOCSCTTY, 0);
-    prctl(PR_SET_PDEATHSIG, SIGHUP);
-    if (run.rawTerminal) KeepOutputAcrossFlushes();
-  } else {
+  if (run.terminal == ProgramRun::Terminal::kLocal) {
     setpgid(0, 0);
     signal(SIGTTOU, SIG_IGN);
-    tcsetpgrp(terminal, getpid());
+    tcsetpgrp(line, getpid());
     signal(SIGTTOU, SIG_DFL);
+  } else {
+    setsid();
+    if (run.terminal == ProgramRun::Terminal::kPseudo) ioctl(line, TIOCSCTTY, 0);
+    prctl(PR_SET_PDEATHSIG, SIGHUP);
   }
-  dup2(terminal, STDIN_FILENO);
-  dup2(terminal, STDOUT_FILENO);
-  dup2(errorOut >= 0 ? errorOut : terminal, STDERR_FILENO);
+  dup2(line, STDIN_FILENO);
+  dup2(line, STDOUT_FILENO);
+  dup2(errorOut >= 0 ? errorOut : line, STDERR_FILENO);
+  if (run.directoryFd >= 0 && fchdir(run.directoryFd) != 0) {
+    int e = errno;
+    (void)!write(report, &e, sizeof e);
+    _exit(127);
+  }
   // The caller's socket, the console and the door's files stay the door's
   // (closed at the exec, so the report of a failed one still gets out).
   constexpr unsigned kCloseRangeCloexec = 1u << 2;
@@ -186,6 +152,10 @@ void KeepOutputAcrossFlushes() {
   int e = errno;
   (void)!write(report, &e, sizeof e);
   _exit(127);
+}
+
+void HangUpEvery(const LivePrograms& live) {
+  for (PosixProgram* program : std::vector<PosixProgram*>(*live)) program->HangUp();
 }
 
 class PosixProcesses : public Processes {
@@ -205,6 +175,7 @@ class PosixProcesses : public Processes {
   }
 
   StartResult Start(const ProgramRun& run) override;
+  void HangUpAll() override { HangUpEvery(live_); }
 
  private:
   // From the first program on, every way out hangs up the programs still
@@ -212,9 +183,7 @@ class PosixProcesses : public Processes {
   void HangUpAtProgramEnd() {
     if (!end_ || hangUpAdded_) return;
     hangUpAdded_ = true;
-    (void)end_->Add([live = live_] {
-      for (PosixProgram* program : std::vector<PosixProgram*>(*live)) program->HangUp();
-    });
+    (void)end_->Add([live = live_] { HangUpEvery(live); });
   }
 
   int localTerminal_;
@@ -231,13 +200,24 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts) {
 }
 
 // The descriptors of one start, closed unless handed to the program.
+// The door's side of the program's line is `master`, the program's `slave`.
 struct StartFds {
   int master = -1, slave = -1, errorRead = -1, errorWrite = -1;
   ~StartFds() {
     for (int fd : {master, slave, errorRead, errorWrite})
       if (fd >= 0) close(fd);
   }
-  bool OpenPseudoTerminal(bool errorApart, bool rawTerminal) {
+  bool Open(const ProgramRun& run) {
+    switch (run.terminal) {
+      case ProgramRun::Terminal::kPseudo:
+        return OpenPseudoTerminal(run.rawTerminal) && OpenErrorPipe(run.errorApart);
+      case ProgramRun::Terminal::kSocket:
+        return OpenSocketPair() && OpenErrorPipe(true);
+      case ProgramRun::Terminal::kLocal: break;
+    }
+    return true;
+  }
+  bool OpenPseudoTerminal(bool rawTerminal) {
     termios raw{};
     cfmakeraw(&raw);
     // A line that receives, with a speed: programs size their blocks and
@@ -252,6 +232,17 @@ struct StartFds {
     fcntl(master, F_SETFD, FD_CLOEXEC);
     fcntl(slave, F_SETFD, FD_CLOEXEC);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    return true;
+  }
+  bool OpenSocketPair() {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+    master = pair[0];
+    slave = pair[1];
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    return true;
+  }
+  bool OpenErrorPipe(bool errorApart) {
     if (!errorApart) return true;
     int errorPipe[2];
     if (pipe2(errorPipe, O_CLOEXEC) != 0) return false;
@@ -268,29 +259,29 @@ struct StartFds {
 };
 
 StartResult PosixProcesses::Start(const ProgramRun& run) {
-  bool pseudo = run.terminal == ProgramRun::Terminal::kPseudo;
-  if (!pseudo && localTerminal_ < 0) return {nullptr, NotStartedResult(ENOTTY)};
+  bool local = run.terminal == ProgramRun::Terminal::kLocal;
+  if (local && localTerminal_ < 0) return {nullptr, NotStartedResult(ENOTTY)};
   StartFds fds;
-  if (pseudo && !fds.OpenPseudoTerminal(run.errorApart, run.rawTerminal)) return {nullptr, NotStartedResult(errno)};
+  if (!fds.Open(run)) return {nullptr, NotStartedResult(errno)};
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return {nullptr, NotStartedResult(errno)};
   std::vector<char*> argv = Pointers(run.arguments);
   std::vector<char*> envp = Pointers(run.environment);
   pid_t pid = fork();
-  if (pid == 0)
-    ExecChild(run, argv.data(), envp.data(), pseudo ? fds.slave : localTerminal_, fds.errorWrite,
-              report[1], pseudo);
+  if (pid == 0) ExecChild(run, argv.data(), envp.data(), local ? localTerminal_ : fds.slave, fds.errorWrite, report[1]);
   int forkError = errno;
   close(report[1]);
   if (pid < 0) {
     close(report[0]);
     return {nullptr, NotStartedResult(forkError)};
   }
-  if (!pseudo) {
+  if (local) {
     setpgid(pid, pid);
     SetForeground(localTerminal_, pid);
   }
-  int terminalHeld = fds.Take(fds.slave);
+  // A socket's other end is the program's alone (closed here with the
+  // start's descriptors), so the door sees the program's side close.
+  int terminalHeld = run.terminal == ProgramRun::Terminal::kPseudo ? fds.Take(fds.slave) : -1;
   close(fds.Take(fds.errorWrite));
   int execError = 0;
   ssize_t n;
@@ -300,13 +291,13 @@ StartResult PosixProcesses::Start(const ProgramRun& run) {
   if (n == sizeof execError) {
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
-    if (!pseudo) SetForeground(localTerminal_, getpgrp());
+    if (local) SetForeground(localTerminal_, getpgrp());
     if (terminalHeld >= 0) close(terminalHeld);
     return {nullptr, NotStartedResult(execError)};
   }
   HangUpAtProgramEnd();
   return {std::make_unique<PosixProgram>(pid, fds.Take(fds.master), terminalHeld, fds.Take(fds.errorRead),
-                                         pseudo ? -1 : localTerminal_, live_),
+                                         local ? localTerminal_ : -1, live_),
           0};
 }
 

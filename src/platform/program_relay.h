@@ -1,5 +1,5 @@
 #pragma once
-// Relays a program's pseudo-terminal to a peer (the caller's line, or a
+// Relays a program's line (its pseudo-terminal or socket) to a peer (the caller's line, or a
 // console client in passthrough) until the program ends or the peer goes.
 // A bounded buffer each way: a peer that stops reading throttles the
 // program, and a program that stops reading throttles the peer; the door
@@ -46,12 +46,19 @@ class LinkPeer : public RelayPeer {
 
 struct RelayHooks {
   std::function<void(std::string_view)> errorOutput;  // the program's standard error
-  std::function<void()> tick;                         // a few times a second: show the console
-  ProgramEnd* end = nullptr;                          // taken when a termination signal came
+  // Serves the console: a few times a second, and at once when consoleFd
+  // (-1 for none) is readable; it must take what is waiting there.
+  std::function<void()> tick;
+  int consoleFd = -1;
+  ProgramEnd* end = nullptr;  // taken when a termination signal came
+  // Seconds in which no byte goes either way before the program is hung
+  // up; 0 for no limit.
+  unsigned stallSeconds = 0;
 };
 
 struct RelayOutcome {
   bool peerGone = false;  // the program was hung up then
+  bool stalled = false;   // nothing moved for the stall limit: hung up too
   uint16_t result = 0;
 };
 

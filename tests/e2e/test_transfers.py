@@ -1,5 +1,5 @@
 """File transfers with real Zmodem (lrzsz on both sides) through the door's
-pseudo-terminal relay: sending and receiving on telnet and raw links, the
+relay of the protocol program's socket: sending and receiving on telnet and raw links, the
 automatic receive from the chats, and a caller lost in the middle."""
 import os
 
@@ -7,7 +7,7 @@ from door import Door, NodeCase, dorinfo, wait_until
 from zmodem import RawCaller, nasty_bytes, transfer
 
 ESCAPE, ENTER = 27, 13
-ALT_T, ALT_G, ALT_F1 = 0x14, 0x22, 0x68
+ALT_T, ALT_G, ALT_H, ALT_F1 = 0x14, 0x22, 0x23, 0x68
 HINT = "Press Ctrl + R"
 BIG = 10 * 1024 * 1024
 FILES = {"empty.bin": b"", "one.bin": b"\xff", "big.bin": nasty_bytes(BIG)}
@@ -25,13 +25,13 @@ class TransferCase(NodeCase):
                                  "logPath = DOOR.LOG\nlogStyle = 4\nsendCommand = sz %F\n"
                                  "receiveCommand = rz -R -p\nreceiveDir = download\n")
 
-    def start(self, telnet=True, graphics=1, switches=()):
+    def start(self, telnet=True, graphics=1, switches=(), extra=()):
         if self.door:  # one a failed subtest left running
             self.door.stop()
         self.telnet = telnet
         self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400, graphics=graphics))
         link = "--link=listen:127.0.0.1:0" + ("" if telnet else ",raw")
-        self.door = Door(self.node, switches=switches, listen=False, extra=(link,))
+        self.door = Door(self.node, switches=switches, listen=False, extra=(link, *extra))
         self.sysop = self.door.sysop()
         self.caller = self.door.connect() if telnet else self.door._keep(RawCaller(self.door.port()))
         self.caller.wait_for(HINT if graphics else "Hi John!")
@@ -43,9 +43,16 @@ class TransferCase(NodeCase):
                 f.write(data)
 
     def assert_arrived(self, directory, files):
+        """An upload is moved into the download directory as the door's
+        receiver ends, a moment after the caller's sender."""
+        def arrived(name, data):
+            try:
+                with open(os.path.join(directory, name), "rb") as f:
+                    return f.read() == data
+            except FileNotFoundError:
+                return False
         for name, data in files.items():
-            with open(os.path.join(directory, name), "rb") as f:
-                self.assertTrue(f.read() == data, "%s differs" % name)
+            wait_until(lambda: arrived(name, data), what="%s arrived whole" % name)
 
     def log(self):
         try:
@@ -146,6 +153,66 @@ class Restricted(TransferCase):
         self.end()
 
 
+class UploadsStayInTheDownloadDirectory(TransferCase):
+    """Whatever names the caller's sender gives and whatever links sit in
+    the download directory, an upload lands there or nowhere."""
+
+    def receive(self, names, cwd=None, give_up=4):
+        self.sysop_receives()
+        transfer(self.caller, ["sz", "-q", "-f", *names], cwd or self.caller_dir, give_up=give_up)
+        self.sysop.wait_for(HINT)
+
+    def test_names_and_links_do_not_lead_an_upload_out(self):
+        self.caller, self.sysop = self.start()
+        outside = self.node.path("outside")
+        os.mkdir(outside)
+        self.put(self.download, {"kept.txt": b"the sysop's"})
+        os.symlink(os.path.join(outside, "planted"), os.path.join(self.download, "dangling"))
+        os.symlink(outside, os.path.join(self.download, "linkdir"))
+        os.mkdir(os.path.join(self.caller_dir, "linkdir"))
+        long_path = os.path.join("d" * 100, "e" * 100, "f" * 98)  # 300 bytes
+        os.makedirs(os.path.join(self.caller_dir, os.path.dirname(long_path)))
+        self.put(self.caller_dir, {"up.bin": nasty_bytes(50000, seed=9), "kept.txt": b"the caller's",
+                                   "dangling": b"the caller's", "linkdir/x.txt": b"the caller's",
+                                   long_path: b"the caller's", "evil.txt": b"the caller's"})
+        self.put(self.node.dir, {"evil.txt": b"outside"})
+        sub = os.path.join(self.caller_dir, "sub")
+        os.mkdir(sub)
+        cases = [(["up.bin"], None), (["kept.txt"], None), (["dangling"], None), (["linkdir/x.txt"], None),
+                 ([long_path], None), (["../evil.txt"], sub),
+                 ([os.path.join(self.caller_dir, "evil.txt")], None)]  # an absolute name
+        for names, cwd in cases:
+            with self.subTest(names=names):
+                self.receive(names, cwd)
+        self.assertEqual(os.listdir(outside), [])
+        self.assertEqual(self.node.read("evil.txt"), b"outside")
+        self.assertEqual(self.node.read("download/kept.txt"), b"the sysop's")
+        self.assertEqual(self.node.read("download/up.bin"), nasty_bytes(50000, seed=9))
+        self.assertTrue(os.path.islink(os.path.join(self.download, "dangling")))
+        self.assertTrue(os.path.islink(os.path.join(self.download, "linkdir")))
+        for name in os.listdir(self.download):  # no private directory is left behind
+            self.assertIn(name, ("kept.txt", "up.bin", "dangling", "linkdir", "d" * 100, "evil.txt"))
+        self.assertIn(b"Upload not kept (the name is taken): dangling", self.log())
+        self.end()
+
+    def test_a_download_directory_that_is_a_link_is_refused(self):
+        outside = self.node.path("outside")
+        os.mkdir(outside)
+        os.symlink(outside, self.node.path("dl"))
+        caller, sysop = self.start()
+        sysop.ext(ALT_G)
+        sysop.wait_for("Directory : download")
+        for _ in "download":
+            sysop.key(8)
+        sysop.type("dl")
+        sysop.key(ENTER)
+        wait_until(lambda: b"Cannot receive into dl: a symbolic link" in self.log(), what="the log line")
+        caller.send("still here")
+        sysop.wait_for("still here")
+        self.assertEqual(os.listdir(outside), [])
+        self.end()
+
+
 class BadDownloadDirectory(TransferCase):
     def test_a_missing_download_directory_skips_the_receive_and_the_door_goes_on(self):
         self.node.make_with_tool("kalvorcfg", "text2cfg", "KALVOR.CFG",
@@ -185,6 +252,39 @@ class LostCarrier(TransferCase):
                     self.door.stop()
                     for name in os.listdir(self.download):
                         os.remove(os.path.join(self.download, name))
+
+
+class SysopDuringATransfer(TransferCase):
+    """The console is served while a protocol program runs: a caller who
+    starts an upload and goes silent does not hold the node."""
+
+    def test_alt_h_hangs_up_the_program_and_then_the_caller(self):
+        caller, sysop = self.start()
+        self.sysop_receives()  # and the caller sends nothing
+        sysop.ext(ALT_H)
+        self.assertEqual(self.door.wait_exit(timeout=3), 0)
+        caller.wait_closed()
+        self.assertEqual(protocol_programs_in(self.node.dir), [])
+        self.assertIn(b"SysOp hung-up user", self.log())
+
+    def test_other_keys_wait_for_the_end_of_the_program(self):
+        self.put(self.caller_dir, {"up.bin": nasty_bytes(100000, seed=5)})
+        caller, sysop = self.start()
+        self.sysop_receives()
+        sysop.type("kept")
+        self.assertEqual(transfer(caller, ["sz", "-q", "up.bin"], self.caller_dir), 0)
+        caller.wait_for("kept")  # typed into the chat once it is back
+        self.end()
+
+    def test_a_program_that_moves_nothing_for_the_stall_limit_is_a_lost_carrier(self):
+        caller, sysop = self.start(extra=("--stall=2",))
+        self.sysop_receives()  # rz waits longer than that before it asks again
+        self.assertEqual(self.door.wait_exit(timeout=6), 0)
+        caller.wait_closed()
+        self.assertEqual(protocol_programs_in(self.node.dir), [])
+        log = self.log()
+        self.assertIn(b"No data either way for 2 seconds, program hung up", log)
+        self.assertIn(b"Carrier lost", log)
 
 
 def protocol_programs_in(directory):

@@ -66,7 +66,7 @@ namespace {
 class FakeProgram : public RunningProgram {
  public:
   explicit FakeProgram(uint16_t result) : result_(result) {}
-  int TerminalFd() const override { return -1; }
+  int LineFd() const override { return -1; }
   int ErrorFd() const override { return -1; }
   void CloseError() override {}
   int EndFd() const override { return -1; }

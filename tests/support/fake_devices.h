@@ -112,6 +112,10 @@ class FakeProcesses : public Processes {
   std::optional<std::string> Variable(std::string_view name) const override;
   std::vector<std::string> Environment() const override;
   StartResult Start(const ProgramRun& run) override;
+  void HangUpAll() override {
+    if (onHangUpAll) onHangUpAll();
+  }
+  std::function<void()> onHangUpAll;
 };
 
 // The fakes as one set, for code that runs the door outside a test fixture.

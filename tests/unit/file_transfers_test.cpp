@@ -1,9 +1,15 @@
 #include "external/file_transfers.h"
 #include "external/expand_template.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,7 +37,10 @@ class TransferTest : public DoorTest {
     chatConfig.sendCommand = "proto -s %F";
     chatConfig.receiveCommand = "proto -r %f";
     chatConfig.receiveDir = download;
-    processes.onRun = [this](const ProgramRun&) { runDirectory = CurrentDirectory().value_or(""); };
+    processes.onRun = [this](const ProgramRun& run) {
+      runDirectory = run.directoryFd >= 0 ? std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(run.directoryFd)).string() : "";
+      if (leave) leave(run.directoryFd);
+    };
   }
   std::vector<std::string> Arguments(std::size_t run = 0) {
     return run < processes.runs.size() ? processes.runs[run].arguments : std::vector<std::string>{};
@@ -47,7 +56,17 @@ class TransferTest : public DoorTest {
   }
   std::string promptRow;
 
+  // Entries in the download directory, as names and what they are.
+  std::map<std::string, std::string> DownloadEntries() {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(download)) {
+      std::string kind = entry.is_symlink() ? "link" : entry.is_directory() ? "directory" : "file";
+      entries[entry.path().filename().string()] = kind;
+    }
+    return entries;
+  }
   std::string protocol, download, runDirectory;
+  std::function<void(int)> leave;  // what the program leaves in its directory
 };
 
 TEST_F(TransferTest, TemplatesExpand) {
@@ -73,6 +92,7 @@ TEST_F(TransferTest, SendRunsTheProtocolWithTheTypedFiles) {
   keyboard.Type("a.zip \"b c.zip\"\r");
   SendFiles(door);
   EXPECT_EQ(Arguments(), (std::vector<std::string>{protocol, "-s", "a.zip", "b c.zip"}));
+  EXPECT_EQ(processes.runs[0].terminal, ProgramRun::Terminal::kSocket);
   EXPECT_EQ(link.opens, 1);  // the line is set up again after the run
   EXPECT_NE(TakeSent().find("The SysOp is going to send you a file"), std::string::npos);
   EXPECT_EQ(screen.WindowBottom(), 23);
@@ -100,11 +120,16 @@ TEST_F(TransferTest, NothingRunsWithoutAnswerTemplateOrCaller) {
   }
 }
 
-TEST_F(TransferTest, ReceiveRunsInTheDownloadDirectoryAndComesBack) {
+// The receive runs in a private directory inside the download directory,
+// its %F; the door itself stays where it is.
+TEST_F(TransferTest, ReceiveRunsInAPrivateDirectoryOfTheDownloadDirectory) {
   ReceiveFiles(door, true);  // automatic: nothing is asked
-  EXPECT_EQ(Arguments(), (std::vector<std::string>{protocol, "-r", download}));
-  EXPECT_EQ(runDirectory, download);
+  ASSERT_EQ(Arguments().size(), 3u);
+  EXPECT_EQ(Arguments()[2], runDirectory);
+  EXPECT_EQ(runDirectory.rfind(download + "/.", 0), 0u) << runDirectory;
+  EXPECT_EQ(processes.runs[0].terminal, ProgramRun::Terminal::kSocket);
   EXPECT_EQ(CurrentDirectory(), tempDir);
+  EXPECT_TRUE(DownloadEntries().empty());  // and gone after
   EXPECT_TRUE(keyboard.keys.empty());
   EXPECT_EQ(screen.WindowBottom(), 23);
 
@@ -112,9 +137,62 @@ TEST_F(TransferTest, ReceiveRunsInTheDownloadDirectoryAndComesBack) {
   mkdir(other.c_str(), 0755);
   Answer(std::string(download.size(), '\b') + other + "\r");  // the hot-key edits it
   ReceiveFiles(door, false);
-  EXPECT_EQ(Arguments(1), (std::vector<std::string>{protocol, "-r", other}));
-  EXPECT_EQ(runDirectory, other);
+  EXPECT_EQ(runDirectory.rfind(other + "/.", 0), 0u) << runDirectory;
   EXPECT_EQ(promptRow.rfind("Directory : " + download, 0), 0u);
+}
+
+// What the program leaves is moved in without following a link or
+// replacing anything; the rest is removed and logged.
+TEST_F(TransferTest, UploadsAreMovedInWithoutFollowingLinksOrReplacing) {
+  const std::string outside = tempDir + "/outside";
+  mkdir(outside.c_str(), 0755);
+  std::ofstream(download + "/kept.txt") << "the sysop's";
+  symlink((outside + "/planted").c_str(), (download + "/dangling").c_str());
+  symlink(outside.c_str(), (download + "/linked").c_str());
+  leave = [](int directory) {
+    auto write = [](int in, const char* name, const char* text) {
+      int fd = openat(in, name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+      ASSERT_GE(fd, 0) << name;
+      ASSERT_EQ(::write(fd, text, strlen(text)), static_cast<ssize_t>(strlen(text)));
+      close(fd);
+    };
+    write(directory, "new.bin", "upload");
+    write(directory, "kept.txt", "the caller's");
+    write(directory, "dangling", "through a dangling link");
+    for (const char* name : {"linked", "sub"}) {  // a directory comes along whole
+      mkdirat(directory, name, 0755);
+      int inner = openat(directory, name, O_RDONLY | O_DIRECTORY);
+      write(inner, "inner.txt", "inside");
+      close(inner);
+    }
+    symlinkat("/etc/passwd", directory, "made-link");
+    mkfifoat(directory, "fifo", 0600);
+  };
+  ReceiveFiles(door, true);
+  EXPECT_EQ(DownloadEntries(), (std::map<std::string, std::string>{
+      {"new.bin", "file"}, {"kept.txt", "file"}, {"dangling", "link"}, {"linked", "link"}, {"sub", "directory"}}));
+  EXPECT_EQ(files.ReadFileBytes(download + "/kept.txt").bytes, "the sysop's");
+  EXPECT_EQ(files.ReadFileBytes(download + "/new.bin").bytes, "upload");
+  EXPECT_EQ(files.ReadFileBytes(download + "/sub/inner.txt").bytes, "inside");
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
+  const std::string log = LogText();
+  for (const char* line : {"Upload not kept (the name is taken): kept.txt", "Upload not kept (the name is taken): dangling",
+                           "Upload not kept (the name is taken): linked", "Upload not kept (not a file): made-link",
+                           "Upload not kept (not a file): fifo"})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+TEST_F(TransferTest, ADownloadDirectoryThatIsALinkIsRefused) {
+  const std::string real = tempDir + "/real", link = tempDir + "/link";
+  mkdir(real.c_str(), 0755);
+  symlink(real.c_str(), link.c_str());
+  for (const std::string& typed : {link, link + "/"}) {
+    chatConfig.receiveDir = typed;
+    ReceiveFiles(door, true);
+    EXPECT_TRUE(processes.runs.empty());
+    EXPECT_NE(LogText().find("Cannot receive into " + typed + ": a symbolic link"), std::string::npos) << LogText();
+    EXPECT_TRUE(std::filesystem::is_empty(real));
+  }
 }
 
 TEST_F(TransferTest, UnusableDownloadDirectorySkipsTheRun) {

@@ -33,7 +33,13 @@ TEST_F(HangUpTest, LocalSessionEndsWithoutTouchingTheLine) {
 
 TEST_F(HangUpTest, RemoteSessionWaitsForTheCarrierToDrop) {
   GoRemote();
+  int programsHungUp = 0;
+  processes.onHangUpAll = [&] {
+    EXPECT_FALSE(link.dtrDropped);  // the programs first, then the caller
+    ++programsHungUp;
+  };
   HangUp(door);   // the carrier is still there: back to what the door was doing
+  EXPECT_EQ(programsHungUp, 1);
   EXPECT_TRUE(link.dtrDropped);
   EXPECT_TRUE(Logged());
 

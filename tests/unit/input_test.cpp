@@ -76,7 +76,7 @@ TEST_F(InputTest, KeysReadWhileOutputWaitsKeepTheirTurnButHangUpActsAtOnce) {
   keyboard.Type("b");
   int shows = keyboard.shows;
   const uint8_t page = door.status.statusPage;
-  ServeConsoleWhileOutputWaits(door);
+  ServeConsoleWhileBusy(door);
   EXPECT_TRUE(link.dtrDropped);
   EXPECT_TRUE(keyboard.keys.empty());
   EXPECT_GT(keyboard.shows, shows);
@@ -90,6 +90,18 @@ TEST_F(InputTest, KeysReadWhileOutputWaitsKeepTheirTurnButHangUpActsAtOnce) {
   ASSERT_TRUE(LocalKeyAvailable(door));
   EXPECT_EQ(ReadLocalKey(door), 'b');
   EXPECT_FALSE(KeyWaiting(door));
+}
+
+// However many keys came before it, Alt-H is served; what the bound cannot
+// hold is dropped.
+TEST_F(InputTest, HangUpIsServedBehindAFullKeyQueue) {
+  keyboard.Type(std::string(100, 'x'));
+  keyboard.TypeExtended(0x3C);
+  keyboard.TypeExtended(0x23);
+  ServeConsoleWhileBusy(door);
+  EXPECT_TRUE(link.dtrDropped);
+  EXPECT_TRUE(keyboard.keys.empty());
+  EXPECT_EQ(door.input.keysAhead, std::deque<uint8_t>(kMaxKeysAhead, 'x'));
 }
 
 TEST_F(InputTest, NewMinuteRedrawsTheStatusLineAtTheNextPoll) {

@@ -148,8 +148,10 @@ class RelayTest : public ProcessesTest {
     if (fds[1] >= 0) close(fds[1]);
     ProcessesTest::TearDown();
   }
-  RelayOutcome Relay(const std::string& script) {
-    StartResult started = processes->Start(Shell(script));
+  RelayOutcome Relay(const std::string& script, ProgramRun::Terminal line = ProgramRun::Terminal::kPseudo) {
+    ProgramRun run = Shell(script);
+    run.terminal = line;
+    StartResult started = processes->Start(run);
     EXPECT_TRUE(started.program);
     if (!started.program) return {};
     LinkPeer peer(*link);
@@ -176,14 +178,49 @@ TEST_F(RelayTest, TelnetEscapingBothWaysAndStandardErrorApart) {
 
 TEST_F(RelayTest, RawLinkPassesEveryByte) {
   // A UTF-8 caller's line too: a program's bytes are not text.
-  for (const char* charset : {",cp437", ",utf8"}) {
-    Open(false, charset);
-    std::string all;
-    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-    ASSERT_EQ(write(fds[1], all.data(), all.size()), 256);
-    RelayOutcome outcome = Relay("head -c 256");
-    EXPECT_EQ(outcome.result, 0) << charset;
-    EXPECT_EQ(ReadAll(fds[1], 256), all) << charset;
+  for (ProgramRun::Terminal line : {ProgramRun::Terminal::kPseudo, ProgramRun::Terminal::kSocket}) {
+    for (const char* charset : {",cp437", ",utf8"}) {
+      Open(false, charset);
+      std::string all;
+      for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+      ASSERT_EQ(write(fds[1], all.data(), all.size()), 256);
+      RelayOutcome outcome = Relay("head -c 256", line);
+      EXPECT_EQ(outcome.result, 0) << charset;
+      EXPECT_EQ(ReadAll(fds[1], 256), all) << charset;
+      link.reset();
+      close(fds[1]);
+      fds[1] = -1;
+    }
+  }
+}
+
+// A protocol program's standard input and output are a socket, its
+// progress goes to the sysop apart; no program runs with its privileges cut
+// (a setuid helper still works) or a system-call filter.
+TEST_F(RelayTest, AProtocolProgramGetsASocketAndEveryProgramItsPrivileges) {
+  struct Case {
+    ProgramRun::Terminal line;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {ProgramRun::Terminal::kSocket, "socket socket 0 0"},
+      {ProgramRun::Terminal::kPseudo, "terminal terminal 0 0"},
+  };
+  for (const Case& c : cases) {
+    Open(true);
+    std::string errors;
+    hooks.errorOutput = [&](std::string_view text) { errors += text; };
+    RelayOutcome outcome = Relay(
+        "echo progress >&2; "
+        "for fd in 0 1; do "
+        "  if [ -S /dev/fd/$fd ]; then printf 'socket '; elif [ -t $fd ]; then printf 'terminal '; fi; "
+        "done; "
+        "printf '%s %s' $(sed -n 's/^NoNewPrivs:[[:space:]]*//p' /proc/self/status) "
+        "$(sed -n 's/^Seccomp:[[:space:]]*//p' /proc/self/status)",
+        c.line);
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(ReadAll(fds[1], std::string(c.expected).size()), c.expected);
+    EXPECT_EQ(errors, "progress\n");
     link.reset();
     close(fds[1]);
     fds[1] = -1;
@@ -191,12 +228,13 @@ TEST_F(RelayTest, RawLinkPassesEveryByte) {
 }
 
 // A protocol program's last bytes, written just before it flushes its
-// terminal and ends at once, as a Zmodem sender's closing "OO".
+// line and ends at once, as a Zmodem sender's closing "OO".
 TEST_F(RelayTest, LastBytesBeforeAFlushAndTheEndArrive) {
   for (int run = 0; run < 60; ++run) {
     Open(false);
     RelayOutcome outcome = Relay(
-        "exec perl -MPOSIX -e 'syswrite STDOUT, \"OO\"; tcdrain(0); tcflush(0, TCIOFLUSH)'");
+        "exec perl -MPOSIX -e 'syswrite STDOUT, \"OO\"; tcdrain(0); tcflush(0, TCIOFLUSH)'",
+        ProgramRun::Terminal::kSocket);
     EXPECT_EQ(outcome.result, 0);
     link.reset();
     ASSERT_EQ(ReadAll(fds[1], 2), "OO") << "run " << run;
@@ -206,21 +244,24 @@ TEST_F(RelayTest, LastBytesBeforeAFlushAndTheEndArrive) {
 }
 
 TEST_F(RelayTest, CallerThatStopsReadingThrottlesTheProgramAndCanHangUp) {
-  Open(true);
-  int ticks = 0;
-  std::size_t mostPending = 0;
-  hooks.tick = [&] {
-    mostPending = std::max(mostPending, link->PendingOutput());
-    if (++ticks == 10) {
-      close(fds[1]);  // the caller goes while the door still holds output
-      fds[1] = -1;
-    }
-  };
-  RelayOutcome outcome = Relay("head -c 50000000 /dev/zero | tr '\\0' '\\377'");
-  EXPECT_TRUE(outcome.peerGone);
-  EXPECT_GE(ticks, 10);
-  EXPECT_LE(mostPending, kRelayBound * 2);  // doubled 0xFF bytes at most
-  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  for (ProgramRun::Terminal line : {ProgramRun::Terminal::kPseudo, ProgramRun::Terminal::kSocket}) {
+    Open(true);
+    int ticks = 0;
+    std::size_t mostPending = 0;
+    hooks.tick = [&] {
+      mostPending = std::max(mostPending, link->PendingOutput());
+      if (++ticks == 10) {
+        close(fds[1]);  // the caller goes while the door still holds output
+        fds[1] = -1;
+      }
+    };
+    RelayOutcome outcome = Relay("head -c 50000000 /dev/zero | tr '\\0' '\\377'", line);
+    EXPECT_TRUE(outcome.peerGone);
+    EXPECT_GE(ticks, 10);
+    EXPECT_LE(mostPending, kRelayBound * 2);  // doubled 0xFF bytes at most
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    link.reset();
+  }
 }
 
 }  // namespace
