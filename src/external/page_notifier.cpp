@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "console/activity_log.h"
-#include "console/door_console.h"
 #include "external/program_search.h"
 #include "platform/cp437.h"
-#include "platform/host.h"
 
 namespace {
 
@@ -26,15 +23,11 @@ std::vector<std::string> NoticeVariables(const PageNotice& notice) {
           "KALVOR_MINUTES_LEFT=" + std::to_string(notice.minutesLeft), "KALVOR_BBS=" + Utf8Text(notice.bbs)};
 }
 
-void PageNotifier::PageRinging(DoorConsole& door, const PageNotice& notice) {
-  if (commandLine_.empty()) return;
+std::string PageNotifier::PageRinging(Processes& processes, const Files& files, const PageNotice& notice) {
+  if (commandLine_.empty()) return {};
   std::erase_if(running_, [](const std::unique_ptr<RunningProgram>& program) { return program->Ended().has_value(); });
-  Processes& processes = *door.host.processes;
-  PreparedRun prepared = PrepareCommandLine(*door.host.files, commandLine_, processes);
-  if (!prepared.run) {
-    LogEvent(door, 2, "Page command not started: " + (prepared.missing.empty() ? commandLine_ : prepared.missing));
-    return;
-  }
+  PreparedRun prepared = PrepareCommandLine(files, commandLine_, processes);
+  if (!prepared.run) return "Page command not started: " + (prepared.missing.empty() ? commandLine_ : prepared.missing);
   ProgramRun& run = *prepared.run;
   std::vector<std::string> variables = NoticeVariables(notice);
   // The door's own variables of these names give way.
@@ -46,9 +39,7 @@ void PageNotifier::PageRinging(DoorConsole& door, const PageNotice& notice) {
   run.environment.insert(run.environment.end(), variables.begin(), variables.end());
   run.terminal = ProgramRun::Terminal::kPseudo;
   StartResult started = processes.Start(run);
-  if (!started.program) {
-    LogEvent(door, 2, "Page command not started: " + commandLine_);
-    return;
-  }
+  if (!started.program) return "Page command not started: " + commandLine_;
   running_.push_back(std::move(started.program));
+  return {};
 }

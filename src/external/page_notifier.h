@@ -7,9 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/processes.h"
-
-struct DoorConsole;
 
 struct PageNotice {
   std::string_view caller;  // code page 437, as the door holds them
@@ -29,11 +28,12 @@ class PageNotifier {
   // and its parameters; empty: no notification.
   explicit PageNotifier(std::string commandLine) : commandLine_(std::move(commandLine)) {}
 
-  // Starts the command and returns at once; nothing waits for it, and a
-  // command that is missing or fails is only written to the activity log.
-  // The caller's texts reach it only through the environment, never through
-  // a command line or a shell.
-  void PageRinging(DoorConsole& door, const PageNotice& notice);
+  // Starts the command and returns at once; nothing waits for it. A
+  // command that is missing or fails gives the line for the log, else
+  // nothing. The caller's texts reach it only through the environment,
+  // never through a command line or a shell. The door and the sysop's
+  // station notify alike.
+  [[nodiscard]] std::string PageRinging(Processes& processes, const Files& files, const PageNotice& notice);
 
  private:
   std::string commandLine_;

@@ -2,33 +2,14 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "platform/console_frame.h"
 #include "platform/console_tty.h"
+#include "platform/unix_stream.h"
 
 namespace {
-
-constexpr int kShiftPollMs = 50;  // how often the shift flags are looked at
-
-int Connect(const std::string& path, std::string& error) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof address.sun_path) {
-    error = path + ": path empty or too long";
-    return -1;
-  }
-  path.copy(address.sun_path, path.size());
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
-  error = path + ": " + std::strerror(errno);
-  if (fd >= 0) close(fd);
-  return -1;
-}
 
 void WriteTerminal(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -37,17 +18,6 @@ void WriteTerminal(std::string_view bytes) {
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-}
-
-bool SendAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 std::string ShiftCommand(const ShiftFlags& f) {
@@ -73,61 +43,79 @@ constexpr char kPassthroughStart[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?7h";
 
 }  // namespace
 
+ConsoleAttachment::ConsoleAttachment(int socketFd, TtyConsole& tty) : fd_(socketFd), tty_(tty) {}
+
+ConsoleAttachment::~ConsoleAttachment() { close(fd_); }
+
+int ConsoleAttachment::InputFd() const { return passthrough_ ? STDIN_FILENO : tty_.PollFd(); }
+
+ConsoleAttachment::Outcome ConsoleAttachment::Serve(bool socketReady, bool inputReady) {
+  if (socketReady && !Receive()) return Outcome::kEnded;
+  if (!SendKeys(inputReady)) return Outcome::kEnded;
+  return quit_ ? Outcome::kQuit : Outcome::kGoingOn;
+}
+
+// False when the door said bye or the connection ended.
+bool ConsoleAttachment::Receive() {
+  char buffer[65536];
+  ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+  if (n <= 0 && !(n < 0 && (errno == EINTR || errno == EAGAIN))) return false;
+  if (n > 0) reader_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+  if (reader_.Passthrough() && !passthrough_) WriteTerminal(kPassthroughStart);
+  WriteTerminal(reader_.TakePassthroughOutput());
+  if (passthrough_ && !reader_.Passthrough()) {
+    tty_.Suspend();
+    tty_.Resume();
+  }
+  passthrough_ = reader_.Passthrough();
+  return !reader_.Bye();
+}
+
+bool ConsoleAttachment::TakeFrame(ScreenGrid& grid) { return !passthrough_ && reader_.TakeFrame(grid); }
+
+// False when the door can take no more.
+bool ConsoleAttachment::SendKeys(bool inputReady) {
+  std::string commands;
+  if (passthrough_) {
+    if (inputReady) quit_ = !TypedForProgram(commands);
+    return commands.empty() || SendAll(fd_, commands);
+  }
+  while (!quit_ && tty_.KeyAvailable()) {
+    uint8_t key = tty_.ReadKey();
+    if (key == kConsoleClientQuitKey && !afterZero_) {
+      quit_ = true;
+      break;
+    }
+    afterZero_ = !afterZero_ && key == 0;
+    commands += "key " + std::to_string(key) + "\n";
+  }
+  ShiftFlags now = tty_.Shift();
+  if (now.leftShift != sent_.leftShift || now.rightShift != sent_.rightShift || now.scrollLock != sent_.scrollLock) {
+    commands += ShiftCommand(now);
+    sent_ = now;
+  }
+  return commands.empty() || SendAll(fd_, commands);
+}
+
 bool RunConsoleClient(const std::string& path, std::string& error) {
-  int fd = Connect(path, error);
+  int fd = ConnectUnixStream(path, false, error);
   if (fd < 0) return false;
   auto tty = TtyConsole::Open(0, 1, &error);
   if (!tty) {
     close(fd);
     return false;
   }
-  FrameReader reader;
-  ScreenGrid grid;
-  ShiftFlags sent;
-  bool afterZero = false;  // the next key is a scan code
-  bool running = true;
-  bool passthrough = false;
-  while (running) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {passthrough ? STDIN_FILENO : tty->PollFd(), POLLIN, 0}};
-    poll(fds, 2, kShiftPollMs);
-    if (fds[0].revents) {
-      char buffer[65536];
-      ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0 && !(n < 0 && errno == EINTR)) break;
-      if (n > 0) reader.Feed(std::string_view(buffer, static_cast<size_t>(n)));
-      if (reader.Passthrough() && !passthrough) WriteTerminal(kPassthroughStart);
-      WriteTerminal(reader.TakePassthroughOutput());
-      if (passthrough && !reader.Passthrough()) {
-        tty->Suspend();
-        tty->Resume();
-      }
-      passthrough = reader.Passthrough();
-      if (!passthrough && reader.TakeFrame(grid)) tty->ShowGrid(grid);
-      if (reader.Bye()) break;
+  {
+    ConsoleAttachment console(fd, *tty);
+    ScreenGrid grid;
+    for (;;) {
+      pollfd fds[2] = {{console.SocketFd(), POLLIN, 0}, {console.InputFd(), POLLIN, 0}};
+      poll(fds, 2, ConsoleAttachment::kShiftPollMs);
+      const ConsoleAttachment::Outcome outcome = console.Serve(fds[0].revents != 0, fds[1].revents != 0);
+      if (console.TakeFrame(grid)) tty->ShowGrid(grid);
+      if (outcome != ConsoleAttachment::Outcome::kGoingOn) break;
     }
-    std::string commands;
-    if (passthrough) {
-      if (fds[1].revents) running = TypedForProgram(commands);
-      if (!commands.empty() && !SendAll(fd, commands)) break;
-      continue;
-    }
-    while (running && tty->KeyAvailable()) {
-      uint8_t key = tty->ReadKey();
-      if (key == kConsoleClientQuitKey && !afterZero) {
-        running = false;
-        break;
-      }
-      afterZero = !afterZero && key == 0;
-      commands += "key " + std::to_string(key) + "\n";
-    }
-    ShiftFlags now = tty->Shift();
-    if (now.leftShift != sent.leftShift || now.rightShift != sent.rightShift || now.scrollLock != sent.scrollLock) {
-      commands += ShiftCommand(now);
-      sent = now;
-    }
-    if (!commands.empty() && !SendAll(fd, commands)) break;
   }
   tty->Restore();
-  close(fd);
   return true;
 }

@@ -26,6 +26,7 @@
 #include "platform/console_listen.h"
 #include "platform/console_state.h"
 #include "platform/cp437.h"
+#include "platform/line_splitter.h"
 #include "platform/program_relay.h"
 
 namespace {
@@ -68,8 +69,7 @@ struct Client {
   int fd;
   Role role = Role::kNew;
   bool screen = true;  // gets frames
-  std::string line;
-  bool overflow = false;
+  LineSplitter lines{kMaxLine};
   std::string out;
   bool watchingWritable = false;
   bool stateDue = false;  // the newest state waits for room
@@ -368,18 +368,10 @@ class SocketConsole : public LocalConsole {
         return;
       }
       budget -= static_cast<size_t>(n);
-      for (ssize_t i = 0; i < n && c.fd >= 0; ++i) {
-        char ch = buffer[i];
-        if (ch == '\n') {
-          if (!c.overflow) Command(c, c.line);
-          c.line.clear();
-          c.overflow = false;
-        } else if (c.line.size() < kMaxLine) {
-          c.line.push_back(ch);
-        } else {
-          c.overflow = true;
-        }
-      }
+      c.lines.Feed(std::string_view(buffer, static_cast<size_t>(n)), [&](std::string_view line) {
+        Command(c, line);
+        return c.fd >= 0;
+      });
     }
   }
 

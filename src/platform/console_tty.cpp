@@ -6,7 +6,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <langinfo.h>
+
 #include <cerrno>
+#include <clocale>
+#include <string>
 #include <chrono>
 
 #include "platform/text_screen.h"
@@ -171,6 +175,13 @@ void TtyConsole::Read(int timeoutMs) {
 
 std::unique_ptr<LocalConsole> MakeTtyConsole(int inputFd, int outputFd, std::string* error) {
   return TtyConsole::Open(inputFd, outputFd, error);
+}
+
+bool LocaleSpeaksUtf8() {
+  setlocale(LC_CTYPE, "");
+  const std::string codeset = nl_langinfo(CODESET);
+  setlocale(LC_CTYPE, "C");  // the door's own texts are bytes
+  return codeset == "UTF-8" || codeset == "utf8";
 }
 
 bool TerminalSize(int fd, int& columns, int& rows) {

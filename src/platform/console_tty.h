@@ -21,6 +21,8 @@ class TtyConsole : public LocalConsole {
 
   void Show(const TextScreen& screen) override;
   void ShowGrid(const ScreenGrid& grid);
+  // Draws ASCII stand-ins for a terminal that is not UTF-8.
+  void UseAscii(bool ascii) { renderer_.SetAscii(ascii); }
   bool KeyAvailable() override;
   uint8_t ReadKey() override;
   ShiftFlags Shift() override;
@@ -57,5 +59,7 @@ class TtyConsole : public LocalConsole {
 // tty: the controlling terminal (raw mode, alternate screen, restored at
 // exit). Null when it cannot be used; when error is given, it says why there.
 std::unique_ptr<LocalConsole> MakeTtyConsole(int inputFd, int outputFd, std::string* error = nullptr);
+// Whether the user's locale (LC_ALL, LC_CTYPE, LANG) speaks UTF-8.
+[[nodiscard]] bool LocaleSpeaksUtf8();
 // The terminal's size, when fd is a terminal.
 bool TerminalSize(int fd, int& columns, int& rows);

@@ -49,6 +49,14 @@ const Reverse& ReverseTable() {
 
 }  // namespace
 
+char Cp437ToAscii(uint8_t c) {
+  // 00h-1Fh, then 7Fh-FFh.
+  static constexpr char kStandIns[] = " @@*****o0offm#*><|!PS_|^v><--^v^CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?++24!<>###|++++++|+++++++++-++++++++=+++++++++++++#####aBGpSsutFTOd8fen=+><()/~o..vn2* ";
+  if (c < 0x20) return kStandIns[c];
+  if (c < 0x7F) return static_cast<char>(c);
+  return kStandIns[0x20 + c - 0x7F];
+}
+
 char32_t Cp437ToUnicode(uint8_t c) {
   if (c < 0x20) return kLow[c];
   if (c < 0x7F) return c;

@@ -13,6 +13,11 @@ char32_t Cp437ToUnicode(uint8_t c);
 // are themselves.
 std::optional<uint8_t> UnicodeToCp437(char32_t codePoint);
 
+// An ASCII stand-in for the byte, for a terminal that is not UTF-8: itself
+// from 20h to 7Eh, a letter without its accent, + - | for the box lines,
+// # for the blocks.
+char Cp437ToAscii(uint8_t c);
+
 void AppendUtf8(std::string& out, char32_t codePoint);
 // Code page 437 text in UTF-8: bytes below 80h as they are, the others as
 // their glyphs.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/link_where.h"
+#include "platform/speaker_choice.h"
 #include "platform/text_screen.h"
 
 namespace {
@@ -103,7 +104,7 @@ bool TakeOption(int code, std::string_view value, HostOptions& options, std::str
       return OneOf(value, {"tty", "none"}, {"socket:", "station:"});
     case kSpeaker:
       options.speaker = std::string(value);
-      return OneOf(value, {"vt", "bell", "none", "alsa"}, {"log:", "wav:", "alsa:"});
+      return IsSpeakerName(value);
     case kScreen: return ParseScreen(value, options);
     case kDoor32:
       options.door32 = std::string(value);

@@ -15,12 +15,8 @@
 #include "platform/console_tty.h"
 #include "platform/console_socket.h"
 #include "platform/console_none.h"
+#include "platform/speaker_choice.h"
 #include "platform/speaker_vt.h"
-#include "platform/speaker_bell.h"
-#include "platform/speaker_log.h"
-#include "platform/speaker_wav.h"
-#include "platform/speaker_alsa.h"
-#include "platform/speaker_none.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/idle_poll.h"
@@ -114,13 +110,7 @@ bool MakeSpeaker(HostParts& parts, const HostOptions& options, const std::option
     if (terminal) choice = IsVirtualConsole(terminal->out) ? "vt" : "bell";
     else choice = "none";
   }
-  if (choice == "vt") parts.speaker = MakeVtSpeaker(LocalTerminalForSound(terminal));
-  else if (choice == "bell") parts.speaker = MakeBellSpeaker(LocalTerminalForSound(terminal));
-  else if (choice == "none") parts.speaker = MakeNoSpeaker();
-  else if (choice == "alsa") parts.speaker = MakeAlsaSpeaker("", error);
-  else if (choice.starts_with("alsa:")) parts.speaker = MakeAlsaSpeaker(choice.substr(5), error);
-  else if (choice.starts_with("wav:")) parts.speaker = MakeWavSpeaker(choice.substr(4), time, error);
-  else parts.speaker = MakeLogSpeaker(choice.substr(std::string("log:").size()), time, error);
+  parts.speaker = MakeNamedSpeaker(choice, [&] { return LocalTerminalForSound(terminal); }, time, error);
   return parts.speaker != nullptr;
 }
 

@@ -47,7 +47,10 @@ std::string TtyRenderer::Draw(const ScreenGrid& grid) {
         out += SgrOf(cell.attr);
         attr_ = cell.attr;
       }
-      AppendUtf8(out, Cp437ToUnicode(cell.ch));
+      if (ascii_)
+        out.push_back(Cp437ToAscii(cell.ch));
+      else
+        AppendUtf8(out, Cp437ToUnicode(cell.ch));
       atColumn = c + 1;
       atRow = r;
     }

@@ -1,5 +1,6 @@
 #pragma once
-// Draws screen grids on an ANSI terminal: 16-colour SGR, CP437 as UTF-8, and
+// Draws screen grids on an ANSI terminal: 16-colour SGR, CP437 as UTF-8 (or
+// ASCII stand-ins), and
 // only the cells that differ from the grid drawn last. The caller writes the
 // bytes; nothing here touches a terminal. Expects autowrap off.
 #include <string>
@@ -17,10 +18,16 @@ class TtyRenderer {
   // The terminal's size; cells outside are not drawn. A change invalidates
   // and gives true.
   bool SetViewport(int columns, int rows);
+  // ASCII stand-ins instead of UTF-8, for a terminal that is not UTF-8.
+  void SetAscii(bool ascii) {
+    ascii_ = ascii;
+    valid_ = false;
+  }
 
  private:
   ScreenGrid last_;
   bool valid_ = false;
+  bool ascii_ = false;
   int attr_ = -1;  // the terminal's current attribute, -1 when unknown
   int viewColumns_ = TextScreen::kMaxColumns, viewRows_ = TextScreen::kMaxRows;
 };

@@ -1,6 +1,7 @@
 #include "session/wiring.h"
 
 #include "chat/chat.h"
+#include "console/activity_log.h"
 #include "console/door_console.h"
 #include "external/page_notifier.h"
 #include "external/file_transfers.h"
@@ -40,8 +41,11 @@ SessionWiring::SessionWiring() {
   };
   page_.ringing = [this](DoorConsole& door) {
     if (!notifier_) notifier_.emplace(sessionInfo.pageCommand.str());
-    notifier_->PageRinging(door, {callerInfo.userName.view(), callerInfo.pageReason.view(),
-                                  sessionInfo.bbsName.view(), callerInfo.node, callerInfo.minutesLeft});
+    const std::string failed =
+        notifier_->PageRinging(*door.host.processes, *door.host.files,
+                               {callerInfo.userName.view(), callerInfo.pageReason.view(), sessionInfo.bbsName.view(),
+                                callerInfo.node, callerInfo.minutesLeft});
+    if (!failed.empty()) LogEvent(door, 2, failed);
   };
 }
 

@@ -55,7 +55,7 @@ class DebianPackage(NodeCase):
         manuals = os.path.join(usr, "share/man")
         page = self.run_ok("man", "-P", "cat", "-M", manuals, "kalvor", env=dict(os.environ, MANWIDTH="80"))
         self.assertIn("kalvor - a sysop chat door for BBS nodes", page)
-        for name, section in (("kalvorcfg", 1), ("kvlang", 1), ("kvscreen", 1), ("kvconsole", 1), ("kvmsg", 1),
+        for name, section in (("kalvorcfg", 1), ("kvlang", 1), ("kvscreen", 1), ("kvconsole", 1), ("kvstation", 1), ("kvmsg", 1),
                               ("kalvor-node", 1), ("kalvor-cfg", 5), ("kalvor-kvl", 5), ("kalvor-scr", 5),
                               ("kalvor-files", 5)):
             where = self.run_ok("man", "-w", "-M", manuals, str(section), name).strip()

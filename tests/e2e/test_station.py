@@ -8,7 +8,7 @@ import tempfile
 import time
 import unittest
 
-from door import TIMEOUT, Door, Node, dorinfo, wait_until
+from door import TIMEOUT, TOOLS, Door, Node, Tmux, dorinfo, wait_until
 from test_paging import PAGING, REASON_PROMPT, STARTUP, configure
 
 ENTER = 13
@@ -119,3 +119,109 @@ class DoorSide(StationCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class StationInTmux(StationCase):
+    """kvstation in a real terminal (tmux) over three nodes started as a BBS
+    starts them: a drop file each, --console=station:DIR, a telnet caller."""
+
+    def setUp(self):
+        super().setUp()
+        self.tmux = None
+        self.ring_log = os.path.join(self.station, "..", os.path.basename(self.station) + "-ring.log")
+        self.addCleanup(lambda: os.path.exists(self.ring_log) and os.remove(self.ring_log))
+
+    def tearDown(self):
+        if self.tmux:
+            self.tmux.close()
+        super().tearDown()
+
+    def start_station(self, *extra):
+        self.tmux = Tmux(self.station, "%s --speaker=log:%s %s %s; echo kvstation exit $?; sleep 60" % (
+            os.path.join(TOOLS, "kvstation"), self.ring_log, " ".join(extra), self.station),
+            {"TERM": "xterm", "LANG": "C.UTF-8", "KALVOR_CLOCK_RATE": "1"})
+        return self.tmux
+
+    def rings(self):
+        try:
+            with open(self.ring_log) as f:
+                return [line for line in f if line.split()[1] != "0"]
+        except FileNotFoundError:
+            return []
+
+    def page(self, caller, reason):
+        caller.wait_for(REASON_PROMPT, timeout=STARTUP)
+        caller.send(reason + "\r")
+        caller.wait_for(PAGING)
+
+    def test_pages_ring_one_key_answers_and_the_list_follows_the_nodes(self):
+        stale = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)  # left by a door that died
+        stale.bind(os.path.join(self.station, "node9.sock"))
+        stale.close()
+        callers = {}
+        for number, (first, last) in ((1, ("ANN", "LEE")), (2, ("BOB", "RAY")), (3, ("CY", "DOE"))):
+            door = self.start_node(number, first=first, last=last)
+            callers[number] = door.connect()
+            callers[number].wait_for(REASON_PROMPT, timeout=STARTUP)  # answers the door's probe in time
+        tmux = self.start_station()
+        tmux.wait_for("3 nodes")
+        self.assertIn("Ann Lee", tmux.screen())
+        self.assertNotIn(" 9 ", tmux.screen())  # the stale socket is skipped, and no error shows
+
+        # A page on node 2 rings at once and is marked.
+        before = len(self.rings())
+        self.page(callers[2], "help with node two")
+        tmux.wait_for("RINGING")
+        wait_until(lambda: len(self.rings()) > before, what="the station to ring")
+        self.assertIn("help with node two", tmux.screen())
+
+        # Enter answers: the chat starts on both sides and runs both ways.
+        tmux.keys("Enter")
+        callers[2].wait_for("Press Ctrl + R")
+        tmux.wait_for("(Node 2)")
+        callers[2].send("hello from bob")
+        tmux.wait_for("hello from bob")
+        tmux.run("send-keys", "-t", "door", "-l", "hi bob")
+        callers[2].wait_for("hi bob")
+
+        # Ctrl-] detaches; the chat goes on at the door.
+        tmux.keys("C-]")
+        tmux.wait_for("Page reason")
+        wait_until(lambda: "chat" in self.row_of(tmux, "Bob Ray"), what="node 2 chatting in the list")
+        callers[2].send(" still chatting")
+        watcher = self.doors[1].watcher()
+        self.assertEqual(watcher.wait_state(node=2)["phase"], "chat")
+
+        # Attached to node 2 again, a page on node 3 shows on a row of its own
+        # and rings; back at the list, Enter answers it.
+        tmux.keys("Up")  # the node left stays chosen; Up and Down choose another
+        wait_until(lambda: self.row_of(tmux, "Ann Lee").startswith(">"), what="node 1 chosen")
+        tmux.keys("Down")
+        wait_until(lambda: self.row_of(tmux, "Bob Ray").startswith(">"), what="node 2 chosen")
+        tmux.keys("a")
+        tmux.wait_for("still chatting")
+        before = len(self.rings())
+        self.page(callers[3], "node three here")
+        tmux.wait_for("Node 3 pages: Cy Doe - node three here")
+        wait_until(lambda: len(self.rings()) > before, what="the station to ring for node 3")
+        tmux.keys("C-]")
+        tmux.wait_for("RINGING")
+        tmux.keys("Enter")
+        callers[3].wait_for("Press Ctrl + R")
+        tmux.wait_for("(Node 3)")
+        tmux.keys("C-]")
+
+        # A caller hangs up: the node leaves the list.
+        callers[1].close()
+        self.assertEqual(self.doors[0].wait_exit(), 0)
+        wait_until(lambda: "Ann Lee" not in tmux.screen(), what=lambda: "node 1 gone:\n" + tmux.screen())
+        tmux.wait_for("2 nodes")
+        tmux.keys("q")
+        tmux.wait_for("kvstation exit 0")
+
+    @staticmethod
+    def row_of(tmux, text):
+        for row in tmux.screen().split("\n"):
+            if text in row:
+                return row
+        return ""

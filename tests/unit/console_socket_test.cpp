@@ -16,6 +16,8 @@
 #include "platform/console_none.h"
 #include "platform/console_frame.h"
 #include "platform/console_state.h"
+#include "support/scratch_directory.h"
+#include "support/unix_sockets.h"
 
 namespace {
 
@@ -189,12 +191,7 @@ TEST_F(ConsoleSocketTest, RestoreSendsTheLastFrameAndByeAndRemovesTheSocket) {
 TEST_F(ConsoleSocketTest, ReplacesAStaleSocketButNoOtherFile) {
   Open();
   console_.reset();  // a socket file left behind by a run that crashed
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un a{};
-  a.sun_family = AF_UNIX;
-  path_.copy(a.sun_path, sizeof a.sun_path - 1);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  close(fd);
+  ASSERT_TRUE(LeaveStaleSocket(path_));
   Open();
   int client = Connect();
   Send(client, "key 7\n");
@@ -385,20 +382,14 @@ namespace {
 
 class StationConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kvstation.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-
   std::unique_ptr<LocalConsole> Station(const std::string& dir, unsigned node, std::string& error) {
     auto console = MakeStationConsole(dir, &error);
     if (console && !console->OpenForNode(node, error)) return nullptr;
     return console;
   }
 
-  std::string root_;
+  ScratchDirectory scratch_;
+  const std::string root_ = scratch_.Path();
 };
 
 mode_t ModeOf(const std::string& path) {
@@ -407,15 +398,6 @@ mode_t ModeOf(const std::string& path) {
   return st.st_mode;
 }
 
-bool Connects(const std::string& path) {
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un a{};
-  a.sun_family = AF_UNIX;
-  path.copy(a.sun_path, sizeof a.sun_path - 1);
-  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  close(fd);
-  return ok;
-}
 
 }  // namespace
 
@@ -448,7 +430,7 @@ TEST_F(StationConsoleTest, ASecondDoorOfTheNodeRefusesAndLeavesTheFirstsSocket) 
   ASSERT_TRUE(first) << error;
   EXPECT_EQ(Station(root_, 2, error), nullptr);
   EXPECT_NE(error.find("node2.sock: in use by another door"), std::string::npos) << error;
-  EXPECT_TRUE(Connects(root_ + "/node2.sock"));
+  EXPECT_TRUE(SomethingListens(root_ + "/node2.sock"));
   first->KeyAvailable();
 
   auto other = Station(root_, 5, error);  // another node is no conflict
@@ -456,16 +438,11 @@ TEST_F(StationConsoleTest, ASecondDoorOfTheNodeRefusesAndLeavesTheFirstsSocket) 
 
   // A socket left by a door that died is taken over.
   first.reset();
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un a{};
-  a.sun_family = AF_UNIX;
-  (root_ + "/node2.sock").copy(a.sun_path, sizeof a.sun_path - 1);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  close(fd);
-  EXPECT_FALSE(Connects(root_ + "/node2.sock"));
+  ASSERT_TRUE(LeaveStaleSocket(root_ + "/node2.sock"));
+  EXPECT_FALSE(SomethingListens(root_ + "/node2.sock"));
   auto taken = Station(root_, 2, error);
   ASSERT_TRUE(taken) << error;
-  EXPECT_TRUE(Connects(root_ + "/node2.sock"));
+  EXPECT_TRUE(SomethingListens(root_ + "/node2.sock"));
 
   std::ofstream(root_ + "/node7.sock") << "not mine";
   EXPECT_EQ(Station(root_, 7, error), nullptr);
