@@ -85,7 +85,7 @@ class Tools(unittest.TestCase):
         # --help and --version in the GNU form: on stdout, exit code 0; a bad
         # option or command line: exit code 2 with the usage on stderr.
         node_tool = os.path.join(SOURCE, "tools", "kalvor-node")
-        for name in ("kalvorcfg", "kvlang", "kvscreen", "kvconsole", "kvmsg", "kalvor-node"):
+        for name in ("kalvorcfg", "kvlang", "kvscreen", "kvconsole", "kvstation", "kvmsg", "kalvor-node"):
             def run(*args):
                 if name == "kalvor-node":
                     return subprocess.run([node_tool, *args], capture_output=True, timeout=TIMEOUT,
@@ -103,7 +103,8 @@ class Tools(unittest.TestCase):
                 self.assertEqual(bad.stderr.decode().splitlines()[0], name + ": unknown option: --frobnicate")
                 self.assertIn(b"usage: " + name.encode(), bad.stderr)
                 self.assertEqual(run().returncode, 2)
-                self.assertEqual(run("frobnicate", "x", "y", "z").returncode, 2)
+                if name != "kvstation":  # any number of directories
+                    self.assertEqual(run("frobnicate", "x", "y", "z").returncode, 2)
         missing = tool("kalvorcfg", "cfg2text", self.path("missing.cfg"))
         self.assertEqual(missing.returncode, 1)
         self.assertIn(self.path("missing.cfg").encode(), missing.stderr)
