@@ -162,6 +162,7 @@ struct SessionSetup {
   bool page = false;             // /Y: the caller pages the sysop
   bool sysop = false;            // a client on the console socket
   bool lineChat = false;         // a caller without ANSI: the line chat
+  std::string link = "raw";      // what follows the address in --link
   std::vector<std::pair<std::string, std::string>> files;  // written into the node
   std::vector<std::string> environment;                    // NAME=value for the door
 };
@@ -184,7 +185,7 @@ class DoorSession {
         << "MY BBS\r\nJANE\r\nDOE\r\nCOM1\r\n38400 BAUD,N,8,1\r\n1\r\nJOHN\r\nSMITH\r\nSPRINGFIELD\r\n"
         << (setup.lineChat ? "0" : "1") << "\r\n100\r\n60\r\n";
     for (const auto& [name, bytes] : setup.files) std::ofstream(node_ / name, std::ios::binary) << bytes;
-    std::vector<std::string> options = {"--speaker=none", "--link=listen:127.0.0.1:0,raw"};
+    std::vector<std::string> options = {"--speaker=none", "--link=listen:127.0.0.1:0," + setup.link};
     options.push_back(setup.sysop ? "--console=socket:" + (node_ / "console.sock").string() : "--console=none");
     if (setup.page) options.push_back("/Y");
     int doorErrors = -1;

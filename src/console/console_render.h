@@ -22,6 +22,7 @@ class ConsoleRenderSink : public ScreenRenderSink {
   void Tone(unsigned hertz) override;
   void Delay(unsigned seconds) override;
   void SendGathered();
+  std::size_t GatheredSize() const { return gathered_.size(); }
 
  private:
   DoorConsole& door_;

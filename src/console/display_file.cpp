@@ -1,6 +1,7 @@
 #include "console/display_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@
 
 namespace {
 constexpr uint16_t kSmallestScreen = 24;
+constexpr char kCtrlZ = 0x1A;
+// Whether a look at the keys is due is asked after the first block and then
+// after every eighth: a block takes well under a microsecond, a look is due
+// every kArrivalLookMs.
+constexpr std::size_t kBlocksPerClockRead = 8;
 
 // The extension of the ANSI variant: the one made for the caller's screen
 // length when there is one (.A50 before .A43), else .ANS.
@@ -39,20 +45,32 @@ void DiscardWaitingKeys(DoorConsole& door) {
   while (KeyWaiting(door)) GetKey(door);
 }
 
-void RenderBlocks(DoorConsole& door, FileReader& file, const std::function<bool()>& stopAfterBlock) {
+void RenderBlocks(DoorConsole& door, FileReader& file, const std::function<bool()>& stopAtLook) {
   std::vector<char> piece(kDisplayPiece);
-  for (;;) {
-    const std::size_t got = file.Read(piece.data(), piece.size());
-    if (got == 0) return;
+  // The sink lives for the whole file, so its bytes go out in large sends;
+  // they are sent while remoteOnly is raised, so the local screen has them
+  // from the renderer alone.
+  ConsoleRenderSink sink(door);
+  std::size_t block = 0;
+  for (bool ended = false; !ended;) {
+    std::size_t got = file.Read(piece.data(), piece.size());
+    if (const void* ctrlZ = std::memchr(piece.data(), kCtrlZ, got)) {
+      got = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - piece.data());
+      ended = true;
+    }
+    if (got == 0) break;
     for (std::size_t at = 0; at < got; at += kDisplayBlock) {
-      // remoteOnly is raised for each block alone: a hot-key served between
-      // two blocks draws and sends as it always does.
       door.console.remoteOnly = true;
-      LocalRender(door, std::string_view(piece.data() + at, std::min(kDisplayBlock, got - at)));
+      door.renderer.Render(std::string_view(piece.data() + at, std::min(kDisplayBlock, got - at)), sink);
+      if (sink.GatheredSize() >= kDisplaySend) sink.SendGathered();
+      if (block++ % kBlocksPerClockRead != 0 || !KeyLookDue(door)) continue;
+      sink.SendGathered();
       door.console.remoteOnly = false;
-      if (stopAfterBlock()) return;
+      if (stopAtLook()) return;
     }
   }
+  sink.SendGathered();
+  door.console.remoteOnly = false;
 }
 
 bool ShowDisplayFile(DoorConsole& door, std::string_view name, std::string_view stopKeys, std::string_view pauseKeys,
@@ -72,7 +90,7 @@ bool ShowDisplayFile(DoorConsole& door, std::string_view name, std::string_view 
 
   DiscardWaitingKeys(door);
   RenderBlocks(door, file, [&] {
-    if (stopKeys.empty() || !KeyArrived(door)) return false;
+    if (stopKeys.empty() || !KeyWaiting(door)) return false;
     uint8_t key = UpperKey(GetKey(door));
     if (InSet(stopKeys, key)) {
       if (stoppedBy) *stoppedBy = key;

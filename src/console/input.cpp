@@ -89,11 +89,11 @@ bool KeyWaiting(DoorConsole& door) {
   return waiting;
 }
 
-bool KeyArrived(DoorConsole& door) {
+bool KeyLookDue(DoorConsole& door) {
   const uint64_t now = door.host.clock->Milliseconds();
   if (now - door.input.lastLookMs < kArrivalLookMs) return false;
   door.input.lastLookMs = now;
-  return KeyWaiting(door);
+  return true;
 }
 
 uint8_t GetKey(DoorConsole& door) {

@@ -19,16 +19,16 @@ struct InputState {
   bool idleWarningPending = false;
   uint8_t idleWarningCount = 0;
   std::deque<uint8_t> keysAhead;  // read while the caller's output waited
-  uint64_t lastLookMs = 0;   // KeyArrived's last look, on the clock's steady count
+  uint64_t lastLookMs = 0;   // KeyLookDue's last look, on the clock's steady count
 };
 
 void StartInput(DoorConsole& door);            // last minute seen := the clock's minute
 [[nodiscard]] bool KeyWaiting(DoorConsole& door);
 // For a loop that must not slow down, such as a display between its
-// blocks: KeyWaiting, but only once kArrivalLookMs have passed since the
-// last look; in between it answers false without any system call.
+// blocks: whether kArrivalLookMs have passed since the last look at the
+// keys; a true answer counts as the next look.
 constexpr uint64_t kArrivalLookMs = 20;
-[[nodiscard]] bool KeyArrived(DoorConsole& door);
+[[nodiscard]] bool KeyLookDue(DoorConsole& door);
 uint8_t GetKey(DoorConsole& door);
 // Reads the scan code that follows a 0 from the local keyboard.
 uint8_t ReadExtendedCode(DoorConsole& door);

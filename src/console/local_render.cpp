@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/byte_runs.h"
+
 namespace {
 constexpr uint8_t kEscape = 0x1B;
 constexpr uint8_t kCtrlS = 0x13;
@@ -17,8 +19,23 @@ bool HeldBack(uint8_t c) {
   return c == 0x01 || c == 0x06 || c == 0x0B || c == kCtrlS || c == '@' || c == kEscape;
 }
 
-// A character that text sends and draws as it is: no control code, no "@".
-bool IsPlain(uint8_t c) { return c >= 0x20 && c != '@'; }
+// The characters that text sends and draws as they are, leaving the state
+// as it was: no code introducer, "@", ESC or Ctrl-Z, no CR (the pager counts
+// it), no control code with an action of its own. Taken from the tables.
+const std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (unsigned b = 0; b < 256; ++b) {
+    const auto c = static_cast<uint8_t>(b);
+    const RenderTransition& t = FindTransition(kTextState, c);
+    plain[b] = !HeldBack(c) && c != kCtrlZ && c != '\r' && t.action == RenderAction::kDraw && t.next == kTextState &&
+               (c > 0x20 || FindControl(c).action == ControlAction::kDraw);
+  }
+  return plain;
+}();
+
+bool IsPlain(uint8_t c) { return kPlain[c]; }
+// Every byte from 20h on is plain but "@".
+bool MayEndPlain(uint64_t word) { return byte_runs::AnyBelow(word, 0x20) || byte_runs::AnyEqual(word, '@'); }
 
 std::string_view OneChar(const uint8_t& c) { return {reinterpret_cast<const char*>(&c), 1}; }
 
@@ -66,8 +83,7 @@ void LocalRenderer::Render(std::string_view text, RenderSink& sink) {
     // In text, a run of plain characters goes to both sides in one piece:
     // each of them alone would be sent, drawn and leave the state as it is.
     if (state_ == kTextState) {
-      std::size_t end = at;
-      while (end < text.size() && IsPlain(static_cast<uint8_t>(text[end]))) ++end;
+      const std::size_t end = at + RunLength(text.substr(at), MayEndPlain, IsPlain);
       if (end > at) {
         SendAndDraw(text.substr(at, end - at), sink);
         at = end;

@@ -50,7 +50,7 @@ void ViewFile(DoorConsole& door) {
   }
 
   DiscardWaitingKeys(door);
-  RenderBlocks(door, file, [&door] { return KeyArrived(door) && IsStopKey(GetKey(door)); });
+  RenderBlocks(door, file, [&door] { return KeyWaiting(door) && IsStopKey(GetKey(door)); });
   file.Close();
 
   const uint8_t foreground = door.console.currentForeground, background = door.console.currentBackground;

@@ -49,8 +49,10 @@ ScreenGrid GridOf(const TextScreen& screen) {
   grid.cursorColumn = screen.CursorColumn();
   grid.cursorRow = screen.CursorRow();
   grid.cells.reserve(static_cast<size_t>(grid.columns) * grid.rows);
-  for (int r = 1; r <= grid.rows; ++r)
-    for (int c = 1; c <= grid.columns; ++c) grid.cells.push_back(screen.At(c, r));
+  for (int r = 1; r <= grid.rows; ++r) {
+    const Cell* row = screen.RowCells(r);
+    grid.cells.insert(grid.cells.end(), row, row + grid.columns);
+  }
   return grid;
 }
 

@@ -37,7 +37,7 @@ class CharsetLink : public ForwardingLink {
   void Send(std::string_view bytes) override {
     if (!Converting()) return line_->Send(bytes);
     std::string out;
-    for (char c : bytes) Utf8CallerCodec::Encode(static_cast<uint8_t>(c), out);
+    Utf8CallerCodec::Encode(bytes, out);
     line_->Send(out);
   }
 
@@ -78,7 +78,7 @@ class CharsetLink : public ForwardingLink {
   void Queue(std::string_view bytes) override {
     if (!Converting()) return line_->Queue(bytes);
     std::string out;
-    for (char c : bytes) Utf8CallerCodec::Encode(static_cast<uint8_t>(c), out);
+    Utf8CallerCodec::Encode(bytes, out);
     line_->Queue(out);
   }
 

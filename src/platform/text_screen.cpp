@@ -1,6 +1,9 @@
 #include "platform/text_screen.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "platform/byte_runs.h"
 
 TextScreen::TextScreen(int columns, int rows) { Resize(columns, rows); }
 
@@ -43,16 +46,24 @@ const Cell& TextScreen::At(int column, int row) const {
   return cells_[static_cast<size_t>(rowAt_[static_cast<size_t>(row - 1)]) * columns_ + (column - 1)];
 }
 
+const Cell* TextScreen::RowCells(int row) const {
+  return &cells_[static_cast<size_t>(rowAt_[static_cast<size_t>(row - 1)]) * columns_];
+}
+
 std::string TextScreen::RowText(int row) const {
   std::string text;
   for (int c = 1; c <= columns_; ++c) text.push_back(static_cast<char>(At(c, row).ch));
   return text;
 }
 
-void TextScreen::BlankRow(int row) {
-  Cell* first = &CellAt(left_, row);
-  std::fill(first, first + WindowWidth(), Cell{' ', attr_});
+// The first cell is set and copied over the rest in doubling pieces.
+void TextScreen::FillCells(Cell* first, std::size_t count, Cell value) {
+  if (count == 0) return;
+  first[0] = value;
+  for (std::size_t done = 1; done < count; done *= 2) std::memcpy(first + done, first, std::min(done, count - done) * sizeof(Cell));
 }
+
+void TextScreen::BlankRow(int row) { FillCells(&CellAt(left_, row), static_cast<std::size_t>(WindowWidth()), Cell{' ', attr_}); }
 
 // The window's part of `count` rows from row `from` to row `to`; the rows
 // left behind hold what the caller blanks next. In a window as wide as the
@@ -89,7 +100,7 @@ void TextScreen::NewLine() {
     ScrollWindowUp();
 }
 
-void TextScreen::Write(uint8_t c) {
+void TextScreen::Act(uint8_t c) {
   switch (c) {
     case '\r':
       cursorColumn_ = left_;
@@ -106,25 +117,16 @@ void TextScreen::Write(uint8_t c) {
     case 0x07:
       ++bells_;
       break;
-    default:
-      if (pendingWrap_) {
-        pendingWrap_ = false;
-        cursorColumn_ = left_;
-        NewLine();
-      }
-      CellAt(cursorColumn_, cursorRow_) = Cell{c, attr_};
-      if (cursorColumn_ < right_)
-        ++cursorColumn_;
-      else
-        pendingWrap_ = true;
-      break;
   }
-  Touch();
 }
+
+void TextScreen::Write(uint8_t c) { Write(std::string_view(reinterpret_cast<const char*>(&c), 1)); }
 
 namespace {
 // CR, LF, BS and BEL act; every other character is shown.
 bool Acts(uint8_t c) { return c == '\r' || c == '\n' || c == 0x08 || c == 0x07; }
+bool Shown(uint8_t c) { return !Acts(c); }
+bool MayAct(uint64_t word) { return byte_runs::AnyBelow(word, 0x0E); }
 }  // namespace
 
 // A run of shown characters fills its row at once, as the characters one by
@@ -135,7 +137,7 @@ void TextScreen::Write(std::string_view text) {
   while (at < text.size()) {
     const uint8_t first = static_cast<uint8_t>(text[at]);
     if (Acts(first)) {
-      Write(first);
+      Act(first);
       ++at;
       continue;
     }
@@ -144,14 +146,10 @@ void TextScreen::Write(std::string_view text) {
       cursorColumn_ = left_;
       NewLine();
     }
+    const std::size_t room = std::min(static_cast<std::size_t>(right_ - cursorColumn_ + 1), text.size() - at);
+    const std::size_t n = 1 + RunLength(text.substr(at + 1, room - 1), MayAct, Shown);
     Cell* cell = &CellAt(cursorColumn_, cursorRow_);
-    const std::size_t room = static_cast<std::size_t>(right_ - cursorColumn_ + 1);
-    std::size_t n = 0;
-    for (; n < room && at + n < text.size(); ++n) {
-      const uint8_t c = static_cast<uint8_t>(text[at + n]);
-      if (Acts(c)) break;
-      cell[n] = Cell{c, attr_};
-    }
+    for (std::size_t i = 0; i < n; ++i) cell[i] = Cell{static_cast<uint8_t>(text[at + i]), attr_};
     cursorColumn_ += static_cast<int>(n);
     if (cursorColumn_ > right_) {
       cursorColumn_ = right_;
@@ -171,8 +169,7 @@ void TextScreen::ClearWindow() {
 }
 
 void TextScreen::ClearToLineEnd() {
-  Cell* from = &CellAt(cursorColumn_, cursorRow_);
-  std::fill(from, from + (right_ - cursorColumn_ + 1), Cell{' ', attr_});
+  FillCells(&CellAt(cursorColumn_, cursorRow_), static_cast<std::size_t>(right_ - cursorColumn_ + 1), Cell{' ', attr_});
   Touch();
 }
 

@@ -63,12 +63,16 @@ class TextScreen {
   void ScrollWindowUp();
 
   const Cell& At(int column, int row) const;  // absolute, 1-based
+  // The Columns() cells of one screen row (1 to Rows()), left to right.
+  const Cell* RowCells(int row) const;
   std::string RowText(int row) const;         // characters of one screen row
   unsigned BellCount() const { return bells_; }
   uint64_t Version() const { return version_; }
 
  private:
   Cell& CellAt(int column, int row);
+  static void FillCells(Cell* first, std::size_t count, Cell value);
+  void Act(uint8_t c);  // CR, LF, BS or BEL
   void NewLine();
   void BlankRow(int row);
   void MoveRows(int from, int to, int count);

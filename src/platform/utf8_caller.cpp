@@ -1,18 +1,40 @@
 #include "platform/utf8_caller.h"
 
+#include <array>
+
+#include "platform/byte_runs.h"
 #include "platform/cp437.h"
 
+namespace {
+constexpr bool KeptControl(uint8_t b) {
+  return b == 0x00 || b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D || b == 0x1B;
+}
+
+// The bytes a UTF-8 terminal gets as they are.
+constexpr std::array<bool, 256> kUnchanged = [] {
+  std::array<bool, 256> unchanged{};
+  for (unsigned b = 0; b < 256; ++b) unchanged[b] = KeptControl(static_cast<uint8_t>(b)) || (b >= 0x20 && b < 0x7F);
+  return unchanged;
+}();
+
+bool Unchanged(uint8_t b) { return kUnchanged[b]; }
+// Printable ASCII is unchanged.
+bool MayChange(uint64_t word) { return byte_runs::AnyBelow(word, 0x20) || byte_runs::AnyAbove(word, 0x7E); }
+}  // namespace
+
 void Utf8CallerCodec::Encode(uint8_t b, std::string& out) {
-  switch (b) {
-    case 0x00: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0D: case 0x1B:
-      out.push_back(static_cast<char>(b));
-      return;
-    case 0x0C:
-      out += "\x1b[2J\x1b[H";
-      return;
-    default:
-      if (b >= 0x20 && b < 0x7F) out.push_back(static_cast<char>(b));
-      else AppendUtf8(out, Cp437ToUnicode(b));
+  if (kUnchanged[b]) out.push_back(static_cast<char>(b));
+  else if (b == 0x0C) out += "\x1b[2J\x1b[H";
+  else AppendUtf8(out, Cp437ToUnicode(b));
+}
+
+void Utf8CallerCodec::Encode(std::string_view bytes, std::string& out) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = at + RunLength(bytes.substr(at), MayChange, Unchanged);
+    out.append(bytes.data() + at, end - at);
+    if (end < bytes.size()) Encode(static_cast<uint8_t>(bytes[end++]), out);
+    at = end;
   }
 }
 

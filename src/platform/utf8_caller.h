@@ -14,6 +14,9 @@ class Utf8CallerCodec {
   // and home" (ANSI terminals do not clear on FF); the other bytes below 20h
   // and 7Fh are the PC's glyphs, as in an ANSI picture.
   static void Encode(uint8_t b, std::string& out);
+  // The same for a run of door bytes; what goes out unchanged (printable
+  // ASCII and those controls) is copied a stretch at a time.
+  static void Encode(std::string_view bytes, std::string& out);
 
   // Appends the code page 437 of the caller's bytes, never more bytes than
   // were fed. A sequence split between two reads waits for the rest; invalid

@@ -1,5 +1,6 @@
 """Screen sets: the kvscreen tool, and a chat shown in the demo's screen set."""
 import os
+import struct
 import tempfile
 import unittest
 
@@ -58,17 +59,61 @@ class Tool(unittest.TestCase):
         self.assertIn(b"100 bytes, 2048 expected", result.stderr)
 
 
-class ChatInScreenSet(NodeCase):
-    def test_demo_screen_set_places_the_windows_on_the_picture(self):
+def sauce_tagged(picture, lines, comments):
+    """The picture as ANSI editors save it: Ctrl-Z, a COMNT block of 64-byte
+    lines and the 128-byte SAUCE record, written field by field."""
+    def text(value, size, fill=b" "):
+        return value.encode("cp437").ljust(size, fill)[:size]
+    record = b"".join([
+        b"SAUCE", b"00",
+        text("Chat screen", 35), text("Jane Doe", 20), text("Kalvor", 20), b"20261225",
+        struct.pack("<I", len(picture)),
+        bytes([1, 1]),                                   # character data, ANSi
+        struct.pack("<HHHH", 80, lines, 0, 0),           # width, lines
+        bytes([len(comments), 0x01]),                    # comment lines, iCE colour
+        text("IBM VGA", 22, b"\0"),
+    ])
+    assert len(record) == 128
+    block = b"COMNT" + b"".join(text(line, 64) for line in comments) if comments else b""
+    return picture + b"\x1a" + block + record
+
+
+class ScreenSetCase(NodeCase):
+    def start_chat(self, pictures):
+        """The door in the demo's screen set 1 with the pictures given (name:
+        bytes); the sysop and the caller once the chat screen is up."""
         self.node.write_lines("DORINFO1.DEF", dorinfo(speed=38400))
         self.assertEqual(kvscreen("text2scr", os.path.join(DEMO, "kalvor1-scr.txt"),
                                   self.node.path("KALVOR1.SCR")).returncode, 0)
-        for name in ("KALVOR1.ANS", "KALVOR1.ASC"):
-            self.node.write(name, read(os.path.join(DEMO, name)))
+        for name, data in pictures.items():
+            self.node.write(name, data)
         self.door = Door(self.node, switches=["/M1"])
         sysop = self.door.sysop()
         caller = self.door.connect()
         caller.wait_for("Kalvor sysop chat")
+        return sysop, caller
+
+
+class SaucePicture(ScreenSetCase):
+    def test_the_picture_ends_at_its_ctrl_z(self):
+        # Its record's 01h bytes would wait for Enter, its text would show.
+        picture = read(os.path.join(DEMO, "KALVOR1.ANS"))
+        sysop, caller = self.start_chat({"KALVOR1.ANS": sauce_tagged(picture, 25, ["Drawn for the sysop chat"])})
+        caller.send("no Enter needed")
+        caller.wait_for("no Enter needed")
+        self.assertTrue(caller.rows()[11].startswith("\u2551 no Enter needed"), caller.rows()[11])
+        self.assertIn(picture, bytes(caller.raw))
+        for mark in (b"SAUCE", b"COMNT", b"Jane Doe", b"\x1a"):
+            self.assertNotIn(mark, bytes(caller.raw))
+        frame = sysop.wait_for("no Enter needed")
+        self.assertNotIn("SAUCE", frame.text())
+        sysop.key(ESCAPE)
+        self.assertEqual(self.door.wait_exit(), 0)
+
+
+class ChatInScreenSet(ScreenSetCase):
+    def test_demo_screen_set_places_the_windows_on_the_picture(self):
+        sysop, caller = self.start_chat({name: read(os.path.join(DEMO, name)) for name in ("KALVOR1.ANS", "KALVOR1.ASC")})
         caller.send("hello from the caller")
         caller.wait_for("hello from the caller")
         rows = caller.rows()

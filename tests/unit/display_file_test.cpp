@@ -75,6 +75,29 @@ TEST_F(DisplayFileTest, SendsTheFileAsItIsAndDrawsItLocally) {
   EXPECT_TRUE(keyboard.keys.empty());
 }
 
+// What follows a Ctrl-Z (a SAUCE record, whose 01h bytes would wait for
+// Enter) is neither sent nor drawn, also when it is far into the file.
+TEST_F(DisplayFileTest, TheFileEndsAtCtrlZ) {
+  const std::string record = std::string("\x1A" "COMNT") + std::string(64, ' ') + "SAUCE00\x01\x01" + std::string(40, 'S');
+  const std::string longArt = std::string(70000, 'x') + "\r\nEnd";
+  int waits = 0;
+  idle.onWait = [&] {
+    ++waits;
+    link.Type("\r");
+  };
+  for (const std::string& art : {std::string("\x1B[1;31mRed\x1B[0m"), longArt}) {
+    Write("SAUCE.ANS", art + record);
+    TakeSent();
+    EXPECT_TRUE(ShowDisplayFile(door, "SAUCE", "", ""));
+    const std::string sent = TakeSent();
+    EXPECT_EQ(sent.size(), art.size());
+    EXPECT_TRUE(sent == art);
+    EXPECT_EQ(waits, 0);
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(ScreenRow(row).find("SAUCE"), std::string::npos);
+  }
+  EXPECT_EQ(ScreenRow(25), "End");
+}
+
 TEST_F(DisplayFileTest, StopAndPauseKeys) {
   // Ctrl-A in the first block waits for Enter; the key typed with it is
   // seen after the block.

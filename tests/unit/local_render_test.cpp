@@ -111,6 +111,38 @@ TEST(LocalRenderTest, HostileInputKeepsTheCursorInsideTheWindow) {
   }
 }
 
+// Text fed in pieces of any size, down to single bytes, sends, draws and
+// does the same as the whole text fed at once.
+TEST(LocalRenderTest, TextInPiecesActsAsTheWholeText) {
+  const std::string alphabet = std::string("\x1B[;0123456789m\"'=?ABCDHfJKLMsu@@ \r\n\x01\x06\x07\x08\x09\x0B\x13\x1A") +
+                               "123VCxyz\x0C\xC4\xDB";
+  std::mt19937 random(99);
+  for (int round = 0; round < 300; ++round) {
+    std::string text(1 + random() % 300, ' ');
+    for (char& c : text) c = random() % 3 ? alphabet[random() % alphabet.size()] : static_cast<char>('a' + random() % 26);
+    TextScreen wholeScreen(80, 25), pieceScreen(80, 25);
+    wholeScreen.SetWindow(3, 2, 70, 20);
+    pieceScreen.SetWindow(3, 2, 70, 20);
+    RecordingRenderSink whole(wholeScreen), pieces(pieceScreen);
+    LocalRenderer wholeRenderer, pieceRenderer;
+    wholeRenderer.Render(text, whole);
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t n = round % 2 ? 1 : 1 + random() % 90;
+      pieceRenderer.Render(std::string_view(text).substr(at, n), pieces);
+      at += n;
+    }
+    SCOPED_TRACE(testing::PrintToString(text));
+    EXPECT_EQ(pieces.sent, whole.sent);
+    EXPECT_EQ(Joined(pieces.actions), Joined(whole.actions));
+    for (int row = 1; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column)
+        ASSERT_EQ(pieceScreen.At(column, row), wholeScreen.At(column, row)) << column << "," << row;
+    EXPECT_EQ(pieceScreen.CursorX(), wholeScreen.CursorX());
+    EXPECT_EQ(pieceScreen.CursorY(), wholeScreen.CursorY());
+    EXPECT_EQ(pieceScreen.Attribute(), wholeScreen.Attribute());
+  }
+}
+
 // The door console's sink: the caller's line, the local screen, the
 // speaker, the keyboard and the pager of the door.
 class ConsoleRenderTest : public DoorTest {

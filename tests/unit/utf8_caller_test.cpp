@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,19 @@ TEST(Utf8CallerTest, ControlsStayControlsAndTheRestAreGlyphs) {
       {"\x82\x81", "\u00E9\u00FC"},
   };
   for (const auto& [door, caller] : cases) EXPECT_EQ(Encoded(door), caller) << door;
+}
+
+// A run of bytes is encoded as its bytes one by one, wherever the bytes that
+// change stand in it.
+TEST(Utf8CallerTest, RunsEncodeAsTheirBytes) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 3000; ++round) {
+    std::string door(random() % 50, 'x');
+    for (char& c : door) c = static_cast<char>(random() % 4 ? 0x20 + random() % 0x5F : random() % 256);
+    std::string whole;
+    Utf8CallerCodec::Encode(door, whole);
+    EXPECT_EQ(whole, Encoded(door));
+  }
 }
 
 TEST(Utf8CallerTest, EveryGlyphComesBackAsItsByte) {
