@@ -8,9 +8,11 @@
 
 #include "console/activity_log.h"
 #include "console/door_console.h"
+#include "console/formatters.h"
 #include "console/status_line.h"
 #include "external/program_search.h"
 #include "external/program_run.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "records/session_info.h"
@@ -20,12 +22,28 @@ namespace {
 constexpr uint16_t kJumpingText = 3;
 constexpr uint16_t kReturnedText = 4;
 
-// The door's environment with the shell's PROMPT: how to come back, a line
-// break ($_) and the sysop's own prompt. The arrow is CP437 C4h D9h.
-std::vector<std::string> ShellEnvironment(const Processes& processes) {
-  std::string title(sessionInfo.programTitle.view().substr(0, 6));
-  std::string prompt = "PROMPT=Type Exit <\xC4\xD9 to return to " + title + "$_" +
-                       processes.Variable("PROMPT").value_or("");
+// Whether the sysop's terminal speaks UTF-8: the locale's character set, as
+// the first of LC_ALL, LC_CTYPE and LANG that is set names it.
+bool Utf8Terminal(const Processes& processes) {
+  for (std::string_view name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    std::string value = UpperText(processes.Variable(name).value_or(""));
+    if (value.empty()) continue;
+    return value.find("UTF-8") != std::string::npos || value.find("UTF8") != std::string::npos;
+  }
+  return false;
+}
+
+// How to come back, in the terminal's character set: the arrow is CP437
+// C4h D9h, which a UTF-8 terminal shows only as UTF-8.
+std::string ComeBackHint(const Processes& processes) {
+  std::string hint = "Type Exit <\xC4\xD9 to return to " + std::string(sessionInfo.programTitle.view().substr(0, 6));
+  return Utf8Terminal(processes) ? Cp437TextToUtf8(hint) : hint;
+}
+
+// The door's environment with the shell's PROMPT: the hint, a line break
+// ($_) and the sysop's own prompt.
+std::vector<std::string> ShellEnvironment(const Processes& processes, const std::string& hint) {
+  std::string prompt = "PROMPT=" + hint + "$_" + processes.Variable("PROMPT").value_or("");
   std::vector<std::string> environment;
   for (std::string& entry : processes.Environment())
     if (entry.rfind("PROMPT=", 0) != 0) environment.push_back(std::move(entry));
@@ -36,6 +54,24 @@ std::vector<std::string> ShellEnvironment(const Processes& processes) {
 bool ConsoleCanRunAShell(DoorConsole& door) {
   const LocalConsole* local = door.host.console;
   return local && local->ProgramTerminalKind() != LocalConsole::ProgramTerminal::kNone;
+}
+
+// POSIX shells read no PROMPT: the hint is shown on the terminal before
+// the shell starts, too.
+void RunShell(DoorConsole& door, ProgramRun& run) {
+  TextScreen& screen = LocalScreen(door);
+  const TextScreen saved = screen;
+  screen.SetAttribute(0x07);
+  screen.SetWindow(1, 1, door.console.screenColumns, door.console.screenRows);
+  screen.ClearWindow();
+  std::optional<std::string> directory = CurrentDirectory();
+  const std::string hint = ComeBackHint(*door.host.processes);
+  run.environment = ShellEnvironment(*door.host.processes, hint);
+  run.greeting = hint + "\r\n";
+  (void)RunProgram(door, run, ProgramPlace::kSysopConsole);
+
+  if (directory && !door.host.files->ChangeDirectory(*directory)) LogEvent(door, 2, "Cannot return to " + *directory);
+  screen.RestoreFrom(saved);
 }
 
 }  // namespace
@@ -58,17 +94,11 @@ void DosShell(DoorConsole& door) {
   NoticeLine(door, kJumpingText);
   LogEvent(door, 6, "SysOp shelled to DOS");
 
-  const TextScreen saved = screen;
-  screen.SetAttribute(0x07);
-  screen.SetWindow(1, 1, door.console.screenColumns, door.console.screenRows);
-  screen.ClearWindow();
-  std::optional<std::string> directory = CurrentDirectory();
+  // A missing command processor is reported on the door's own screen,
+  // which the sysop sees; the shell's cleared one would be drawn over.
   const Processes& processes = *door.host.processes;
-  std::vector<std::string> environment = ShellEnvironment(processes);
-  (void)RunCommandLine(door, CommandProcessorLine(processes), ProgramPlace::kSysopConsole, &environment);
-
-  if (directory && !door.host.files->ChangeDirectory(*directory)) LogEvent(door, 2, "Cannot return to " + *directory);
-  screen.RestoreFrom(saved);
+  PreparedRun prepared = PrepareReported(door, CommandProcessorLine(processes));
+  if (prepared.run) RunShell(door, *prepared.run);
   door.status.statusRefreshDue = true;
   DrawStatusLine(door);
   MoveCursor(door, 1, static_cast<uint8_t>(row));

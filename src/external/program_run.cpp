@@ -119,13 +119,16 @@ uint16_t RunProgram(DoorConsole& door, ProgramRun& run, ProgramPlace place) {
   return kResultNoTerminal;
 }
 
+PreparedRun PrepareReported(DoorConsole& door, std::string_view commandLine) {
+  PreparedRun prepared = PrepareCommandLine(*door.host.files, commandLine, *door.host.processes);
+  if (!prepared.run && prepared.result == kResultNotFound) ReportError(door, prepared.missing + " not found!");
+  return prepared;
+}
+
 uint16_t RunCommandLine(DoorConsole& door, std::string_view commandLine, ProgramPlace place,
                         const std::vector<std::string>* environment, int directoryFd) {
-  PreparedRun prepared = PrepareCommandLine(*door.host.files, commandLine, *door.host.processes);
-  if (!prepared.run) {
-    if (prepared.result == kResultNotFound) ReportError(door, prepared.missing + " not found!");
-    return prepared.result;
-  }
+  PreparedRun prepared = PrepareReported(door, commandLine);
+  if (!prepared.run) return prepared.result;
   if (environment) prepared.run->environment = *environment;
   prepared.run->directoryFd = directoryFd;
   return RunProgram(door, *prepared.run, place);

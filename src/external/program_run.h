@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "external/program_search.h"
 #include "platform/processes.h"
 
 struct DoorConsole;
@@ -22,6 +23,10 @@ enum class ProgramPlace {
 // Runs a prepared program where it belongs and gives its result word; a
 // caller lost meanwhile ends the door.
 [[nodiscard]] uint16_t RunProgram(DoorConsole& door, ProgramRun& run, ProgramPlace place);
+
+// Searches a command line's program; a missing one is reported with
+// ReportError.
+[[nodiscard]] PreparedRun PrepareReported(DoorConsole& door, std::string_view commandLine);
 
 // Runs a command line and gives the result word; a missing program is
 // reported with ReportError. `environment` replaces the door's own when set;

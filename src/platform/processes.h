@@ -37,6 +37,9 @@ struct ProgramRun {
   // A pseudo-terminal in raw mode (a protocol program's bytes pass as they
   // are), or as a new terminal comes (a shell's line editing and echo).
   bool rawTerminal = true;
+  // Written to the program's terminal just before it starts (the shell's
+  // hint how to come back).
+  std::string greeting;
 };
 
 class RunningProgram {

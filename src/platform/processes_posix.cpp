@@ -142,6 +142,7 @@ class PosixProgram : public RunningProgram {
     (void)!write(report, &e, sizeof e);
     _exit(127);
   }
+  if (!run.greeting.empty()) (void)!write(STDOUT_FILENO, run.greeting.data(), run.greeting.size());
   // The caller's socket, the console and the door's files stay the door's
   // (closed at the exec, so the report of a failed one still gets out).
   constexpr unsigned kCloseRangeCloexec = 1u << 2;
