@@ -1,11 +1,14 @@
 #include "console/edit_line.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "console/door_console.h"
 #include "console/formatters.h"
 #include "console/input.h"
+#include "console/remote_link.h"
 #include "machine/multitasker.h"
+#include "platform/signals.h"
 #include "platform/host.h"
 #include "records/caller_info.h"
 
@@ -15,10 +18,16 @@ constexpr uint8_t kEnter = 0x0D;
 constexpr uint8_t kServedHotKey = 255;
 constexpr std::string_view kRubOut = "\x08 \x08";
 // Waits for a local key without looking at the caller's side: the Idle
-// only sleeps here (it shows the screen first); the link is neither read
+// only sleeps here (it shows the screen first); the line is neither read
 // nor watched, and bytes the caller sends meanwhile do not wake it twice.
-uint8_t NextLocalKey(DoorConsole& door) {
-  while (!LocalKeyAvailable(door)) door.host.idle->Wait(Idle::kNoDeadline);
+// A hang-up signal is a lost carrier as everywhere, and the end signals end
+// the door in the wait. Nothing when the terminal is gone.
+std::optional<uint8_t> NextLocalKey(DoorConsole& door) {
+  while (!LocalKeyAvailable(door)) {
+    if (door.host.console->InputGone()) return std::nullopt;
+    if (HangupSignalled()) CheckCarrier(door);
+    door.host.idle->Wait(Idle::kNoDeadline);
+  }
   return ReadLocalKey(door);
 }
 }  // namespace
@@ -57,9 +66,14 @@ void EditLocalLine(DoorConsole& door, Text<255>& text, uint8_t maxLength) {
   bool first = true;
   uint8_t key = 0;
   do {
-    key = NextLocalKey(door);
+    std::optional<uint8_t> next = NextLocalKey(door);
+    if (!next) {
+      text.clear();  // a terminal that is gone answers nothing
+      return;
+    }
+    key = *next;
     if (key == 0) {
-      NextLocalKey(door);   // the scan code of an extended key
+      (void)NextLocalKey(door);  // the scan code of an extended key
       continue;
     }
     if (key == kBackspace) {

@@ -27,6 +27,7 @@ class TtyConsole : public LocalConsole {
   uint8_t ReadKey() override;
   ShiftFlags Shift() override;
   int PollFd() const override;
+  bool InputGone() const override { return inputGone_; }
   ProgramTerminal ProgramTerminalKind() const override { return ProgramTerminal::kOwn; }
   int MillisecondsToDeadline() override;
   uint64_t InputLooks() const override { return inputLooks_; }

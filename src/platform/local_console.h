@@ -26,6 +26,8 @@ class LocalConsole {
   // Takes in what woke the idle wait on PollFd without handing out keys (a
   // socket's new clients and their commands); keys wait for ReadKey.
   virtual void Serve() {}
+  // The terminal is gone (EOF or EIO): no key will ever come.
+  virtual bool InputGone() const { return false; }
   // How often the console looked at its descriptor for input (see Link).
   virtual uint64_t InputLooks() const { return 0; }
   // Where a program for the sysop (the shell) gets its terminal: this
