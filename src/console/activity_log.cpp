@@ -73,12 +73,22 @@ std::string LogLines(uint8_t style, uint8_t level, std::string_view text, const 
   }
 }
 
+std::string AbsolutePath(const Files& files, std::string_view dosPath) {
+  std::string path = files.ResolvePath(dosPath);
+  if (!path.empty() && path.front() == '/') return path;
+  return CurrentDirectory().value_or(".") + "/" + path;
+}
+
+int AppendToFallback(DoorConsole& door, uint8_t level, std::string_view text) {
+  return door.host.files->AppendBytes(
+      kFallbackLog, LogLines(kFallbackStyle, level, LogText(text.substr(0, 255)), door.host.clock->Now(), callerInfo.node) + "\r\n");
+}
+
 }  // namespace
 
 void LogEvent(DoorConsole& door, uint8_t level, std::string_view text) {
   if (!door.log.known) {
-    (void)door.host.files->AppendBytes(kFallbackLog, LogLines(kFallbackStyle, level, LogText(text.substr(0, 255)), door.host.clock->Now(),
-                                             callerInfo.node) + "\r\n");
+    (void)AppendToFallback(door, level, text);
     return;
   }
   if (chatConfig.logPath.empty()) return;
@@ -89,12 +99,37 @@ void LogEvent(DoorConsole& door, uint8_t level, std::string_view text) {
       LogLines(style, level, LogText(text.substr(0, 255)), door.host.clock->Now(), callerInfo.node) + "\r\n";
 
   // One write per event on a file opened for appending, so several nodes can
-  // share the log. A name that cannot be created switches the log to the
-  // fallback file for the rest of the run.
-  if (door.host.files->AppendBytes(path, lines) == kDosOk) return;
-  if (door.host.files->FileExists(path)) return;
+  // share the log. A name that cannot be created, or that is a link or no
+  // regular file, switches the log to the fallback file for the rest of the
+  // run.
+  const int error = door.host.files->AppendBytes(path, lines);
+  if (error == kDosOk) return;
+  if (error != kDosNotAFile && door.host.files->FileExists(path)) {
+    ReportLogLoss(door, door.log.file.lossReported, "activity log", path, error, "this line is lost");
+    return;
+  }
   door.log.file.path = kFallbackLog;
-  (void)door.host.files->AppendBytes(kFallbackLog, lines);
+  const bool kept = door.host.files->AppendBytes(kFallbackLog, lines) == kDosOk;
+  ReportLogLoss(door, door.log.file.lossReported, "activity log", path, error,
+                kept ? "its lines go to " + AbsolutePath(*door.host.files, kFallbackLog)
+                     : "its lines are lost, and " + AbsolutePath(*door.host.files, kFallbackLog) + " cannot be written either");
+}
+
+void ReportLogLoss(DoorConsole& door, bool& lossReported, std::string_view what, std::string_view path,
+                   int error, std::string_view consequence) {
+  if (lossReported) return;
+  lossReported = true;
+  const std::string where = AbsolutePath(*door.host.files, path);
+  // Following a link planted there would append the caller's text to any
+  // file the door may write.
+  if (error == kDosNotAFile)
+    LogEvent(door, 2, "Refused to write the " + std::string(what) + " " + where + ": it is a link or not a regular file");
+  if (door.host.setup)
+    door.host.setup->Add("the " + std::string(what) + " " + where +
+                         (error == kDosNotAFile ? " is a link or not a regular file, and the door does not write it; "
+                                                : " cannot be written; ") +
+                         std::string(consequence) +
+                         ": give the user the door runs as write access there, or name another file in KALVOR.CFG");
 }
 
 void SetActivityLogKnown(DoorConsole& door, bool known) {
@@ -110,4 +145,18 @@ void ReportError(DoorConsole& door, std::string_view text) {
   SetLocalColour(door, 7, background);
   LocalWriteLine(door, "\xFE " + std::string(text));
   LogEvent(door, 2, text);
+}
+
+void ReportSetupError(DoorConsole& door, std::string_view text, std::string_view advice) {
+  ReportError(door, text);
+  const std::string sentence = std::string(text) + ": " + std::string(advice);
+  // While the configuration is unread the activity log is KVERROR.LOG.
+  if (door.log.known && door.log.file.path != kFallbackLog) (void)AppendToFallback(door, 2, sentence);
+  if (door.host.setup) door.host.setup->Add(sentence);
+}
+
+void ReportStartProblems(DoorConsole& door) {
+  if (!door.host.setup) return;
+  for (const SetupReport::Problem& problem : door.host.setup->TakeStartProblems())
+    ReportSetupError(door, problem.text, problem.advice);
 }

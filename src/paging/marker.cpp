@@ -6,25 +6,25 @@
 #include "platform/program_end.h"
 #include "records/session_info.h"
 
-// O_CREAT|O_EXCL decides between two nodes that start a page at the same
-// moment. The marker is also deleted when the door ends some other way while
-// it is owned (a lost carrier, the sysop's hang-up): a marker left behind
-// would keep every later page on every node silent.
+// The marker is also deleted when the door ends some other way while it is
+// owned (a lost carrier, the sysop's hang-up); one that a killed door left
+// is no longer held and is taken over.
 MarkerClaim ClaimMarker(PageMarker& marker, const Files& files, ProgramEnd& end) {
-  const std::string path = sessionInfo.homeDir.str() + "KALVOR.USE";
-  const int result = files.CreateExclusive(path);
-  if (result == kDosFileExists) return MarkerClaim::otherNodePaging;
-  if (result != kDosOk) return MarkerClaim::failed;
-  marker.path = path;
-  marker.files = &files;
+  const std::string path = files.ResolvePath(sessionInfo.homeDir.str() + "KALVOR.USE");
+  MarkerClaim claim = MarkerClaim::failed;
+  switch (marker.held.Take(path)) {
+    case HeldMarker::Claim::kMade: claim = MarkerClaim::created; break;
+    case HeldMarker::Claim::kTakenOver: claim = MarkerClaim::takenOver; break;
+    case HeldMarker::Claim::kHeld: return MarkerClaim::otherNodePaging;
+    case HeldMarker::Claim::kFailed: return MarkerClaim::failed;
+  }
   marker.end = &end;
-  marker.cleanup = end.Add([path, &files] { (void)files.DeleteFile(path); });
-  return MarkerClaim::created;
+  marker.cleanup = end.Add([&marker] { marker.held.Release(); });
+  return claim;
 }
 
 void ReleaseMarker(PageMarker& marker) {
-  if (marker.path.empty()) return;
-  (void)marker.files->DeleteFile(marker.path);
-  marker.path.clear();
+  if (!marker.held.Holding()) return;
+  marker.held.Release();
   marker.end->Forget(marker.cleanup);
 }

@@ -1,26 +1,27 @@
 #pragma once
-// KALVOR.USE in the program directory: while it exists a page is ringing on
-// some node, and every other page stays silent.
-#include <string>
+// KALVOR.USE in the program directory: while a door holds it a page is
+// ringing on some node, and every other page stays silent. One left by a
+// door that is gone (killed, a power cut) counts as absent.
+#include "platform/held_marker.h"
 
 enum class MarkerClaim {
   created,          // this page made it and owns it
-  otherNodePaging,  // it was there already
+  takenOver,        // a stale one, left by a door that is gone; owned now
+  otherNodePaging,  // another door holds it
   failed,           // it could be neither found nor made: the page goes on
 };
 
-// The marker a page created; empty while it owns none.
 class Files;
 class ProgramEnd;
+// The marker a page owns, if any.
 struct PageMarker {
-  std::string path;
-  const Files* files = nullptr;
+  HeldMarker held;
   ProgramEnd* end = nullptr;  // holds the clean-up that deletes it
   int cleanup = 0;
 };
 
-// Creates the marker exclusively, so two nodes can never both own it; every
-// way out through end deletes it while it is owned.
+// Claims the marker, so two nodes can never both own it; every way out
+// through end deletes it while it is owned.
 [[nodiscard]] MarkerClaim ClaimMarker(PageMarker& marker, const Files& files, ProgramEnd& end);
-// Deletes the marker when this page created it; nothing otherwise.
+// Deletes the marker when this page owns it; nothing otherwise.
 void ReleaseMarker(PageMarker& marker);

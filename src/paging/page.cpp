@@ -83,8 +83,10 @@ void pageSysop(DoorConsole& door, const PageActions& actions) {
   PageState page;
   // An always-page caller outside the sysop's hours rings silently.
   page.soundOn = available || callerInfo.alwaysSound;
-  const bool otherNodePaging =
-      chatConfig.useMarkerFile && ClaimMarker(page.marker, *door.host.files, *door.host.end) == MarkerClaim::otherNodePaging;
+  const MarkerClaim claim =
+      chatConfig.useMarkerFile ? ClaimMarker(page.marker, *door.host.files, *door.host.end) : MarkerClaim::failed;
+  if (claim == MarkerClaim::takenOver) LogEvent(door, 2, "Stale KALVOR.USE taken over: the door that made it is gone");
+  const bool otherNodePaging = claim == MarkerClaim::otherNodePaging;
   showText(door, kTextPaging, false);
   if (actions.ringing) actions.ringing(door);
   RingSysop(door, page, otherNodePaging, actions);

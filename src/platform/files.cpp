@@ -31,6 +31,14 @@ std::string ParentOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// What a new file gets: rw for everyone, less the umask (which can only be
+// read by setting it).
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(077);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 std::string NameOf(const std::string& path) {
   auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -357,8 +365,7 @@ int Files::ReplaceFile(std::string_view dosPath, std::string_view bytes) const {
     done += static_cast<size_t>(n);
   }
   struct stat st;
-  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  else ::fchmod(fd, 0644);
+  ::fchmod(fd, ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 0777 : NewFileMode());
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
     ::unlink(temp.c_str());
     return kDosAccessDenied;
@@ -373,8 +380,14 @@ int Files::ReplaceFile(std::string_view dosPath, std::string_view bytes) const {
 
 int Files::AppendBytes(std::string_view dosPath, std::string_view bytes) const {
   std::string path = ResolvePath(dosPath);
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return DosErrorFromErrno(errno);
+  // O_NONBLOCK: a FIFO there must not hold the door in open().
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd < 0) return errno == ELOOP || errno == ENXIO ? kDosNotAFile : DosErrorFromErrno(errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kDosNotAFile;
+  }
   ssize_t n;
   do n = ::write(fd, bytes.data(), bytes.size());
   while (n < 0 && errno == EINTR);

@@ -16,6 +16,9 @@ constexpr int kDosFileNotFound = 2;
 constexpr int kDosPathNotFound = 3;
 constexpr int kDosAccessDenied = 5;
 constexpr int kDosFileExists = 80;
+// Not DOS's: a link or something other than a regular file where the door
+// writes a file of its own (a log); it is refused.
+constexpr int kDosNotAFile = 0x100;
 
 // The DOS error code for an errno value.
 int DosErrorFromErrno(int error);
@@ -68,10 +71,13 @@ class Files {
                          Links links = Links::kFollow) const;
 
   // Writes through a temporary file in the same directory and a rename, so a
-  // failure never leaves a cut file behind.
+  // failure never leaves a cut file behind. A regular file there passes on
+  // its permission bits (never set-id ones); anything else (a link, which is
+  // replaced, not followed) gives a file made with the umask.
   int ReplaceFile(std::string_view dosPath, std::string_view bytes) const;
   // Appends one line (CR LF added) with a single write() to a file opened with
-  // O_APPEND, creating it when missing.
+  // O_APPEND, creating it when missing. A link or anything but a regular file
+  // there is refused (kDosNotAFile) without being followed or waited on.
   int AppendLine(std::string_view dosPath, std::string_view line) const;
   int AppendBytes(std::string_view dosPath, std::string_view bytes) const;
   // Creates an empty file with O_CREAT|O_EXCL: kDosFileExists when it was there.

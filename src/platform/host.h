@@ -8,6 +8,7 @@
 #include "platform/local_console.h"
 #include "platform/processes.h"
 #include "platform/program_end.h"
+#include "platform/setup_report.h"
 #include "platform/speaker.h"
 #include "platform/text_screen.h"
 
@@ -21,6 +22,7 @@ struct Host {
   Processes* processes = nullptr;
   const Files* files = nullptr;  // DOS paths through the run's drive map
   ProgramEnd* end = nullptr;     // every way out of the process
+  SetupReport* setup = nullptr;  // set-up errors for the terminal at the end
 };
 
 // Flushes the caller's output and shows the local screen; called before every

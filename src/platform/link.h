@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 class Idle;
@@ -16,6 +17,8 @@ class Link {
  public:
   virtual ~Link() = default;
   virtual bool Open() = 0;              // listen: accepts the caller first
+  // Why the last Open failed: a sentence naming the line and what to do.
+  virtual std::string OpenError() const { return {}; }
   virtual void Send(uint8_t b) = 0;
   // The same for a run of bytes, appended at once.
   virtual void Send(std::string_view bytes) {

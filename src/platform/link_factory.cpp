@@ -7,8 +7,6 @@
 #include "platform/link_serial.h"
 #include "platform/link_where.h"
 
-#include <cstdio>
-
 namespace {
 
 // The line without --link, made when it opens: the drop file that names it
@@ -18,19 +16,17 @@ class DefaultLink : public ForwardingLink {
   explicit DefaultLink(std::function<std::string()> where) : where_(std::move(where)) {}
   bool Open() override {
     if (!line_) {
-      std::string error;
-      line_ = MakeLink(where_(), error);
-      if (!line_) {
-        std::fprintf(stderr, "kalvor: %s\n", error.c_str());
-        return false;
-      }
+      line_ = MakeLink(where_(), error_);
+      if (!line_) return false;
       PassOn();
     }
     return line_->Open();
   }
+  std::string OpenError() const override { return line_ ? line_->OpenError() : error_; }
 
  private:
   std::function<std::string()> where_;
+  std::string error_;
 };
 
 std::unique_ptr<Link> MakeLine(const LinkWhere& w) {

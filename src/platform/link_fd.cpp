@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/link_terminal_mode.h"
 #include "platform/signals.h"
@@ -35,11 +34,8 @@ FdLink::~FdLink() {
 bool FdLink::Open() {
   if (open_) return carrier_;
   Line line;
-  std::string error;
-  if (!OpenLine(line, error)) {
-    std::fprintf(stderr, "kalvor: %s\n", error.c_str());
-    return false;
-  }
+  openError_.clear();
+  if (!OpenLine(line, openError_)) return false;
   in_ = line.in;
   out_ = line.out;
   owned_ = line.owned;

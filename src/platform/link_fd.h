@@ -22,6 +22,7 @@ class FdLink : public Link {
 
   // Opens the line once; later calls (after a transfer program) keep it.
   bool Open() override;
+  std::string OpenError() const override { return openError_; }
   void Send(uint8_t b) override;
   void Send(std::string_view bytes) override;
   void Flush() override;
@@ -71,6 +72,7 @@ class FdLink : public Link {
   void ReadChunk();
 
   bool telnet_;
+  std::string openError_;
   TelnetCodec codec_;
   int in_ = -1;
   int out_ = -1;

@@ -4,6 +4,7 @@
 // change. Without a line nothing is sent and nothing waits.
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/link.h"
@@ -13,6 +14,7 @@ class ForwardingLink : public Link {
   explicit ForwardingLink(std::unique_ptr<Link> line = nullptr) : line_(std::move(line)) {}
 
   bool Open() override { return line_ && line_->Open(); }
+  std::string OpenError() const override { return line_ ? line_->OpenError() : std::string(); }
   void Send(uint8_t b) override {
     if (line_) line_->Send(b);
   }

@@ -24,7 +24,10 @@ class ListenLink : public FdLink {
   bool OpenLine(Line& line, std::string& error) override {
     std::string address;
     int listener = ListenTcp(host_, port_, address, error);
-    if (listener < 0) return false;
+    if (listener < 0) {
+      error += "; stop the program that holds the port, or give --link=listen: a free one (port 0 picks any)";
+      return false;
+    }
     std::fprintf(stderr, "kalvor: listening on %s\n", address.c_str());
     int caller = AcceptOne(listener, error);
     close(listener);

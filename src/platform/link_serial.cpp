@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -10,6 +11,9 @@
 #include "platform/link_fd.h"
 
 namespace {
+
+constexpr const char* kAdvice =
+    "; name the caller's port with --link=serial:DEVICE (COM1 is /dev/ttyS0, a USB adapter /dev/ttyUSB0)";
 
 // A serial port the BBS has set up: the door never sets its speed, reads
 // DCD as the carrier and lowers DTR to hang up.
@@ -25,7 +29,13 @@ class SerialLink : public FdLink {
     // open(); the line is used blocking after that.
     int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-      error = "cannot open serial line " + device + ": " + std::strerror(errno);
+      error = "cannot open serial line " + device + ": " + std::strerror(errno) + kAdvice;
+      return false;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) {
+      close(fd);
+      error = "serial line " + device + " is not a device" + kAdvice;
       return false;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -16,6 +16,7 @@
 #include "platform/console_socket.h"
 #include "platform/console_none.h"
 #include "platform/speaker_choice.h"
+#include "platform/speaker_none.h"
 #include "platform/speaker_vt.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -138,6 +139,7 @@ void HostParts::Close() {
   FlushOutput(host);
   if (host.speaker) host.speaker->Off();
   if (host.console) host.console->Restore();
+  setup.Deliver();
   host = Host{};
   processes.reset();
   idle.reset();
@@ -164,7 +166,13 @@ std::unique_ptr<HostParts> StartHost(const HostOptions& options, std::function<s
 
   std::optional<Terminal> terminal = ConsoleTerminal(LinkTerminals(options.link));
   if (!MakeConsole(parts, options, terminal, error)) return Fail(error);
-  if (!MakeSpeaker(parts, options, terminal, *time, error)) return Fail(error);
+  // Without its sound the door still serves the caller; the session
+  // reports why the page will be silent.
+  if (!MakeSpeaker(parts, options, terminal, *time, error)) {
+    parts.setup.NoteStartProblem(error, "pages ring silently; give --speaker a sound this machine has"
+                                        " (bell, none, or alsa:DEVICE with a device that `aplay -L` lists)");
+    parts.speaker = MakeNoSpeaker();
+  }
   MakeScreen(parts, options, terminal);
   parts.idle = MakePollIdle(*time, parts.host);
   parts.processes = MakePosixProcesses(terminal ? terminal->in : -1, &parts.end);
@@ -180,6 +188,7 @@ std::unique_ptr<HostParts> StartHost(const HostOptions& options, std::function<s
   host.processes = parts.processes.get();
   host.files = &parts.files;
   host.end = &parts.end;
+  host.setup = &parts.setup;
   // Every way out of the process passes here.
   parts.end.SetRestore([&parts] { parts.Close(); });
   return made;

@@ -11,8 +11,8 @@
 // them until the process ends, and the way out closes them.
 struct HostParts {
   // The caller gets the last output, the speaker stops, the console goes
-  // back; then the back ends close, the last made first (the line's
-  // terminal goes back as the line closes).
+  // back and the set-up errors are written; then the back ends close, the
+  // last made first (the line's terminal goes back as the line closes).
   void Close();
 
   std::unique_ptr<Clock> clock;
@@ -24,6 +24,7 @@ struct HostParts {
   std::unique_ptr<Processes> processes;
   Files files;
   ProgramEnd end;
+  SetupReport setup;
   Host host;
 };
 

@@ -28,9 +28,14 @@ bool HasVisibleCharacter(std::string_view line) {
 
 void ReadConfiguration(DoorConsole& door) {
   FileReader file;
-  int error = file.Open(*door.host.files, sessionInfo.homeDir.str() + "KALVOR.CFG");
+  const std::string path = sessionInfo.homeDir.str() + "KALVOR.CFG";
+  int error = file.Open(*door.host.files, path);
   if (error == kDosFileNotFound) {
-    ReportError(door, "Configuration not found");
+    ReportSetupError(door, "Configuration not found",
+                     "there is no " + path +
+                         "; the door reads its files from the directory of the program file as it was started,"
+                         " so start the kalvor of a door directory (kalvor-node DIR makes one), as in"
+                         " cd /bbs/node1 && /bbs/door/kalvor");
     return;
   }
   if (error != kDosOk) {

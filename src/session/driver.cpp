@@ -10,6 +10,8 @@
 #include "console/show_text.h"
 #include "console/wait_seconds.h"
 #include "paging/page.h"
+#include "platform/files.h"
+#include "platform/held_marker.h"
 #include "platform/host.h"
 #include "records/caller_info.h"
 #include "records/chat_config.h"
@@ -20,6 +22,7 @@
 #include "session/drop_files.h"
 #include "session/identity.h"
 #include "session/language.h"
+#include "session/node_claim.h"
 #include "session/state_report.h"
 #include "session/switches.h"
 #include "session/wiring.h"
@@ -105,6 +108,28 @@ void StartUpSignal(DoorConsole& door) {
   }
 }
 
+// --link names a line, but nothing says who the caller on it is.
+[[noreturn]] void EndWithoutDropFile(DoorConsole& door) {
+  const Files& files = *door.host.files;
+  std::string others;
+  for (const std::string& name : files.SearchDirectory("", "DORINFO*.DEF")) others += " " + name;
+  ReportSetupError(door, "No drop file",
+                   "--link names the caller's line, but there is no " + std::string(sessionInfo.dropFilePath.view()) +
+                       ", DOOR.SYS or DOOR32.SYS in " + CurrentDirectory().value_or(".") +
+                       (others.empty() ? std::string() : " (there is" + others + ": name it with /D)") +
+                       "; the BBS starts the door in the node directory it wrote the drop file to");
+  EndProgram(door.host, 0);
+}
+
+// A line that never opened had no caller to lose; one that opened and
+// dropped at once did.
+[[noreturn]] void EndWithoutLine(DoorConsole& door) {
+  const std::string why = door.host.link->OpenError();
+  if (why.empty()) CarrierLost(door);
+  ReportSetupError(door, "Unable to open the caller's line", why);
+  EndProgram(door.host, 0);
+}
+
 }  // namespace
 
 void RunSession(Host& host, const std::string& programPath, const HostOptions& options) {
@@ -123,14 +148,18 @@ void RunSession(Host& host, const std::string& programPath, const HostOptions& o
   SetActivityLogKnown(door, false);
   ReadConfiguration(door);
   SetActivityLogKnown(door, true);
+  ReportStartProblems(door);
   ChooseGreetingLine(door);
   ReadDropFile(*door.host.files);
+  HeldMarker node;
+  ClaimNode(door, node);
+  if (sessionInfo.linkNamed && !DropFileThere(*door.host.files)) EndWithoutDropFile(door);
   ReadExitInfo(*door.host.files);
   OpenConsoleForNode(door);
   sessionInfo.remote = sessionInfo.baudRate > 0;
   TakeScreenSize(door);
   ClampScreenLines(door);
-  if (sessionInfo.remote) (void)OpenLink(door);
+  if (sessionInfo.remote && !OpenLink(door)) EndWithoutLine(door);
 
   // The banner clears the screen: an early error stays long enough to be read.
   if (EarlyErrorReported(door)) WaitSeconds(door, kEarlyErrorSeconds);

@@ -254,6 +254,8 @@ void ReadDropFile(const Files& files) {
   }
 }
 
+bool DropFileThere(const Files& files) { return FindDropFile(files).has_value(); }
+
 void ReadExitInfo(const Files& files) {
   FileReader file;
   if (file.Open(files, "EXITINFO.BBS") != kDosOk || file.Size() != kExitInfoSize) return;

@@ -206,8 +206,8 @@ class Sound(PagingCase):
         program.write("kalvor.SNG", b"TONE 440 20\r\nWAIT 10\r\n")
         nodes = [self.new_node(), self.new_node()]
         doors = []
-        for node in nodes:
-            node.write_lines("DORINFO1.DEF", dorinfo(speed=38400))
+        for number, node in enumerate(nodes, 1):
+            node.write_lines("DORINFO1.DEF", dorinfo(speed=38400, node=number))
             doors.append(self.start(node, program=program.path("kalvor")))
         clients = [(door.sysop(), door.connect()) for door in doors]
         for _, caller in clients:

@@ -18,10 +18,10 @@ def finish(door, sysop):
 
 class StartUp(NodeCase):
     def test_local_start_chimes_twice_and_sends_nothing(self):
-        # Offered a line, but there is no drop file. The clock runs only twice
+        # No drop file and no line. The clock runs only twice
         # as fast: a sleep that ends late on a busy machine is late by as
         # many of the door's milliseconds as the rate times the real ones.
-        self.door = Door(self.node, rate=2)
+        self.door = Door(self.node, rate=2, listen=False)
         sysop = self.door.sysop()
         sysop.wait_for("v1.00e")
         self.assertEqual(finish(self.door, sysop), 0)

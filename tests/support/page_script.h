@@ -3,6 +3,7 @@
 // release at or after its time (milliseconds of the fake clock since the
 // test began), so keys, Scroll Lock and the line reach the page while it
 // rings. A page still running long after its last action fails the test.
+#include "platform/held_marker.h"
 #include <deque>
 #include <functional>
 #include <stdexcept>
@@ -82,6 +83,11 @@ class PageTest : public DoorTest {
   void WriteFile(const std::string& name, const std::string& bytes) {
     ASSERT_EQ(files.ReplaceFile(tempDir + "/" + name, bytes), kDosOk);
   }
+  // The marker as a door paging on another node holds it.
+  void OtherNodePaging(const std::string& name = "KALVOR.USE") {
+    ASSERT_EQ(otherNode.Take(tempDir + "/" + name), HeldMarker::Claim::kMade);
+  }
+  HeldMarker otherNode;
   std::string Logged() { return files.ReadFileBytes("DOOR.LOG").bytes; }
   bool Sent(const std::string& text) const { return link.sent.find(text) != std::string::npos; }
   bool ChatRan() { return Logged().find("Chat with SysOp") != std::string::npos; }

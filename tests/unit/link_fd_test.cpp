@@ -225,9 +225,8 @@ TEST(LinkOpenTest, DefaultLinkIsTheSerialPortOfTheDropFile) {
   unsigned port = 0;
   std::unique_ptr<Link> link = MakeDefaultLink([&port] { return DefaultLineWhere(0, -1, port); });
   port = 250;
-  testing::internal::CaptureStderr();
   EXPECT_FALSE(link->Open());
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("/dev/ttyS250"), std::string::npos);
+  EXPECT_NE(link->OpenError().find("/dev/ttyS250"), std::string::npos);
 }
 
 TEST(LinkOpenTest, DefaultLineFromTheDropFile) {
@@ -383,9 +382,8 @@ TEST(TcpLinkTest, TcpConnectsToTheCaller) {
   close(listener);
 
   auto refused = MakeLink("tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)), error);
-  testing::internal::CaptureStderr();
   EXPECT_FALSE(refused->Open());
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot connect"), std::string::npos);
+  EXPECT_NE(refused->OpenError().find("cannot connect"), std::string::npos);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -16,21 +18,38 @@ class MarkerTest : public PageTest {
   }
   bool MarkerThere() { return files.FileExists("KALVOR.USE"); }
   PageMarker marker;
+  PageMarker second;  // a page on another node
 };
 
 TEST_F(MarkerTest, OnlyTheNodeThatCreatedTheMarkerDeletesIt) {
   EXPECT_EQ(ClaimMarker(marker, files, end), MarkerClaim::created);
   EXPECT_TRUE(MarkerThere());
-  EXPECT_EQ(ClaimMarker(marker, files, end), MarkerClaim::otherNodePaging);  // a second node
+  EXPECT_EQ(ClaimMarker(second, files, end), MarkerClaim::otherNodePaging);  // a second node
   ReleaseMarker(marker);
   EXPECT_FALSE(MarkerThere());
 
-  // Found in any letter case, and left alone.
-  WriteFile("kalvor.use", "");
+  // Found in any letter case, and left alone while its door runs.
+  OtherNodePaging("kalvor.use");
   EXPECT_EQ(ClaimMarker(marker, files, end), MarkerClaim::otherNodePaging);
   ReleaseMarker(marker);
   EXPECT_TRUE(files.FileExists("kalvor.use"));
-  files.DeleteFile("kalvor.use");
+  otherNode.Release();
+  EXPECT_FALSE(files.FileExists("kalvor.use"));
+
+  // One that a door killed while paging left (a file nobody holds) is taken
+  // over, and the end deletes it as the page's own.
+  WriteFile("kalvor.use", "");
+  EXPECT_EQ(ClaimMarker(marker, files, end), MarkerClaim::takenOver);
+  EXPECT_EQ(ClaimMarker(second, files, end), MarkerClaim::otherNodePaging);
+  end.RunCleanups();
+  EXPECT_FALSE(files.FileExists("kalvor.use"));
+  ReleaseMarker(marker);
+
+  // A link in its place is not followed, and counts as there.
+  ASSERT_EQ(symlink((tempDir + "/elsewhere").c_str(), (tempDir + "/KALVOR.USE").c_str()), 0);
+  EXPECT_EQ(ClaimMarker(marker, files, end), MarkerClaim::otherNodePaging);
+  EXPECT_FALSE(files.FileExists("elsewhere"));
+  files.DeleteFile("KALVOR.USE");
 
   // A directory where it cannot be made: the page goes on without one.
   sessionInfo.homeDir = tempDir + "/missing/";
@@ -71,12 +90,24 @@ TEST_F(MarkerTest, EveryEndOfThePageDeletesTheMarkerItCreated) {
 // the marker to its owner.
 TEST_F(MarkerTest, APageThatFoundTheMarkerRingsSilentlyAndLeavesIt) {
   WriteFile("KALVOR.SNG", "TONE 440 50\r\n");
-  WriteFile("KALVOR.USE", "");
+  OtherNodePaging();
   SysopAt(1000, "\x1B");
   Page();
   EXPECT_TRUE(TonesSounded().empty());
   EXPECT_TRUE(Offered());
   EXPECT_TRUE(MarkerThere());
+}
+
+// A door killed during its page left the marker: the next page rings and
+// logs that it took the marker over.
+TEST_F(MarkerTest, APageTakesOverAStaleMarkerAndSaysSo) {
+  WriteFile("KALVOR.SNG", "TONE 440 50\r\n");
+  WriteFile("KALVOR.USE", "");
+  SysopAt(1000, "\x1B");
+  Page();
+  EXPECT_FALSE(TonesSounded().empty());
+  EXPECT_NE(Logged().find("Stale KALVOR.USE taken over"), std::string::npos);
+  EXPECT_FALSE(MarkerThere());
 }
 
 TEST_F(MarkerTest, WithoutMarkerFilesNoneIsMade) {

@@ -157,9 +157,9 @@ TEST_F(TuneTest, NoSoundUnderScrollLockNoSoundOrAnotherNodesPage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     files.DeleteFile("kalvor.SNG");
-    files.DeleteFile("KALVOR.USE");
+    otherNode.Release();
     if (c.tune) WriteFile("kalvor.SNG", "TONE 440 20\r\nWAIT 10\r\n");
-    if (c.markerThere) WriteFile("KALVOR.USE", "");
+    if (c.markerThere) OtherNodePaging();
     keyboard.shift.scrollLock = c.scrollLock;
     callerInfo.alwaysSound = c.alwaysSound;
     callerInfo.noSound = c.noSound;
