@@ -228,6 +228,66 @@ class Sound(PagingCase):
         self.assertFalse(self.marker_there(program))
 
 
+class CrashedDoors(PagingCase):
+    """Doors that died without a word (SIGKILL, a power cut) leave the page
+    marker and the node's own marker; neither holds a later door back."""
+
+    def test_a_marker_left_by_a_killed_door_is_taken_over_and_logged(self):
+        program = self.node
+        configure(program, pageSeconds=10, useMarkerFile="yes", logPath="DOOR.LOG", logStyle=1)
+        program.write("kalvor.SNG", b"TONE 440 20\r\nWAIT 10\r\n")
+        killed = self.start(program)
+        killed.sysop()
+        caller = killed.connect()
+        caller.wait_for(REASON_PROMPT, timeout=STARTUP)
+        caller.send("need some help\r")
+        caller.wait_for(PAGING)
+        self.assertTrue(self.marker_there(program))
+        killed.proc.kill()
+        killed.proc.wait()
+        self.assertTrue(self.marker_there(program))  # the file stays, for the other nodes
+
+        other = self.new_node()
+        other.write_lines("DORINFO1.DEF", dorinfo(speed=38400, node=2))
+        door = self.start(other, program=program.path("kalvor"))
+        sysop = door.sysop()
+        caller = door.connect()
+        caller.wait_for(REASON_PROMPT, timeout=STARTUP)
+        caller.send("need some help\r")
+        sysop.wait_for("Seconds remaining : ")
+        wait_until(lambda: tune_tones(door.speaker_events()), what="the page to ring")
+        sysop.key(ESCAPE)
+        caller.wait_for(NOT_AVAILABLE)
+        self.assertEqual(door.wait_exit(), 0)
+        self.assertFalse(self.marker_there(program))
+        self.assertIn("Stale KALVOR.USE taken over", other.read("DOOR.LOG").decode("cp437"))
+
+    def test_a_second_door_on_a_node_says_so_and_ends_and_a_killed_ones_node_is_free(self):
+        first = self.start(self.node)
+        first_sysop = first.sysop()
+        first_caller = first.connect()
+        first_caller.wait_for(REASON_PROMPT, timeout=STARTUP)
+
+        # The same node number from another node directory (a BBS that
+        # starts the door twice): no line, console or log of its own.
+        twin = self.new_node()
+        twin.write_lines("DORINFO1.DEF", dorinfo(speed=38400))
+        second = self.start(twin, program=self.node.path("kalvor"))
+        self.assertEqual(second.wait_exit(), 0)
+        said = "\n".join(second.stderr_lines)
+        self.assertIn("Node 1 is in use: another door runs on node 1", said)
+        self.assertIn(self.node.path("KALVOR1.RUN"), said)
+        self.assertFalse(any(line.startswith("kalvor: listening") for line in second.stderr_lines))
+        self.assertIn("Node 1 is in use", twin.read("KVERROR.LOG").decode("cp437"))  # in its node directory
+        first_caller.send("need some help\r")
+        first_sysop.wait_for("Seconds remaining : ")  # the first door goes on
+
+        first.proc.kill()
+        first.proc.wait()
+        third = self.start(twin, program=self.node.path("kalvor"))
+        third.connect().wait_for(REASON_PROMPT, timeout=STARTUP)
+
+
 class Midnight(PagingCase):
     def test_a_page_over_midnight_lasts_its_full_time(self):
         seconds = 20
