@@ -95,5 +95,6 @@ void WriteChatLog(DoorConsole& door, const ChatSession& chat, uint8_t kind, std:
   // is not there yet is created, with its file header.
   const std::string path = ChatLogPath(door.chatLog);
   if (!door.host.files->FileExists(path) && door.host.files->CreateExclusive(path) == kDosOk) entry = FileHeader() + entry;
-  (void)door.host.files->AppendBytes(path, entry);
+  const int error = door.host.files->AppendBytes(path, entry);
+  if (error != kDosOk) ReportLogLoss(door, door.chatLog.lossReported, "chat log", path, error, "its lines are lost");
 }

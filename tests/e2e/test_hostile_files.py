@@ -26,7 +26,7 @@ def put_in_place(node, name, kind):
         os.mkdir(path)
 
 
-class HostileFiles(unittest.TestCase):
+class HostileCase(unittest.TestCase):
     def start(self, switches=(), **options):
         self.door = Door(self.node, switches=switches, **options)
         self.addCleanup(self.door.stop)
@@ -41,6 +41,9 @@ class HostileFiles(unittest.TestCase):
         caller.close()
         self.assertEqual(self.door.wait_exit(timeout=5), 0)
 
+
+
+class HostileFiles(HostileCase):
     def test_session_files(self):
         for kind in KINDS:
             with self.subTest(kind=kind):
@@ -79,6 +82,40 @@ class HostileFiles(unittest.TestCase):
                 caller.wait_for("v1.00e", timeout=STARTUP)
                 self.end_by_hanging_up(caller)
                 self.assertIn(b"Unable to open configuration", self.node.read("KVERROR.LOG"))
+
+
+class PlantedLogs(HostileCase):
+    """An attacker who can write the node directory plants a link or a FIFO
+    where the door writes its logs: nothing is written through the link,
+    nothing hangs, and the activity log says what was refused."""
+
+    def test_links_and_fifos_named_like_the_logs(self):
+        script = b"#!/bin/sh\necho hello\n"
+        for kind in ("link", "fifo"):
+            with self.subTest(kind=kind):
+                self.new_node()
+                configure(self.node, pageSeconds=60, logPath="ACT.LOG", logStyle=4, chatLogPath="CHAT.LOG")
+                self.node.write("run.sh", script)
+                for name in ("CHAT.LOG", "KVDEAD.TXT") + (("ACT.LOG",) if kind == "fifo" else ()):
+                    if kind == "link":
+                        os.symlink(self.node.path("run.sh"), self.node.path(name))
+                    else:
+                        os.mkfifo(self.node.path(name))
+                sysop, caller = self.start(["/Y"])
+                caller.wait_for(REASON_PROMPT, timeout=STARTUP)
+                caller.send("need help\r")
+                sysop.wait_for("Seconds remaining : ")
+                sysop.key(ENTER)
+                sysop.wait_for("Mins chatted")
+                caller.send("my reason went to a script\r")
+                sysop.wait_for("my reason went")
+                self.end_by_hanging_up(caller)
+                self.assertEqual(self.node.read("run.sh"), script)
+                log = self.node.read("KVERROR.LOG" if kind == "fifo" else "ACT.LOG").decode("cp437")
+                self.assertIn("Refused to write the chat log %s: it is a link or not a regular file" %
+                              self.node.path("CHAT.LOG"), log)
+                if kind == "fifo":
+                    self.assertIn("Refused to write the activity log %s" % self.node.path("ACT.LOG"), log)
 
 
 if __name__ == "__main__":

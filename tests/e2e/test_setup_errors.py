@@ -9,7 +9,7 @@ import subprocess
 import tempfile
 import unittest
 
-from door import BIN, RATE, Door, NodeCase, Tmux, dorinfo, wait_until
+from door import BIN, RATE, SOURCE, TOOLS, Door, NodeCase, Tmux, dorinfo, run_tool, wait_until
 
 CARRIER_LOST = "Carrier lost"
 NOT_OPENED = "Unable to open the caller's line"
@@ -107,6 +107,37 @@ class ProgramDirectory(NodeCase):
             self.assertIn("kalvor-node DIR makes one", said)
         finally:
             shutil.rmtree(bin_dir)
+
+
+class DoorDirectory(NodeCase):
+    """The README's layout: the BBS starts the door in the node directory,
+    the door's files are in a door directory that kalvor-node made."""
+
+    def test_a_door_directory_names_its_files_absolutely(self):
+        door_dir = tempfile.mkdtemp(prefix="kalvor-e2e-door-")
+        self.addCleanup(shutil.rmtree, door_dir, True)
+        made = subprocess.run([os.path.join(SOURCE, "tools", "kalvor-node"), door_dir], capture_output=True,
+                              env=dict(os.environ, KALVOR_PROGRAM_DIR=os.path.dirname(os.path.abspath(BIN)),
+                                       KALVOR_TOOLS_DIR=TOOLS, KALVOR_DEMO_DIR=os.path.join(SOURCE, "demo")))
+        self.assertEqual(made.returncode, 0, made.stderr)
+        text = run_tool("kalvorcfg", "cfg2text", os.path.join(door_dir, "KALVOR.CFG"), self.node.path("cfg.txt"))
+        self.assertEqual(text.returncode, 0, text.stderr)
+        with open(self.node.path("cfg.txt")) as f:
+            settings = dict(line.split(" = ", 1) for line in f.read().splitlines() if " = " in line)
+        real = os.path.realpath(door_dir)
+        self.assertEqual(settings["messageArea"], "MSG:%s/msgbase" % real)
+        self.assertEqual(settings["logPath"], real + "/KALVOR.LOG")
+        self.assertEqual(settings["chatLogPath"], real + "/CHAT%N.LOG")
+        self.assertEqual(settings["receiveDir"], real + "/download")
+
+        self.door = Door(self.node, listen=False, program=os.path.join(door_dir, "kalvor"))
+        sysop = self.door.sysop()
+        sysop.wait_for("v1.00e")
+        sysop.key(27)
+        self.assertEqual(self.door.wait_exit(), 0)
+        with open(os.path.join(door_dir, "KALVOR.LOG"), "rb") as f:
+            self.assertIn(b"Returning to previous task", f.read())
+        self.assertFalse(os.path.exists(self.node.path("KALVOR.LOG")))
 
 
 class Sound(NodeCase):

@@ -1,6 +1,7 @@
 #include "console/activity_log.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -154,6 +155,24 @@ TEST_F(ActivityLogTest, ExistingUnwritableFileLosesTheLine) {
   EXPECT_EQ(door.log.file.path, "ACT.LOG");
   EXPECT_FALSE(files.FileExists("KVERROR.LOG"));
   EXPECT_EQ(Contents("ACT.LOG"), "old\r\n");
+}
+
+// A link in place of the log is refused and not followed: the fall-back
+// log takes the line and says why.
+TEST_F(ActivityLogTest, ALinkInPlaceOfTheLogIsRefusedWithALine) {
+  Log(4);
+  std::ofstream("RUN.SH") << "#!/bin/sh\n";
+  ASSERT_EQ(symlink("RUN.SH", "ACT.LOG"), 0);
+  LogEvent(door, 3, "first");
+  LogEvent(door, 3, "second");
+  EXPECT_EQ(Contents("RUN.SH"), "#!/bin/sh\n");
+  EXPECT_EQ(door.log.file.path, "KVERROR.LOG");
+  const std::string logged = Contents("KVERROR.LOG");
+  EXPECT_EQ(logged.find("> 14:05:09  first\r\n"), 0u);
+  EXPECT_NE(logged.find("> 14:05:09  Refused to write the activity log " + tempDir +
+                        "/ACT.LOG: it is a link or not a regular file\r\n"),
+            std::string::npos);
+  EXPECT_NE(logged.find("> 14:05:09  second\r\n"), std::string::npos);
 }
 
 TEST_F(ActivityLogTest, LongTextIsCutTo255) {

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +40,66 @@ TEST_F(FilesTest, OnlyRegularFilesOpen) {
     EXPECT_EQ(reader.IsOpen(), c.error == kDosOk) << c.name;
     EXPECT_EQ(files.ReadFileBytes(c.name).error, c.error) << c.name;
   }
+}
+
+// A log is appended only to a regular file: a link planted in its place is
+// not followed (a script it points to stays as it was), and a FIFO never
+// holds the door, with or without a reader.
+TEST_F(FilesTest, AppendingTakesOnlyARegularFile) {
+  Write("SCRIPT.SH", "#!/bin/sh\n");
+  ASSERT_EQ(symlink((tempDir + "/SCRIPT.SH").c_str(), (tempDir + "/LINK.LOG").c_str()), 0);
+  ASSERT_EQ(symlink((tempDir + "/NEW.SH").c_str(), (tempDir + "/DANGLING.LOG").c_str()), 0);
+  ASSERT_EQ(mkfifo((tempDir + "/PIPE.LOG").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((tempDir + "/READ.LOG").c_str(), 0600), 0);
+  const int reader = open((tempDir + "/READ.LOG").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(mkdir((tempDir + "/DIR.LOG").c_str(), 0700), 0);
+  const struct {
+    const char* name;
+    int error;
+  } cases[] = {
+      {"PLAIN.LOG", kDosOk},          {"LINK.LOG", kDosNotAFile}, {"DANGLING.LOG", kDosNotAFile},
+      {"PIPE.LOG", kDosNotAFile},     {"READ.LOG", kDosNotAFile}, {"DIR.LOG", kDosAccessDenied},
+  };
+  for (const auto& c : cases) EXPECT_EQ(files.AppendLine(c.name, "caller's text"), c.error) << c.name;
+  char buffer[64];
+  EXPECT_LE(read(reader, buffer, sizeof buffer), 0);
+  close(reader);
+  EXPECT_EQ(files.ReadFileBytes("SCRIPT.SH").bytes, "#!/bin/sh\n");
+  EXPECT_FALSE(files.FileExists("NEW.SH"));
+  EXPECT_EQ(files.ReadFileBytes("PLAIN.LOG").bytes, "caller's text\r\n");
+}
+
+// A replaced file (EXITINFO.BBS) takes the permission bits of the regular
+// file it replaces, never its set-id bits; a link is replaced, not
+// followed, and the new file is made with the umask.
+TEST_F(FilesTest, AReplacedFileLooksAtTheLinkItself) {
+  const mode_t mask = umask(027);
+  Write("PRIVATE", "secret");
+  chmod((tempDir + "/PRIVATE").c_str(), 0600);
+  Write("SETUID", "program");
+  chmod((tempDir + "/SETUID").c_str(), 04755);
+  ASSERT_EQ(symlink((tempDir + "/PRIVATE").c_str(), (tempDir + "/TO-PRIVATE").c_str()), 0);
+  ASSERT_EQ(symlink((tempDir + "/SETUID").c_str(), (tempDir + "/TO-SETUID").c_str()), 0);
+  Write("OWN", "old");
+  chmod((tempDir + "/OWN").c_str(), 06644);
+  const struct {
+    const char* name;
+    mode_t mode;
+  } cases[] = {
+      {"TO-PRIVATE", 0640}, {"TO-SETUID", 0640}, {"OWN", 0644}, {"NEW", 0640},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(files.ReplaceFile(c.name, "new bytes"), kDosOk) << c.name;
+    struct stat st {};
+    ASSERT_EQ(lstat((tempDir + "/" + c.name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+    EXPECT_EQ(files.ReadFileBytes(c.name).bytes, "new bytes") << c.name;
+  }
+  umask(mask);
+  EXPECT_EQ(files.ReadFileBytes("PRIVATE").bytes, "secret");
+  EXPECT_EQ(files.ReadFileBytes("SETUID").bytes, "program");
 }
 
 TEST_F(FilesTest, OverlongLineKeepsItsStartAndSkipsTheRest) {
