@@ -8,7 +8,7 @@ import signal
 import subprocess
 import unittest
 
-from door import RATE, Caller, Door, NodeCase, Tmux, door_env, dorinfo, exitinfo, wait_until
+from door import RATE, Caller, Door, NodeCase, Terminal, Tmux, door_env, dorinfo, exitinfo, wait_until
 
 ALT_S = 0x1F
 START = 12.0  # the start-up chime takes five seconds of the door's time
@@ -82,7 +82,7 @@ class TerminalGoneInAPrompt(PromptCase):
                                 cwd=self.node.dir, stdin=slave, stdout=slave, stderr=subprocess.PIPE,
                                 env=door_env(), start_new_session=True)
         os.close(slave)
-        shown = bytearray()
+        screen = Terminal(utf8=True)
 
         def read_screen():
             while select.select([master], [], [], 0)[0]:
@@ -92,14 +92,14 @@ class TerminalGoneInAPrompt(PromptCase):
                     return
                 if not data:
                     return
-                shown.extend(data)
+                screen.feed(data)
         try:
             line = door.stderr.readline().decode()
             self.assertTrue(line.startswith("kalvor: listening on "), line)
             caller = Caller(int(line.rsplit(":", 1)[1]))
             wait_until(lambda: caller.poll() or "Hi John!" in caller.text(), START, what="the chat")
             os.write(master, b"\x1bs")  # Alt-S
-            wait_until(lambda: read_screen() or PROMPT.encode() in shown, what="the prompt")
+            wait_until(lambda: read_screen() or screen.rows()[24].startswith(PROMPT), what="the prompt")
             os.close(master)
             master = None
             # The prompt has ended empty: the door serves its caller again
