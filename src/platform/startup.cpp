@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/clock_real.h"
+#include "platform/descriptor_limit.h"
 #include "platform/console_tty.h"
 #include "platform/console_socket.h"
 #include "platform/console_none.h"
@@ -152,6 +153,9 @@ void HostParts::Close() {
 
 std::unique_ptr<HostParts> StartHost(const HostOptions& options, std::function<std::string()> defaultLine) {
   std::string error;
+  // Before anything is opened: a start-up with too few descriptors ends
+  // here, and nothing half-opened spins on a failing accept.
+  if (std::optional<std::string> shortage = EnsureDescriptors()) return Fail(*shortage);
   InstallSignalHandlers();
 
   std::optional<DoorTime> time = DoorTimeFromEnvironment(error);
