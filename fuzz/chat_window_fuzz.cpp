@@ -20,16 +20,7 @@
 #include "records/session_info.h"
 #include "support/fake_devices.h"
 #include "support/scratch_directory.h"
-
-namespace {
-
-void CheckWindow(const ChatWindow& w) {
-  if (w.currentRow < w.top || w.currentRow > w.bottom) std::abort();
-  for (int row = w.top; row <= w.bottom; ++row)
-    if (w.lines[row].size() > w.right) std::abort();
-}
-
-}  // namespace
+#include "support/window_invariant.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const ScratchDirectory node;
@@ -50,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ClearWindow(door, chat.callerWindow);
     for (std::size_t i = 4; i < size; ++i) {
       TypeChar(door, chat, chat.callerWindow, data[i], false);
-      CheckWindow(chat.callerWindow);
+      AbortUnlessInside(chat.callerWindow);
     }
   } catch (const DoorExit&) {
   }

@@ -20,6 +20,7 @@
 #include "records/session_info.h"
 #include "support/fake_devices.h"
 #include "support/scratch_directory.h"
+#include "support/window_invariant.h"
 
 namespace {
 
@@ -48,11 +49,6 @@ int ExpectedStarts(const uint8_t* data, size_t size) {
   return starts;
 }
 
-void CheckWindow(const ChatWindow& w) {
-  if (w.currentRow < w.top || w.currentRow > w.bottom) std::abort();
-  for (int row = w.top; row <= w.bottom; ++row)
-    if (w.lines[row].size() > w.right) std::abort();
-}
 
 }  // namespace
 
@@ -76,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   devices.idle.onWait = [&] {
     if (devices.link.incoming.empty() && devices.keyboard.keys.empty()) devices.keyboard.Type("\x1B");
     if (window) {
-      CheckWindow(chat->callerWindow);
-      CheckWindow(chat->sysopWindow);
+      AbortUnlessInside(chat->callerWindow);
+      AbortUnlessInside(chat->sysopWindow);
     }
   };
   try {
