@@ -54,6 +54,11 @@ class TransferCase(NodeCase):
         for name, data in files.items():
             wait_until(lambda: arrived(name, data), what="%s arrived whole" % name)
 
+    def wait_receive_done(self):
+        """The door's receiver has ended: its private directory is gone."""
+        wait_until(lambda: not any(n.startswith(".kvrecv-") for n in os.listdir(self.download)),
+                   what="the receive to end")
+
     def log(self):
         try:
             return self.node.read("DOOR.LOG")
@@ -145,6 +150,7 @@ class Restricted(TransferCase):
         # -f sends the names as given, "../" and all; rz refuses them and
         # ends, and the sender gives up in the end.
         transfer(caller, ["sz", "-q", "-f", "../kept.txt", "../evil.txt"], sub, give_up=5)
+        self.wait_receive_done()
         self.assertEqual(self.node.read("download/kept.txt"), b"the sysop's")
         self.assertEqual(self.node.read("evil.txt"), b"outside")
         for name in os.listdir(self.download):
@@ -160,7 +166,7 @@ class UploadsStayInTheDownloadDirectory(TransferCase):
     def receive(self, names, cwd=None, give_up=4):
         self.sysop_receives()
         transfer(self.caller, ["sz", "-q", "-f", *names], cwd or self.caller_dir, give_up=give_up)
-        self.sysop.wait_for(HINT)
+        self.wait_receive_done()
 
     def test_names_and_links_do_not_lead_an_upload_out(self):
         self.caller, self.sysop = self.start()
