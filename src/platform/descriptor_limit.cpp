@@ -1,7 +1,6 @@
 #include "platform/descriptor_limit.h"
 
 #include <sys/resource.h>
-#include <syslog.h>
 
 std::optional<std::string> EnsureDescriptors() {
   rlimit limit{};
@@ -10,10 +9,7 @@ std::optional<std::string> EnsureDescriptors() {
     limit.rlim_cur = kDescriptorsNeeded;
     if (setrlimit(RLIMIT_NOFILE, &limit) == 0) return std::nullopt;
   }
-  std::string sentence = "only " + std::to_string(limit.rlim_cur) +
-                         " files may be open (ulimit -n), and the door needs " + std::to_string(kDescriptorsNeeded) +
-                         ": raise the limit where the door is started (ulimit -n " +
-                         std::to_string(kDescriptorsNeeded) + " or more)";
-  syslog(LOG_ERR | LOG_USER, "kalvor: %s", sentence.c_str());
-  return sentence;
+  return "only " + std::to_string(limit.rlim_cur) + " files may be open (ulimit -n), and the door needs " +
+         std::to_string(kDescriptorsNeeded) + ": raise the limit where the door is started (ulimit -n " +
+         std::to_string(kDescriptorsNeeded) + " or more)";
 }

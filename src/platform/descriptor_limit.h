@@ -11,5 +11,5 @@ constexpr unsigned long kDescriptorsNeeded = 64;
 
 // Raises the soft limit on open files to kDescriptorsNeeded when it is
 // lower and the hard limit allows; otherwise the sentence that says why the
-// door cannot run, which also goes to the system log.
+// door cannot run.
 [[nodiscard]] std::optional<std::string> EnsureDescriptors();

@@ -155,7 +155,12 @@ std::unique_ptr<HostParts> StartHost(const HostOptions& options, std::function<s
   std::string error;
   // Before anything is opened: a start-up with too few descriptors ends
   // here, and nothing half-opened spins on a failing accept.
-  if (std::optional<std::string> shortage = EnsureDescriptors()) return Fail(*shortage);
+  if (std::optional<std::string> shortage = EnsureDescriptors()) {
+    SetupReport report;
+    report.Add(*shortage);
+    report.Deliver();
+    return nullptr;
+  }
   InstallSignalHandlers();
 
   std::optional<DoorTime> time = DoorTimeFromEnvironment(error);
