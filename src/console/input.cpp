@@ -12,6 +12,9 @@ constexpr uint8_t kHangUpScanCode = 0x23;  // Alt-H
 // Keys taken from the console in one service at most: a flooding client
 // cannot hold the door there.
 constexpr int kMaxKeysPerService = 256;
+// Today's terminals send DEL for the Backspace key.
+constexpr uint8_t kCallerDelete = 0x7F;
+constexpr uint8_t kBackspace = 0x08;
 
 uint8_t ClockMinute(DoorConsole& door) { return door.host.clock->Now().minute; }
 
@@ -101,7 +104,8 @@ uint8_t GetKey(DoorConsole& door) {
   // caller that came meanwhile waits for the next poll.
   if (sessionInfo.remote && !door.input.localKeyPending && ByteWaiting(door)) {
     door.input.localKey = false;
-    return ReceiveByte(door);
+    const uint8_t b = ReceiveByte(door);
+    return b == kCallerDelete ? kBackspace : b;
   }
   door.input.localKeyPending = false;
   uint8_t key = ReadLocalKey(door);

@@ -3,6 +3,7 @@
 #include "console/activity_log.h"
 #include "console/door_console.h"
 #include "platform/host.h"
+#include "records/caller_info.h"
 #include "records/session_info.h"
 
 // The FOSSIL operations over the host's Link. In local mode nothing touches
@@ -11,10 +12,17 @@ namespace {
 Link* ActiveLink(DoorConsole& door) { return sessionInfo.remote ? door.host.link : nullptr; }
 }  // namespace
 
+// The line's question to the caller's terminal is answered in the door's
+// one wait, which serves the console and the signals meanwhile.
 bool OpenLink(DoorConsole& door) {
   Link* link = ActiveLink(door);
-  if (!link) return false;
-  return link->Open();
+  if (!link || !link->Open()) return false;
+  link->SetCallerTerminal(callerInfo.ansi);
+  for (int left; (left = link->CharsetAnswerWait()) > 0;) {
+    CheckCarrier(door);
+    door.host.idle->Wait(left);
+  }
+  return link->Carrier();
 }
 
 void CheckCarrier(DoorConsole& door) {

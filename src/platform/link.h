@@ -33,6 +33,13 @@ class Link {
   // Whether the caller's terminal speaks UTF-8 (the door's code page 437
   // turned into UTF-8 at the line); known once the line is open.
   virtual bool SpeaksUtf8() const { return false; }
+  // The caller's terminal as the drop file has it, told once the line is
+  // open: an ANSI terminal may be asked whether it speaks UTF-8, a plain one
+  // is sent nothing it would show as garbage.
+  virtual void SetCallerTerminal(bool ansi) {}
+  // While the answer to that question is awaited, the milliseconds it may
+  // still take (each call reads what came); 0 once the line is settled.
+  [[nodiscard]] virtual int CharsetAnswerWait() { return 0; }
   // How often the line was looked at for input: the idle wait tells input
   // that came after the door's last look from input that was left unread.
   virtual uint64_t InputLooks() const { return 0; }

@@ -7,7 +7,8 @@
 enum class LinkCharset { kAuto, kCp437, kUtf8 };
 
 // The line itself for kCp437; for kUtf8 the line with its bytes turned
-// between code page 437 and UTF-8; for kAuto the same layer, which asks the
-// caller's terminal at Open() (see Utf8ProbeText) and stays code page 437
-// when no answer comes within a second.
+// between code page 437 and UTF-8; for kAuto the same layer, which asks an
+// ANSI caller's terminal once it is told of it (SetCallerTerminal, see
+// Utf8ProbeText) and stays code page 437 when no answer comes within a
+// second (CharsetAnswerWait, waited in the door's one wait).
 std::unique_ptr<Link> WithCharset(std::unique_ptr<Link> line, LinkCharset charset);

@@ -32,6 +32,11 @@ class ForwardingLink : public Link {
   }
   int PollFd() const override { return line_ ? line_->PollFd() : -1; }
   bool SpeaksUtf8() const override { return line_ && line_->SpeaksUtf8(); }
+  void SetCallerTerminal(bool ansi) override {
+    if (line_) line_->SetCallerTerminal(ansi);
+  }
+  int CharsetAnswerWait() override { return line_ ? line_->CharsetAnswerWait() : 0; }
+  uint64_t InputLooks() const override { return line_ ? line_->InputLooks() : 0; }
   void SetTransparent(bool on) override {
     if (line_) line_->SetTransparent(on);
   }

@@ -20,22 +20,62 @@ constexpr std::array<bool, 256> kUnchanged = [] {
 bool Unchanged(uint8_t b) { return kUnchanged[b]; }
 // Printable ASCII is unchanged.
 bool MayChange(uint64_t word) { return byte_runs::AnyBelow(word, 0x20) || byte_runs::AnyAbove(word, 0x7E); }
-}  // namespace
 
-void Utf8CallerCodec::Encode(uint8_t b, std::string& out) {
-  if (kUnchanged[b]) out.push_back(static_cast<char>(b));
-  else if (b == 0x0C) out += "\x1b[2J\x1b[H";
-  else AppendUtf8(out, Cp437ToUnicode(b));
-}
+constexpr std::string_view kClearScreen = "\x1b[2J";
+constexpr std::string_view kHome = "\x1b[H";
+// Longer sequences are no clear screen; they pass without being followed.
+constexpr std::size_t kMaxEscape = 16;
+}  // namespace
 
 void Utf8CallerCodec::Encode(std::string_view bytes, std::string& out) {
   std::size_t at = 0;
   while (at < bytes.size()) {
     std::size_t end = at + RunLength(bytes.substr(at), MayChange, Unchanged);
-    out.append(bytes.data() + at, end - at);
-    if (end < bytes.size()) Encode(static_cast<uint8_t>(bytes[end++]), out);
+    AppendUnchanged(bytes.substr(at, end - at), out);
+    if (end < bytes.size()) EncodeByte(static_cast<uint8_t>(bytes[end++]), out);
     at = end;
   }
+}
+
+// A run without ESC, outside a control sequence, is copied at once.
+void Utf8CallerCodec::AppendUnchanged(std::string_view run, std::string& out) {
+  if (!ansi_ || (escape_.empty() && run.find('\x1b') == std::string_view::npos)) {
+    out.append(run);
+    return;
+  }
+  for (char c : run) EncodeByte(static_cast<uint8_t>(c), out);
+}
+
+void Utf8CallerCodec::EncodeByte(uint8_t b, std::string& out) {
+  if (ansi_) FollowEscape(b);
+  if (kUnchanged[b]) {
+    out.push_back(static_cast<char>(b));
+  } else if (b == 0x0C && ansi_) {
+    out += kClearScreen;
+    out += kHome;
+  } else if (b == 0x0C) {
+    out.push_back(static_cast<char>(b));
+  } else {
+    AppendUtf8(out, Cp437ToUnicode(b));
+  }
+  if (escape_ == kClearScreen) {
+    out += kHome;
+    escape_.clear();
+  }
+}
+
+// Keeps the control sequence (ESC [ parameters final) the byte belongs to.
+void Utf8CallerCodec::FollowEscape(uint8_t b) {
+  if (b == 0x1B) {
+    escape_.assign(1, static_cast<char>(b));
+    return;
+  }
+  if (escape_.empty()) return;
+  escape_.push_back(static_cast<char>(b));
+  const bool introducer = escape_.size() == 2;
+  if ((introducer && b != '[') || (!introducer && b >= 0x40 && b <= 0x7E && escape_ != kClearScreen) ||
+      escape_.size() > kMaxEscape)
+    escape_.clear();
 }
 
 void Utf8CallerCodec::Decode(std::string_view input, std::string& out) {

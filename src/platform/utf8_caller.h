@@ -9,14 +9,15 @@
 
 class Utf8CallerCodec {
  public:
-  // Appends what the caller's terminal gets for one door byte. CR, LF, BS,
-  // TAB, BEL, ESC and NUL stay controls; a form feed becomes "clear screen
-  // and home" (ANSI terminals do not clear on FF); the other bytes below 20h
-  // and 7Fh are the PC's glyphs, as in an ANSI picture.
-  static void Encode(uint8_t b, std::string& out);
-  // The same for a run of door bytes; what goes out unchanged (printable
-  // ASCII and those controls) is copied a stretch at a time.
-  static void Encode(std::string_view bytes, std::string& out);
+  // Appends what the caller's terminal gets for the door's bytes. CR, LF,
+  // BS, TAB, BEL, ESC and NUL stay controls; the other bytes below 20h and
+  // 7Fh are the PC's glyphs, as in an ANSI picture. An ANSI terminal gets
+  // "clear screen and home" for a form feed (it does not clear on FF) and
+  // home after ESC[2J (the PC's screen homes there, a VT terminal does not);
+  // a plain one gets the form feed as it is. What goes out unchanged
+  // (printable ASCII and those controls) is copied a stretch at a time.
+  void Encode(std::string_view bytes, std::string& out);
+  void SetAnsi(bool ansi) { ansi_ = ansi; }
 
   // Appends the code page 437 of the caller's bytes, never more bytes than
   // were fed. A sequence split between two reads waits for the rest; invalid
@@ -24,6 +25,12 @@ class Utf8CallerCodec {
   void Decode(std::string_view input, std::string& out);
 
  private:
+  void AppendUnchanged(std::string_view run, std::string& out);
+  void EncodeByte(uint8_t b, std::string& out);
+  void FollowEscape(uint8_t b);
+
+  bool ansi_ = true;
+  std::string escape_;   // the door's escape sequence so far, at most kMaxEscape bytes
   std::string pending_;  // an unfinished sequence, at most 3 bytes
 };
 

@@ -32,6 +32,7 @@ TEST_F(EditLineTest, CallerTypesALineBothScreensShow) {
       {"field drawn for ANSI", "ab", 5, true, "c\r", "abc", "ab   \b\b\bc"},
       {"backspace", "", 5, false, "ab\bc\r", "ac", "ab\b \bc"},
       {"backspace on empty is ignored", "", 5, false, "\b\bx\r", "x", "x"},
+      {"the caller's DEL is backspace", "", 5, false, "ab\x7F\x7F\x7F" "c\r", "c", "ab\b \b\b \bc"},
       {"length limit", "", 3, false, "abcdef\r", "abc", "abc"},
       {"control keys ignored, national kept", "", 9, false, "a\x01\t\x1B\x84\xFF\r", "a\x84", "a\x84"},
       {"longer start text raises the limit", "abcdef", 3, false, "\b\bxyz\r", "abcdxy",

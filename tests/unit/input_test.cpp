@@ -1,5 +1,7 @@
 #include "console/input.h"
 
+#include <string>
+
 #include "console/door_console.h"
 #include "console/status_line.h"
 #include "records/caller_info.h"
@@ -45,6 +47,15 @@ TEST_F(InputTest, CallerBytesAreNotReadInALocalSession) {
   ASSERT_TRUE(KeyWaiting(door));
   EXPECT_EQ(GetKey(door), 'k');
   EXPECT_EQ(link.incoming.size(), 1u);
+}
+
+// Terminals send DEL for Backspace; only the caller's line is mapped here
+// (the console maps the sysop's keys itself).
+TEST_F(InputTest, CallersDeleteIsBackspace) {
+  link.Type("\x7F" "a\x08");
+  std::string got;
+  while (KeyWaiting(door)) got.push_back(static_cast<char>(GetKey(door)));
+  EXPECT_EQ(got, "\x08" "a\x08");
 }
 
 TEST_F(InputTest, ExtendedKeysAreHotKeysOrHandedOut) {

@@ -63,8 +63,9 @@ TEST_F(LineChatTest, WrappedWordStandsOnceAtTheStartOfTheNewLine) {
   }
 }
 
+// The caller's DEL is Backspace, as on today's terminals.
 TEST_F(LineChatTest, TypingIsLoggedPerLineAndOnlyPrintableCharactersCount) {
-  Caller("hel\x01\x7F\xE9lo\x1B\r");
+  Caller("hex\x7F" "l\x01\xE9lo\x1B\r");
   Sysop("hi\tthere\r\r");
   SysopEnds();
   RunTheChat(false);

@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -120,21 +121,36 @@ TEST_F(SocketLinkTest, TelnetLineOffersNegotiatesAndEscapes) {
   EXPECT_EQ(ReadAvailable(peer()), "\xFF\xFFz");
 }
 
+// Only an ANSI caller is asked (a plain one would see the question as
+// garbage); the answer is read while the door waits, never inside the link.
 TEST_F(SocketLinkTest, TelnetCallerIsAskedWhetherItSpeaksUtf8) {
   struct Case {
+    bool ansi;
     std::string answer;     // the caller's bytes before the line opens
     std::string boxCorner;  // what C9h becomes
     std::string typed;      // what the door receives
   };
   const Case cases[] = {
-      {"k\x1b[1;2R\xc3\xa9", "\xE2\x95\x94", "k\x82"},  // UTF-8: keys before and after the report
-      {"\x1b[1;3R\x82", "\xC9", "\x82"},               // each byte a column: code page 437
-      {"", "\xC9", ""},                                // no answer within the second
+      {true, "k\x1b[1;2R\xc3\xa9", "\xE2\x95\x94", "k\x82"},  // UTF-8: keys before and after the report
+      {true, "\x1b[1;3R\x82", "\xC9", "\x82"},               // each byte a column: code page 437
+      {true, "", "\xC9", ""},                                // no answer within the second
+      {false, "\x1b[1;2R", "\xC9", "\x1b[1;2R"},             // a plain caller is not asked
   };
   const std::string offer("\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x00\xFF\xFD\x00", 15);
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
     Make(",telnet", c.answer);
-    EXPECT_EQ(ReadAvailable(peer()), offer + std::string(Utf8ProbeText()));
+    link_->SetCallerTerminal(c.ansi);
+    EXPECT_EQ(ReadAvailable(peer()), offer + std::string(c.ansi ? Utf8ProbeText() : ""));
+    auto start = std::chrono::steady_clock::now();
+    int waits = 0;
+    for (int left; (left = link_->CharsetAnswerWait()) > 0; ++waits) {
+      EXPECT_LE(left, 1000);
+      pollfd readable{link_->PollFd(), POLLIN, 0};
+      poll(&readable, 1, left);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.answer.empty() ? 1300 : 300));
+    if (!c.ansi) EXPECT_EQ(waits, 0);
     EXPECT_EQ(ReceiveBytes(*link_, c.typed.size()), c.typed);
     link_->Send(0xC9);
     link_->Flush();

@@ -12,8 +12,9 @@
 namespace {
 
 std::string Encoded(std::string_view door) {
+  Utf8CallerCodec codec;
   std::string out;
-  for (char c : door) Utf8CallerCodec::Encode(static_cast<uint8_t>(c), out);
+  codec.Encode(door, out);
   return out;
 }
 
@@ -53,15 +54,46 @@ TEST(Utf8CallerTest, ControlsStayControlsAndTheRestAreGlyphs) {
 }
 
 // A run of bytes is encoded as its bytes one by one, wherever the bytes that
-// change stand in it.
+// change (and the control sequences) stand in it.
 TEST(Utf8CallerTest, RunsEncodeAsTheirBytes) {
   std::mt19937 random(11);
   for (int round = 0; round < 3000; ++round) {
     std::string door(random() % 50, 'x');
     for (char& c : door) c = static_cast<char>(random() % 4 ? 0x20 + random() % 0x5F : random() % 256);
-    std::string whole;
-    Utf8CallerCodec::Encode(door, whole);
-    EXPECT_EQ(whole, Encoded(door));
+    if (round % 3 == 0) door.insert(random() % (door.size() + 1), "\x1b[2J");
+    Utf8CallerCodec bytewise;
+    std::string byByte;
+    for (char c : door) bytewise.Encode(std::string_view(&c, 1), byByte);
+    EXPECT_EQ(Encoded(door), byByte);
+  }
+}
+
+// The PC's screen homes the cursor on ESC[2J, a VT terminal does not: an
+// ANSI caller gets the home after it, wherever the sends split the sequence.
+// A plain terminal gets no escape the door did not send.
+TEST(Utf8CallerTest, ClearScreenHomesTheCursor) {
+  struct Case {
+    bool ansi;
+    std::vector<std::string> sends;
+    std::string caller;
+  };
+  const std::vector<Case> cases = {
+      {true, {"a\x1b[2Jb"}, "a\x1b[2J\x1b[Hb"},
+      {true, {"\x1b[", "2", "J"}, "\x1b[2J\x1b[H"},
+      {true, {"\x1b[2J\x1b[H"}, "\x1b[2J\x1b[H\x1b[H"},
+      {true, {"\x1b[1;2J\x1b[22J\x1b[2K\x1b[J"}, "\x1b[1;2J\x1b[22J\x1b[2K\x1b[J"},  // other erasures
+      {true, {"\x1b(2J"}, "\x1b(2J"},
+      {true, {"\x1b[2\x1b[2J"}, "\x1b[2\x1b[2J\x1b[H"},
+      {true, {"\x0c"}, "\x1b[2J\x1b[H"},
+      {false, {"\x0c"}, "\x0c"},
+      {false, {"\x1b[2J"}, "\x1b[2J"},
+  };
+  for (const Case& c : cases) {
+    Utf8CallerCodec codec;
+    codec.SetAnsi(c.ansi);
+    std::string out;
+    for (const auto& send : c.sends) codec.Encode(send, out);
+    EXPECT_EQ(out, c.caller) << c.sends[0];
   }
 }
 
