@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "platform/link_socket.h"
 #include "platform/link_terminal_mode.h"
 #include "platform/signals.h"
 
@@ -42,6 +43,7 @@ bool FdLink::Open() {
   open_ = true;
   carrier_ = true;
   socket_ = IsSocket(out_);
+  if (socket_) SetNoDelay(out_);
   // A terminal as the line would echo and cook the caller's keys.
   terminalModes_.MakeRaw(in_, line.keepPortSettings);
   if (out_ != in_) terminalModes_.MakeRaw(out_, line.keepPortSettings);

@@ -32,7 +32,6 @@ class ListenLink : public FdLink {
     int caller = AcceptOne(listener, error);
     close(listener);
     if (caller < 0) return false;
-    SetNoDelay(caller);
     line.in = line.out = caller;
     line.owned = true;
     return true;

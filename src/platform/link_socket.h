@@ -8,5 +8,6 @@ int ListenTcp(const std::string& host, const std::string& port, std::string& add
               std::string& error);
 // A connection to HOST:PORT, -1 and an error text on failure.
 int ConnectTcp(const std::string& host, const std::string& port, std::string& error);
-// Output is batched by the link already: no extra delay on the socket.
+// Output is batched by the link already: no extra delay on the socket (a
+// TCP one; other sockets have no such delay and refuse the option).
 void SetNoDelay(int fd);

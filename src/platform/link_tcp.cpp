@@ -15,7 +15,6 @@ class TcpLink : public FdLink {
   bool OpenLine(Line& line, std::string& error) override {
     int fd = ConnectTcp(host_, port_, error);
     if (fd < 0) return false;
-    SetNoDelay(fd);
     line.in = line.out = fd;
     line.owned = true;
     return true;

@@ -1,6 +1,7 @@
 #include "platform/link_where.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -47,8 +48,13 @@ std::optional<LinkWhere> ParseLinkWhere(std::string_view where, std::string& err
     link.kind = LinkWhere::Kind::kStdio;
   } else if (startsWith("fd:")) {
     link.kind = LinkWhere::Kind::kFd;
-    ok = AllDigits(rest("fd:")) && rest("fd:").size() <= 6;
-    if (ok) link.fd = std::stoi(std::string(rest("fd:")));
+    std::string_view number = rest("fd:");
+    ok = AllDigits(number);
+    if (ok && (number.size() > 10 || std::stoll(std::string(number)) > std::numeric_limits<int>::max())) {
+      error = "fd:" + std::string(number) + ": no descriptor has that number";
+      return std::nullopt;
+    }
+    if (ok) link.fd = std::stoi(std::string(number));
   } else if (startsWith("listen:")) {
     link.kind = LinkWhere::Kind::kListen;
     std::string_view address = rest("listen:");

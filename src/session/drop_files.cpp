@@ -169,7 +169,9 @@ void ReadDoor32(DropFileLines& lines) {
   auto number = [&](int line) { return SignedNumber(lines.Line(line)); };
   long commType = number(1).value_or(0);
   sessionInfo.commType = static_cast<uint8_t>(commType == 1 || commType == 2 ? commType : 0);
-  sessionInfo.commHandle = static_cast<int>(std::clamp<long>(number(2).value_or(-1), -1, 1 << 20));
+  // A handle beyond any descriptor (numbers stop at 10^9) is refused when
+  // the line opens, never cut to another one.
+  sessionInfo.commHandle = static_cast<int>(std::max<long>(number(2).value_or(-1), -1));
   long speed = number(3).value_or(0);
   // A line without a speed would make the session local; BBSes write 0 for
   // a socket.

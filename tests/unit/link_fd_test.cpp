@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -150,7 +151,9 @@ TEST_F(SocketLinkTest, TelnetCallerIsAskedWhetherItSpeaksUtf8) {
       poll(&readable, 1, left);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.answer.empty() ? 1300 : 300));
-    if (!c.ansi) EXPECT_EQ(waits, 0);
+    if (!c.ansi) {
+      EXPECT_EQ(waits, 0);
+    }
     EXPECT_EQ(ReceiveBytes(*link_, c.typed.size()), c.typed);
     link_->Send(0xC9);
     link_->Flush();
@@ -233,6 +236,43 @@ TEST(LinkOpenTest, NothingIsTouchedBeforeOpenAndAFailedOpenHasNoCarrier) {
   EXPECT_FALSE(closed->Open());
   EXPECT_EQ(MakeLink("nowhere", error), nullptr);
   EXPECT_NE(error, "");
+}
+
+// fd:N takes only what a BBS hands over: a socket, or a terminal on a raw
+// line; never a descriptor the door opened itself (all close-on-exec).
+TEST(LinkOpenTest, HandedOverDescriptorIsChecked) {
+  int pipeFds[2], own[2], master, slave;
+  ASSERT_EQ(pipe(pipeFds), 0);
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, own), 0);
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  struct Case {
+    std::string where;
+    bool opens;
+    std::string error;
+  } cases[] = {
+      {"fd:" + std::to_string(pipeFds[0]), false, "is neither a socket nor a terminal"},
+      {"fd:" + std::to_string(pipeFds[0]) + ",telnet", false, "is no socket"},
+      {"fd:" + std::to_string(own[0]), false, "is one the door opened itself"},
+      {"fd:" + std::to_string(slave) + ",telnet", false, "is no socket"},
+      {"fd:999", false, "descriptor 999, is not open"},
+      {"fd:" + std::to_string(slave), true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    std::string error;
+    auto link = MakeLink(c.where, error);
+    ASSERT_TRUE(link);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(link->Open(), c.opens);
+    std::string shown = testing::internal::GetCapturedStderr();
+    if (!c.opens) {
+      EXPECT_NE(shown.find(c.error), std::string::npos) << shown;
+    }
+  }
+  std::string error;
+  EXPECT_EQ(MakeLink("fd:2147483648", error), nullptr);
+  EXPECT_NE(error.find("no descriptor has that number"), std::string::npos) << error;
+  for (int fd : {pipeFds[0], pipeFds[1], own[0], own[1], master, slave}) close(fd);
 }
 
 TEST(LinkOpenTest, DefaultLinkIsTheSerialPortOfTheDropFile) {
@@ -376,15 +416,49 @@ TEST(TcpLinkTest, ListenAcceptsOneCallerAndSpeaksTelnet) {
   close(caller);
 }
 
-TEST(TcpLinkTest, TcpConnectsToTheCaller) {
+// A TCP socket listening on a free loopback port, which `address` gets.
+int LoopbackListener(sockaddr_in& address) {
   int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
+  address = sockaddr_in{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
   socklen_t size = sizeof address;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(listener, 1) != 0) {
+    close(listener);
+    return -1;
+  }
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  return listener;
+}
+
+// Nagle would hold an echo that follows a redraw until the caller's next
+// key: every TCP socket the door is given goes without it.
+TEST(TcpLinkTest, HandedOverTcpSocketSendsWithoutDelay) {
+  sockaddr_in address{};
+  int listener = LoopbackListener(address);
+  ASSERT_GE(listener, 0);
+  int caller = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  int handed = accept(listener, nullptr, nullptr);
+  auto noDelay = [handed] {
+    int on = 0;
+    socklen_t length = sizeof on;
+    getsockopt(handed, IPPROTO_TCP, TCP_NODELAY, &on, &length);
+    return on != 0;
+  };
+  ASSERT_FALSE(noDelay());
+  std::string error;
+  auto link = MakeLink("fd:" + std::to_string(handed) + ",telnet", error);
+  ASSERT_TRUE(link->Open());
+  EXPECT_TRUE(noDelay());
+  link.reset();
+  for (int fd : {listener, caller, handed}) close(fd);
+}
+
+TEST(TcpLinkTest, TcpConnectsToTheCaller) {
+  sockaddr_in address{};
+  int listener = LoopbackListener(address);
+  ASSERT_GE(listener, 0);
   std::string error;
   auto link = MakeLink("tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + ",raw", error);
   ASSERT_TRUE(link->Open());
