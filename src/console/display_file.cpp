@@ -9,6 +9,7 @@
 #include "console/door_console.h"
 #include "console/formatters.h"
 #include "console/input.h"
+#include "console/remote_link.h"
 #include "machine/multitasker.h"
 #include "platform/files.h"
 #include "records/caller_info.h"
@@ -42,7 +43,7 @@ uint8_t WaitForAnyKey(DoorConsole& door) {
 uint8_t UpperKey(uint8_t key) { return static_cast<uint8_t>(UpperText(std::string(1, static_cast<char>(key)))[0]); }
 
 void DiscardWaitingKeys(DoorConsole& door) {
-  while (KeyWaiting(door)) GetKey(door);
+  for (std::size_t n = 0; n < kMaxDiscardedInput && KeyWaiting(door); ++n) GetKey(door);
 }
 
 void RenderBlocks(DoorConsole& door, FileReader& file, const std::function<bool()>& stopAtLook) {

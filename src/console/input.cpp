@@ -70,7 +70,16 @@ void ServeConsoleWhileBusy(DoorConsole& door) {
   }
 }
 
+// The rest of a read from the caller's line is taken in one pass: the
+// screens, the keyboard and the clock are looked at again once it is used
+// up, so a caller who sends without pause costs a pass per read, not a look
+// around per byte.
 bool KeyWaiting(DoorConsole& door) {
+  if (!door.input.localKeyPending && CallerInputBuffered(door)) {
+    door.input.idleWarningPending = false;
+    door.input.idleWarningCount = 0;
+    return true;
+  }
   FlushOutput(door.host);
   door.input.localKeyPending = LocalKeyAvailable(door);
   const bool waiting = door.input.localKeyPending || ByteWaiting(door);

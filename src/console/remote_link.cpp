@@ -54,6 +54,11 @@ bool ByteWaiting(DoorConsole& door) {
   return waiting;
 }
 
+bool CallerInputBuffered(DoorConsole& door) {
+  Link* link = ActiveLink(door);
+  return link && link->InputBuffered();
+}
+
 void WatchLine(DoorConsole& door) {
   FlushOutput(door.host);
   (void)ByteWaiting(door);

@@ -63,7 +63,7 @@ uint16_t OnCallerLine(DoorConsole& door, ProgramRun& run, ProgramRun::Terminal l
 // While the sysop works in a program on the console, the door watches the
 // caller's carrier; what the caller types meanwhile goes nowhere.
 bool CallerStillThere(DoorConsole& door) {
-  while (ByteWaiting(door)) (void)ReceiveByte(door);
+  for (std::size_t n = 0; n < kMaxDiscardedInput && ByteWaiting(door); ++n) (void)ReceiveByte(door);
   return true;
 }
 

@@ -9,8 +9,9 @@ class Idle;
 class ProgramEnd;
 
 // The caller's line. Output is buffered; the back end flushes it at every
-// poll, before every wait, when 4 KiB are held and at exit, as far as the
-// line takes it without waiting. A write error, EOF, hang-up, DCD low or a
+// poll that looks at the line (not while bytes of the last read wait still),
+// before every wait, when 4 KiB are held and at exit, as far as the line
+// takes it without waiting. A write error, EOF, hang-up, DCD low or a
 // line that takes nothing for the stall limit makes Carrier() false from
 // then on.
 class Link {
@@ -27,6 +28,9 @@ class Link {
   virtual void Flush() = 0;
   virtual bool ByteWaiting() = 0;       // polls the line (non-blocking)
   virtual uint8_t Receive() = 0;        // only after ByteWaiting() was true
+  // Whether bytes of the last read wait still: taking them looks at nothing
+  // else, so what one read brought is taken in one pass.
+  [[nodiscard]] virtual bool InputBuffered() const { return false; }
   virtual bool Carrier() = 0;
   virtual void DropDtr() = 0;
   virtual int PollFd() const = 0;       // descriptor to wait on, -1 for none

@@ -80,6 +80,7 @@ class CharsetLink : public ForwardingLink {
     if (pos_ >= input_.size()) return 0;
     return static_cast<uint8_t>(input_[pos_++]);
   }
+  bool InputBuffered() const override { return pos_ < input_.size() || !held_.empty() || line_->InputBuffered(); }
 
   bool SpeaksUtf8() const override { return utf8_; }
 

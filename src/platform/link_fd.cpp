@@ -96,10 +96,12 @@ void FdLink::Flush() {
   if (!output_.Write()) LoseCarrier();
 }
 
+// What one read brought is taken before anything is written or read again:
+// a caller who sends without pause costs one write and one read a pass.
 bool FdLink::ByteWaiting() {
+  if (inputPos_ < input_.size()) return true;
   EndIfTerminationRequested(end_);
   Flush();
-  if (inputPos_ < input_.size()) return true;
   if (!carrier_) return false;
   pollfd readable{in_, POLLIN, 0};
   ++inputLooks_;

@@ -28,6 +28,7 @@ class FdLink : public Link {
   void Flush() override;
   bool ByteWaiting() override;
   uint8_t Receive() override;
+  bool InputBuffered() const override { return inputPos_ < input_.size(); }
   bool Carrier() override;
   void DropDtr() override;
   int PollFd() const override { return in_; }

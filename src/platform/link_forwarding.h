@@ -26,6 +26,7 @@ class ForwardingLink : public Link {
   }
   bool ByteWaiting() override { return line_ && line_->ByteWaiting(); }
   uint8_t Receive() override { return line_ ? line_->Receive() : 0; }
+  bool InputBuffered() const override { return line_ && line_->InputBuffered(); }
   bool Carrier() override { return line_ && line_->Carrier(); }
   void DropDtr() override {
     if (line_) line_->DropDtr();
