@@ -262,11 +262,9 @@ TEST(LinkOpenTest, HandedOverDescriptorIsChecked) {
     std::string error;
     auto link = MakeLink(c.where, error);
     ASSERT_TRUE(link);
-    testing::internal::CaptureStderr();
     EXPECT_EQ(link->Open(), c.opens);
-    std::string shown = testing::internal::GetCapturedStderr();
     if (!c.opens) {
-      EXPECT_NE(shown.find(c.error), std::string::npos) << shown;
+      EXPECT_NE(link->OpenError().find(c.error), std::string::npos) << link->OpenError();
     }
   }
   std::string error;
