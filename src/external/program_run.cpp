@@ -18,14 +18,15 @@ namespace {
 // The program's standard error is for the sysop's eyes: a protocol
 // program's progress must not land in the caller's stream. The console is
 // served as while output waits (Alt-H hangs up the program, then the
-// caller), and a run that moves nothing for the line's stall limit ends.
-RelayHooks SysopHooks(DoorConsole& door, const Link& link) {
+// caller), and a protocol program's run that moves nothing for the line's
+// stall limit ends; an editor may wait for a caller who thinks.
+RelayHooks SysopHooks(DoorConsole& door, const Link& link, ProgramRun::Terminal line) {
   RelayHooks hooks;
   hooks.errorOutput = [&door](std::string_view text) { LocalWrite(door, text); };
   hooks.tick = [&door] { ServeConsoleWhileBusy(door); };
   hooks.consoleFd = door.host.console ? door.host.console->PollFd() : -1;
   hooks.end = door.host.end;
-  hooks.stallSeconds = link.StallLimit();
+  if (line == ProgramRun::Terminal::kSocket) hooks.stallSeconds = link.StallLimit();
   return hooks;
 }
 
@@ -34,6 +35,7 @@ uint16_t Start(DoorConsole& door, ProgramRun& run, ProgramRun::Terminal terminal
   run.terminal = terminal;
   StartResult started = door.host.processes->Start(run);
   program = std::move(started.program);
+  if (!program) ReportError(door, "Cannot start " + run.path + ": " + started.reason);
   return started.failure;
 }
 
@@ -54,7 +56,7 @@ uint16_t OnCallerLine(DoorConsole& door, ProgramRun& run, ProgramRun::Terminal l
   RelayOutcome outcome;
   {
     LinkPeer peer(link);
-    outcome = RelayProgram(*program, peer, SysopHooks(door, link));
+    outcome = RelayProgram(*program, peer, SysopHooks(door, link, line));
   }
   program.reset();
   return Finish(door, outcome);

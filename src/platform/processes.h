@@ -63,6 +63,7 @@ class RunningProgram {
 struct StartResult {
   std::unique_ptr<RunningProgram> program;  // null when it could not start
   uint16_t failure = 0;                     // the result word then
+  std::string reason;                       // and why, as a sentence
 };
 
 class Processes {

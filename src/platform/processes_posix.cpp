@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/program_end.h"
 
@@ -259,13 +260,15 @@ struct StartFds {
   }
 };
 
+StartResult NotStarted(int errnoValue) { return {nullptr, NotStartedResult(errnoValue), std::strerror(errnoValue)}; }
+
 StartResult PosixProcesses::Start(const ProgramRun& run) {
   bool local = run.terminal == ProgramRun::Terminal::kLocal;
-  if (local && localTerminal_ < 0) return {nullptr, NotStartedResult(ENOTTY)};
+  if (local && localTerminal_ < 0) return NotStarted(ENOTTY);
   StartFds fds;
-  if (!fds.Open(run)) return {nullptr, NotStartedResult(errno)};
+  if (!fds.Open(run)) return NotStarted(errno);
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return {nullptr, NotStartedResult(errno)};
+  if (pipe2(report, O_CLOEXEC) != 0) return NotStarted(errno);
   std::vector<char*> argv = Pointers(run.arguments);
   std::vector<char*> envp = Pointers(run.environment);
   pid_t pid = fork();
@@ -274,7 +277,7 @@ StartResult PosixProcesses::Start(const ProgramRun& run) {
   close(report[1]);
   if (pid < 0) {
     close(report[0]);
-    return {nullptr, NotStartedResult(forkError)};
+    return NotStarted(forkError);
   }
   if (local) {
     setpgid(pid, pid);
@@ -294,12 +297,12 @@ StartResult PosixProcesses::Start(const ProgramRun& run) {
     }
     if (local) SetForeground(localTerminal_, getpgrp());
     if (terminalHeld >= 0) close(terminalHeld);
-    return {nullptr, NotStartedResult(execError)};
+    return NotStarted(execError);
   }
   HangUpAtProgramEnd();
   return {std::make_unique<PosixProgram>(pid, fds.Take(fds.master), terminalHeld, fds.Take(fds.errorRead),
                                          local ? localTerminal_ : -1, live_),
-          0};
+          0, ""};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "platform/files.h"
 #include "records/records.h"
@@ -92,6 +93,7 @@ std::vector<std::string> FakeProcesses::Environment() const {
 }
 
 StartResult FakeProcesses::Start(const ProgramRun& run) {
+  if (!refusal.empty()) return {nullptr, kResultNotStarted + 5, std::exchange(refusal, "")};
   runs.push_back(run);
   if (onRun) onRun(run);
   uint16_t result = 0;
@@ -99,7 +101,7 @@ StartResult FakeProcesses::Start(const ProgramRun& run) {
     result = results.front();
     results.pop_front();
   }
-  return {std::make_unique<FakeProgram>(result), 0};
+  return {std::make_unique<FakeProgram>(result), 0, ""};
 }
 
 namespace {

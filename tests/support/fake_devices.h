@@ -109,6 +109,7 @@ class FakeProcesses : public Processes {
   std::vector<ProgramRun> runs;
   std::deque<uint16_t> results;
   std::function<void(const ProgramRun&)> onRun;
+  std::string refusal;  // when set, the next start fails for this reason
   std::optional<std::string> Variable(std::string_view name) const override;
   std::vector<std::string> Environment() const override;
   StartResult Start(const ProgramRun& run) override;

@@ -84,6 +84,8 @@ TEST_F(ProcessesTest, ResultWords) {
     uint16_t result = started.program ? WaitForEnd(*started.program) : started.failure;
     EXPECT_EQ(result, c.expected) << c.run.path << " " << c.run.arguments.back();
   }
+  ProgramRun missingAgain = missing;
+  EXPECT_EQ(processes->Start(missingAgain).reason, "No such file or directory");
   ProgramRun local = Shell("exit 0");
   local.terminal = ProgramRun::Terminal::kLocal;  // no local terminal here
   EXPECT_EQ(processes->Start(local).failure, 0x0305);

@@ -114,4 +114,12 @@ TEST_F(LauncherTest, MissingProgramIsReportedAndNothingRuns) {
   EXPECT_NE(screen.RowText(1).find("nothing.exe not found!"), std::string::npos);
 }
 
+// A program that is found but cannot be started (no descriptors left, say)
+// is reported with the reason, not passed over in silence.
+TEST_F(LauncherTest, AStartThatFailsIsReported) {
+  processes.refusal = "Too many open files";
+  EXPECT_EQ(RunCommandLine(door, "tool x"), kResultNotStarted + 5);
+  EXPECT_NE(LogText().find("Cannot start " + bin + "/tool.exe: Too many open files"), std::string::npos) << LogText();
+}
+
 }  // namespace
