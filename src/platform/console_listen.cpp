@@ -32,7 +32,7 @@ bool SomeoneListens(const sockaddr_un& address) {
 
 }  // namespace
 
-std::optional<ListeningSocket> ListenAt(const std::string& path, OldSocket old, mode_t mode, std::string& error) {
+std::optional<ListeningSocket> ListenAt(const std::string& path, mode_t mode, std::string& error) {
   sockaddr_un address;
   if (!AddressOf(path, address)) {
     error = "path empty or too long";
@@ -44,7 +44,7 @@ std::optional<ListeningSocket> ListenAt(const std::string& path, OldSocket old, 
       error = "exists and is not a socket";
       return std::nullopt;
     }
-    if (old == OldSocket::kKeepLive && SomeoneListens(address)) {
+    if (SomeoneListens(address)) {
       error = "in use by another door on the same node";
       return std::nullopt;
     }

@@ -13,14 +13,11 @@ struct ListeningSocket {
   std::string path;
 };
 
-// What is done with a socket already at the path: replaced (one left by an
-// earlier run of the same console), or kept when a door still listens on it.
-enum class OldSocket { kReplace, kKeepLive };
-
-// Listens at the path, non-blocking; the socket's mode is `mode`. Any file
-// there that is not a socket is left alone: nothing then, and the reason.
-[[nodiscard]] std::optional<ListeningSocket> ListenAt(const std::string& path, OldSocket old, mode_t mode,
-                                                      std::string& error);
+// Listens at the path, non-blocking; the socket's mode is `mode`. A socket
+// already there is replaced when it was left by an earlier run, and kept
+// when a door still listens on it; any file there that is not a socket is
+// left alone: nothing then, and the reason.
+[[nodiscard]] std::optional<ListeningSocket> ListenAt(const std::string& path, mode_t mode, std::string& error);
 // Closes the socket and removes its file when it is still this one.
 void CloseListening(ListeningSocket& socket);
 

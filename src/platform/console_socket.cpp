@@ -497,7 +497,7 @@ class StationConsole : public SocketConsole {
 
   bool OpenForNode(unsigned node, std::string& error) override {
     const std::string path = directory_ + "/node" + std::to_string(node) + ".sock";
-    std::optional<ListeningSocket> listening = ListenAt(path, OldSocket::kKeepLive, mode_, error);
+    std::optional<ListeningSocket> listening = ListenAt(path, mode_, error);
     if (!listening) {
       error = "console socket " + path + ": " + error;
       std::fprintf(stderr, "kalvor: %s\n", error.c_str());
@@ -518,7 +518,9 @@ std::unique_ptr<LocalConsole> MakeSocketConsole(const std::string& path, std::st
   std::string why;
   int epollFd = epoll_create1(EPOLL_CLOEXEC);
   std::optional<ListeningSocket> listening;
-  if (epollFd >= 0) listening = ListenAt(path, OldSocket::kReplace, 0600, why);
+  // A door that still listens there keeps its socket: a second door given
+  // the same path must not take the first one's sysop away.
+  if (epollFd >= 0) listening = ListenAt(path, 0600, why);
   if (!listening) {
     if (epollFd >= 0) close(epollFd);
     if (error) *error = "console socket " + path + ": " + why;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -129,8 +128,12 @@ void MakeScreen(HostParts& parts, const HostOptions& options, const std::optiona
   parts.screen = std::make_unique<TextScreen>(columns, rows);
 }
 
+// Nothing is on the terminal yet (no console entered its screen), and a
+// door without a terminal tells syslog too.
 std::unique_ptr<HostParts> Fail(const std::string& error) {
-  std::fprintf(stderr, "kalvor: %s\n", error.c_str());
+  SetupReport report;
+  report.Add(error);
+  report.Deliver();
   return nullptr;
 }
 

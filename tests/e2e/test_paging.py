@@ -279,6 +279,15 @@ class CrashedDoors(PagingCase):
         self.assertIn(self.node.path("KALVOR1.RUN"), said)
         self.assertFalse(any(line.startswith("kalvor: listening") for line in second.stderr_lines))
         self.assertIn("Node 1 is in use", twin.read("KVERROR.LOG").decode("cp437"))  # in its node directory
+        # The same node directory, its console socket and all: the first
+        # door keeps its socket.
+        same = self.start(self.node)
+        self.assertEqual(same.wait_exit(), 0)
+        self.assertIn("in use by another door", "\n".join(same.stderr_lines))
+        first_sysop.close()
+        first_sysop = first.sysop()
+        first_sysop.wait_for("v1.00e")
+
         first_caller.send("need some help\r")
         first_sysop.wait_for("Seconds remaining : ")  # the first door goes on
 
