@@ -1,9 +1,11 @@
 """The sysop's station: doors with --console=station:DIR (a socket per node
 in one directory, watchers with state lines beside the keyboard), and the
 kvstation tool over them in tmux."""
+import getpass
 import os
 import shutil
 import socket
+import subprocess
 import tempfile
 import time
 import unittest
@@ -121,9 +123,8 @@ if __name__ == "__main__":
     unittest.main()
 
 
-class StationInTmux(StationCase):
-    """kvstation in a real terminal (tmux) over three nodes started as a BBS
-    starts them: a drop file each, --console=station:DIR, a telnet caller."""
+class TmuxStationCase(StationCase):
+    """kvstation in a real terminal (tmux), its rings in a speaker log."""
 
     def setUp(self):
         super().setUp()
@@ -153,6 +154,12 @@ class StationInTmux(StationCase):
         caller.wait_for(REASON_PROMPT, timeout=STARTUP)
         caller.send(reason + "\r")
         caller.wait_for(PAGING)
+
+
+
+class StationInTmux(TmuxStationCase):
+    """Three nodes started as a BBS starts them: a drop file each,
+    --console=station:DIR, a telnet caller."""
 
     def test_pages_ring_one_key_answers_and_the_list_follows_the_nodes(self):
         stale = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)  # left by a door that died
@@ -225,3 +232,69 @@ class StationInTmux(StationCase):
             if text in row:
                 return row
         return ""
+
+
+SSHD = "/usr/sbin/sshd"
+
+
+class SshLogin:
+    """An sshd of the test's own on loopback: started by the client through
+    ProxyCommand (sshd -i), so no port is taken; the user logs in with a key
+    made for the test."""
+
+    def __init__(self, directory):
+        self.dir = directory
+        for key in ("hostkey", "userkey"):
+            subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", os.path.join(directory, key)],
+                           check=True, capture_output=True, timeout=TIMEOUT)
+        shutil.copy(os.path.join(directory, "userkey.pub"), os.path.join(directory, "authorized_keys"))
+        with open(os.path.join(directory, "sshd_config"), "w") as f:
+            f.write("HostKey %s/hostkey\nAuthorizedKeysFile %s/authorized_keys\nStrictModes no\nUsePAM no\n"
+                    "PasswordAuthentication no\nKbdInteractiveAuthentication no\nPermitRootLogin yes\n"
+                    "PidFile none\nLogLevel ERROR\n" % (directory, directory))
+
+    def command(self, remote):
+        """The ssh command line (for a shell) that runs remote on the machine."""
+        return ("ssh -t -F /dev/null -o 'ProxyCommand=%s -i -e -f %s/sshd_config' -o UserKnownHostsFile=%s/known "
+                "-o StrictHostKeyChecking=no -o BatchMode=yes -i %s/userkey %s@bbs %s" % (
+                    SSHD, self.dir, self.dir, self.dir, getpass.getuser(), remote))
+
+    def works(self):
+        result = subprocess.run(self.command("echo logged-in").replace("ssh -t", "ssh -T"), shell=True,
+                                capture_output=True, timeout=30)
+        return b"logged-in" in result.stdout
+
+
+class StationOverSsh(TmuxStationCase):
+    def test_the_station_runs_in_an_ssh_login(self):
+        if not (os.path.exists(SSHD) and shutil.which("ssh") and shutil.which("ssh-keygen")):
+            self.skipTest("no openssh-server and openssh-client")
+        if os.geteuid() == 0 and not os.path.isdir("/run/sshd"):
+            os.makedirs("/run/sshd", 0o755, exist_ok=True)  # sshd's own directory as root
+        keys = tempfile.mkdtemp(prefix="kalvor-ssh-")
+        self.addCleanup(shutil.rmtree, keys, True)
+        login = SshLogin(keys)
+        if not login.works():
+            self.skipTest("sshd cannot run here for this user")
+
+        door = self.start_node(2, first="BOB", last="RAY")
+        caller = door.connect()
+        caller.wait_for(REASON_PROMPT, timeout=STARTUP)
+        # The login's locale is C: the station draws in ASCII.
+        self.tmux = Tmux(self.station, login.command("%s --speaker=log:%s %s" % (
+            os.path.join(TOOLS, "kvstation"), self.ring_log, self.station)) + "; echo ssh exit $?; sleep 60",
+            {"TERM": "xterm"})
+        self.tmux.wait_for("1 node", timeout=15)
+        self.page(caller, "over ssh")
+        self.tmux.wait_for("RINGING")
+        wait_until(lambda: self.rings(), what="the station to ring")
+        self.tmux.keys("Enter")
+        caller.wait_for("Press Ctrl + R")
+        self.tmux.wait_for("(Node 2)")
+        caller.send("typed by bob")
+        self.tmux.wait_for("typed by bob")
+        self.assertTrue(all(ord(c) < 0x80 for c in self.tmux.screen()), self.tmux.screen())
+        self.tmux.keys("C-]")
+        self.tmux.wait_for("Page reason")
+        self.tmux.keys("q")
+        self.tmux.wait_for("ssh exit 0")
