@@ -80,6 +80,28 @@ inline pid_t StartSleeper() {
   return pid;
 }
 
+// The process's idle figures and the sleeper's over the same time.
+struct IdleAndFloor {
+  IdleFigures process, floor;
+};
+inline std::optional<IdleAndFloor> MeasureIdleBesideSleeper(pid_t pid, pid_t sleeper, SteadyClock::duration measure) {
+  auto before = ReadSchedStat(sleeper);
+  std::optional<IdleFigures> figures = MeasureIdle(pid, measure);
+  auto after = ReadSchedStat(sleeper);
+  if (!figures || !before || !after) return std::nullopt;
+  const double seconds = std::chrono::duration<double>(measure).count();
+  return IdleAndFloor{*figures, {100.0 * static_cast<double>(after->cpuNs - before->cpuNs) / 1e9 / seconds,
+                                 static_cast<double>(after->runs - before->runs) / seconds}};
+}
+// <name>_cpu_percent, <name>_wakeups_per_s and the floor's.
+template <class Counters>
+void PutIdleCounters(Counters& counters, const std::string& name, const IdleAndFloor& figures) {
+  counters[name + "_cpu_percent"] = figures.process.cpuPercent;
+  counters[name + "_wakeups_per_s"] = figures.process.wakeupsPerSecond;
+  counters["floor_cpu_percent"] = figures.floor.cpuPercent;
+  counters["floor_wakeups_per_s"] = figures.floor.wakeupsPerSecond;
+}
+
 inline void StopProcess(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGKILL);
@@ -163,6 +185,10 @@ struct SessionSetup {
   bool sysop = false;            // a client on the console socket
   bool lineChat = false;         // a caller without ANSI: the line chat
   std::string link = "raw";      // what follows the address in --link
+  // --console=station:DIR for the node instead of a socket in the node;
+  // the sysop's client connects to DIR/node<N>.sock.
+  std::string stationDirectory;
+  int node = 1;
   std::vector<std::pair<std::string, std::string>> files;  // written into the node
   std::vector<std::string> environment;                    // NAME=value for the door
 };
@@ -182,11 +208,18 @@ class DoorSession {
     if (!fs::exists(binary)) return Fail(error, "no door binary at " + binary);
     node_ = MakeDoorNode("kalvor-bench", binary);
     std::ofstream(node_ / "DORINFO1.DEF", std::ios::binary)
-        << "MY BBS\r\nJANE\r\nDOE\r\nCOM1\r\n38400 BAUD,N,8,1\r\n1\r\nJOHN\r\nSMITH\r\nSPRINGFIELD\r\n"
+        << "MY BBS\r\nJANE\r\nDOE\r\nCOM1\r\n38400 BAUD,N,8,1\r\n" << setup.node
+        << "\r\nJOHN\r\nSMITH\r\nSPRINGFIELD\r\n"
         << (setup.lineChat ? "0" : "1") << "\r\n100\r\n60\r\n";
     for (const auto& [name, bytes] : setup.files) std::ofstream(node_ / name, std::ios::binary) << bytes;
     std::vector<std::string> options = {"--speaker=none", "--link=listen:127.0.0.1:0," + setup.link};
-    options.push_back(setup.sysop ? "--console=socket:" + (node_ / "console.sock").string() : "--console=none");
+    console_ = setup.stationDirectory.empty()
+                   ? node_ / "console.sock"
+                   : fs::path(setup.stationDirectory) / ("node" + std::to_string(setup.node) + ".sock");
+    if (!setup.stationDirectory.empty())
+      options.push_back("--console=station:" + setup.stationDirectory);
+    else
+      options.push_back(setup.sysop ? "--console=socket:" + console_.string() : "--console=none");
     if (setup.page) options.push_back("/Y");
     int doorErrors = -1;
     pid_ = StartDoor(node_, options, &doorErrors, setup.environment);
@@ -197,7 +230,7 @@ class DoorSession {
     caller_ = ConnectTcp(*port);
     if (caller_ < 0) return Fail(error, "no connection to the door");
     if (setup.sysop) {
-      sysop_ = ConnectUnix(node_ / "console.sock", std::chrono::seconds(5));
+      sysop_ = ConnectUnix(console_, std::chrono::seconds(5));
       if (sysop_ < 0) return Fail(error, "no console socket");
     }
     if (!ReadUntil(caller_, seen_, ready, std::chrono::seconds(20)))
@@ -228,7 +261,7 @@ class DoorSession {
   // A new client on the console socket, which starts with a whole frame.
   bool ReconnectSysop() {
     if (sysop_ >= 0) close(sysop_);
-    sysop_ = ConnectUnix(node_ / "console.sock", std::chrono::seconds(5));
+    sysop_ = ConnectUnix(console_, std::chrono::seconds(5));
     return sysop_ >= 0;
   }
 
@@ -268,6 +301,7 @@ class DoorSession {
   }
 
   fs::path node_;
+  fs::path console_;  // the console socket
   pid_t pid_ = -1;
   int caller_ = -1;
   int sysop_ = -1;

@@ -43,19 +43,12 @@ void BM_Idle(benchmark::State& state) {
   pid_t sleeper = StartSleeper();  // settles meanwhile
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   for (auto _ : state) {
-    auto sleeperBefore = ReadSchedStat(sleeper);
-    std::optional<IdleFigures> figures = MeasureIdle(door.Pid(), kMeasure);
-    auto sleeperAfter = ReadSchedStat(sleeper);
-    if (!figures || !sleeperBefore || !sleeperAfter) {
+    std::optional<IdleAndFloor> figures = MeasureIdleBesideSleeper(door.Pid(), sleeper, kMeasure);
+    if (!figures) {
       state.SkipWithError("the door ended before it was measured");
       break;
     }
-    const double seconds = std::chrono::duration<double>(kMeasure).count();
-    state.counters["door_cpu_percent"] = figures->cpuPercent;
-    state.counters["door_wakeups_per_s"] = figures->wakeupsPerSecond;
-    state.counters["floor_cpu_percent"] =
-        100.0 * static_cast<double>(sleeperAfter->cpuNs - sleeperBefore->cpuNs) / 1e9 / seconds;
-    state.counters["floor_wakeups_per_s"] = static_cast<double>(sleeperAfter->runs - sleeperBefore->runs) / seconds;
+    PutIdleCounters(state.counters, "door", *figures);
   }
   StopProcess(sleeper);
 }

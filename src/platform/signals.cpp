@@ -32,6 +32,8 @@ void OnHangup(int) {
   WakeTheWait();
 }
 
+void OnResize(int) { WakeTheWait(); }
+
 void OnTermination(int) {
   termination = 1;
   WakeTheWait();
@@ -54,6 +56,10 @@ void InstallSignalHandlers() {
   Handle(SIGTERM, OnTermination);
   Handle(SIGINT, OnTermination);
   Handle(SIGQUIT, OnTermination);
+}
+
+void WakeOnTerminalResize() {
+  if (wakePipe[0] >= 0) Handle(SIGWINCH, OnResize);
 }
 
 bool HangupSignalled() { return hangup != 0; }

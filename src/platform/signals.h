@@ -7,6 +7,9 @@
 // (no SA_RESTART), so a wait in accept sees the flag too.
 void InstallSignalHandlers();
 bool HangupSignalled();
+// After InstallSignalHandlers: a change of the terminal's size (SIGWINCH)
+// wakes a wait on SignalPollFd too, for a program that draws to its size.
+void WakeOnTerminalResize();
 // The reading end of a pipe that every handled signal writes a byte into,
 // so a wait in poll() wakes for a signal that came just before it began;
 // -1 before InstallSignalHandlers. DrainSignalPipe empties it.

@@ -87,8 +87,8 @@ class DoorSide(StationCase):
         watcher.wait_state(node=3)
         second = self.start_node(3, listen=False)
         self.assertEqual(second.wait_exit(), 0)
-        self.assertTrue(any("node3.sock: in use by another door" in line for line in second.stderr_lines),
-                        second.stderr_lines)
+        wait_until(lambda: any("node3.sock: in use by another door" in line for line in second.stderr_lines),
+                   what=lambda: "the refusal on stderr: %r" % second.stderr_lines)
         caller.wait_for(REASON_PROMPT, timeout=STARTUP)
         watcher.wait_state(phase="page-reason")  # the first's socket still serves it
         self.assertEqual(first.watcher().wait_state(node=3)["phase"], "page-reason")

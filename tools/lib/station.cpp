@@ -14,7 +14,7 @@ namespace {
 // How often the directories are looked at again without a change notice: a
 // socket nobody listened on may be served again (one that ssh forwards, say),
 // a directory that was missing may be there now.
-constexpr auto kRescanEvery = std::chrono::seconds(5);
+constexpr auto kRescanEvery = std::chrono::seconds(10);
 constexpr std::size_t kMaxLine = 16 * 1024;    // a longer line from a node is dropped
 constexpr std::size_t kReadBudget = 64 * 1024;  // read from one node at one look
 constexpr std::string_view kPrefix = "node";

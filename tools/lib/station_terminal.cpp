@@ -21,7 +21,12 @@ namespace {
 
 constexpr uint8_t kEnter = 13, kEscape = 27;
 constexpr uint8_t kUp = 72, kDown = 80, kHome = 71, kEnd = 79, kPageUp = 73, kPageDown = 81;
-constexpr int kIdleLookMs = 1000;  // the terminal's size and the minutes left are looked at this often
+// At rest the station wakes for the next minute (the minutes left shown);
+// a new size of its terminal wakes it at once.
+int MillisecondsToNextMinute(StationClock::time_point now) {
+  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  return static_cast<int>(60000 - since % 60000) + 1;
+}
 
 int Nearer(int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
 
@@ -47,7 +52,7 @@ class StationTerminal {
       if (SignalPollFd() >= 0) fds.push_back({SignalPollFd(), POLLIN, 0});
 
       auto now = StationClock::now();
-      int timeout = attached_ ? ConsoleAttachment::kShiftPollMs : kIdleLookMs;
+      int timeout = attached_ ? ConsoleAttachment::kShiftPollMs : MillisecondsToNextMinute(now);
       timeout = Nearer(timeout, station_.MillisecondsToDeadline(now));
       timeout = Nearer(timeout, ringer_.MillisecondsToDeadline(now, UnsilencedRing()));
       timeout = Nearer(timeout, tty_.MillisecondsToDeadline());
@@ -59,6 +64,7 @@ class StationTerminal {
         if (fds[i].revents) readable.push_back(fds[i].fd);
       now = StationClock::now();
       StationEvents events = station_.Serve(now, readable);
+      changed_ |= events.changed;
       for (const std::string& path : events.beganRinging) Rang(path, now);
       if (attached_) {
         ServeAttached(fds[ownFrom].revents != 0, fds[ownFrom + 1].revents != 0);
@@ -88,18 +94,20 @@ class StationTerminal {
 
   void ServeAttached(bool socketReady, bool inputReady) {
     const ConsoleAttachment::Outcome outcome = attached_->Serve(socketReady, inputReady);
-    if (attached_->TakeFrame(screen_)) haveScreen_ = true;
+    if (attached_->TakeFrame(screen_)) haveScreen_ = changed_ = true;
     if (outcome != ConsoleAttachment::Outcome::kGoingOn) {
       if (outcome == ConsoleAttachment::Outcome::kEnded) message_ = "The door on " + attachedPath_ + " ended.";
       attached_.reset();
       haveScreen_ = false;
       noticePath_.clear();
+      changed_ = true;
     }
   }
 
   // False when the sysop quits.
   bool ServeListKeys() {
     while (tty_.KeyAvailable()) {
+      changed_ = true;
       const uint8_t key = tty_.ReadKey();
       if (key == 0) {
         Move(tty_.ReadKey());
@@ -194,12 +202,20 @@ class StationTerminal {
     noticePath_.clear();
   }
 
+  // Only after a change, a new size of the terminal or a new minute (the
+  // minutes left): a station at rest costs a look at the clock and the size.
   void Draw(StationClock::time_point now) {
     int columns = 80, rows = 25;
     if (TerminalSize(STDOUT_FILENO, columns, rows)) {
       columns = std::clamp(columns, 80, TextScreen::kMaxColumns);
       rows = std::clamp(rows, 25, TextScreen::kMaxRows);
     }
+    const auto minute = std::chrono::duration_cast<std::chrono::minutes>(now.time_since_epoch()).count();
+    if (!changed_ && columns == drawnColumns_ && rows == drawnRows_ && minute == drawnMinute_) return;
+    changed_ = false;
+    drawnColumns_ = columns;
+    drawnRows_ = rows;
+    drawnMinute_ = minute;
     ScreenGrid grid;
     if (attached_) {
       if (!haveScreen_ || attached_->Passthrough()) return;
@@ -226,6 +242,9 @@ class StationTerminal {
   std::size_t selectedIndex_ = 0;
   std::set<std::string> silenced_;
   std::string message_;
+  bool changed_ = true;  // since the last Draw
+  int drawnColumns_ = 0, drawnRows_ = 0;
+  int64_t drawnMinute_ = -1;
 };
 
 }  // namespace
@@ -239,6 +258,7 @@ bool RunStationTerminal(const StationOptions& options, std::string& error) {
   if (!tty) return false;
   tty->UseAscii(!LocaleSpeaksUtf8());
   InstallSignalHandlers();
+  WakeOnTerminalResize();
   {
     Station station(options.directories);
     StationRinger ringer(std::move(speaker), options.pageCommand, MakePosixProcesses(-1, nullptr));
