@@ -184,8 +184,11 @@ uint64_t ReadWriteCalls() {
 // sz on a socket as the door starts a protocol program, relayed to the
 // door's link; rz on the other end, behind the caller's telnet when asked.
 double ThroughRelay(Place& place, bool telnet, uint64_t& calls) {
+  // The door's end as a BBS hands it over (inherited, so not
+  // close-on-exec; the link makes it so), the caller's kept from sz.
   int pair[2];
-  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+  socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
+  fcntl(pair[1], F_SETFD, FD_CLOEXEC);
   std::string error;
   std::unique_ptr<Link> link = MakeLink("fd:" + std::to_string(pair[0]) + (telnet ? ",telnet" : ",raw"), error);
   int receiverLine = pair[1];
