@@ -289,6 +289,7 @@ class Door:
                 client.poll(0)
             return self.proc.poll() is not None
         wait_until(ended, timeout, what="the door to end within %.1f s" % timeout)
+        self._reader.join(TIMEOUT)  # all it said on stderr is in stderr_lines
         return self.proc.returncode
 
     def speaker_events(self):
