@@ -1,14 +1,16 @@
-// Posting one message into a JAM base must not read the whole base: a post
-// into a base that already holds 100,000 messages takes about as long as one
-// into an empty base.
-//   BM_PostIntoFullBase: median_empty_us (the floor, a fresh base in the same
-//   run), median_full_us, and full_to_empty (about 1).
+// Posting one message must not read the whole area: a post into an area
+// that already holds 100,000 messages takes about as long as one into an
+// area of one message, for each form (JAM, *.MSG, Maildir).
+//   BM_PostIntoFullArea/<form>: median_one_us (the floor, an area of one
+//   message in the same run), median_full_us, and full_to_one (goal: at
+//   most 1.5).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr uint32_t kFullBase = 100000;
+constexpr uint32_t kFullArea = 100000;
 constexpr int kPosts = 200;
 
 bool Post(const Files& files, const std::string& area, int i) {
@@ -40,9 +42,9 @@ bool Post(const Files& files, const std::string& area, int i) {
   return message->storeMessage();
 }
 
-// A base of `count` messages, made from one posted message copied with its
-// number and offsets changed, as a posting program would have left them.
-bool MakeFullBase(const Files& files, const std::string& base, uint32_t count) {
+// A JAM base of `count` messages, made from one posted message copied with
+// its number and offsets changed, as a posting program would have left them.
+bool MakeJamBase(const Files& files, const std::string& base, uint32_t count) {
   if (!Post(files, "JAM:" + base, 0)) return false;
   const std::string jhr = files.ReadFileBytes(base + ".jhr").bytes, jdt = files.ReadFileBytes(base + ".jdt").bytes;
   const std::string header = jhr.substr(1024);
@@ -65,6 +67,24 @@ bool MakeFullBase(const Files& files, const std::string& base, uint32_t count) {
          files.ReplaceFile(base + ".jdx", index) == kDosOk;
 }
 
+// A directory of `count` message files copied from one posted message:
+// N.msg for *.MSG, one mail per message in new/ for a Maildir (written
+// without a sync each: what a tosser leaves over the years).
+bool MakeFileArea(const Files& files, const std::string& form, const std::string& directory, uint32_t count) {
+  fs::create_directories(directory);
+  if (!Post(files, form + directory, 0)) return false;
+  const bool maildir = form == "MAILDIR:";
+  const fs::path folder = maildir ? fs::path(directory) / "new" : fs::path(directory);
+  const fs::path first = fs::directory_iterator(folder)->path();
+  const std::string bytes = files.ReadFileBytes(first.string()).bytes;
+  for (uint32_t i = 2; i <= count; ++i) {
+    const std::string name = maildir ? "1766570400.M" + std::to_string(i) + "P1Q1.bench" : std::to_string(i) + ".msg";
+    std::ofstream out(folder / name, std::ios::binary);
+    if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
+  }
+  return true;
+}
+
 double Median(std::vector<double> times) {
   std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
   return times[times.size() / 2];
@@ -77,35 +97,46 @@ double PostMicros(const Files& files, const std::string& area, int i) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-void BM_PostIntoFullBase(benchmark::State& state) {
+struct Form {
+  const char* name;
+  const char* prefix;
+};
+constexpr Form kForms[] = {{"jam", "JAM:"}, {"msg", "MSG:"}, {"maildir", "MAILDIR:"}};
+
+void BM_PostIntoFullArea(benchmark::State& state) {
+  const Form& form = kForms[state.range(0)];
+  state.SetLabel(form.name);
   const Files files;
   char pattern[] = "/tmp/kalvor-post-bench-XXXXXX";
   const fs::path dir = mkdtemp(pattern);
-  if (!MakeFullBase(files, (dir / "full").string(), kFullBase)) {
-    state.SkipWithError("the full base could not be made");
+  const bool jam = std::string(form.prefix) == "JAM:";
+  const std::string full = (dir / "full").string(), one = (dir / "one").string();
+  const bool made = jam ? MakeJamBase(files, full, kFullArea) && MakeJamBase(files, one, 1)
+                        : MakeFileArea(files, form.prefix, full, kFullArea) && MakeFileArea(files, form.prefix, one, 1);
+  if (!made) {
+    fs::remove_all(dir);
+    state.SkipWithError("the areas could not be made");
     return;
   }
-  // Posts into the two bases take turns, so that what else the disk does
+  // Posts into the two areas take turns, so that what else the disk does
   // meanwhile falls on both alike.
-  std::vector<double> empty, full;
+  std::vector<double> small, large;
   for (auto _ : state) {
-    fs::remove_all(dir / "empty");
-    fs::create_directory(dir / "empty");
     for (int i = 1; i <= kPosts; ++i) {
-      empty.push_back(PostMicros(files, "JAM:" + (dir / "empty" / "sysop").string(), i));
-      full.push_back(PostMicros(files, "JAM:" + (dir / "full").string(), i));
+      small.push_back(PostMicros(files, form.prefix + one, i));
+      large.push_back(PostMicros(files, form.prefix + full, i));
     }
   }
   fs::remove_all(dir);
-  if (*std::min_element(empty.begin(), empty.end()) < 0 || *std::min_element(full.begin(), full.end()) < 0) {
+  if (*std::min_element(small.begin(), small.end()) < 0 || *std::min_element(large.begin(), large.end()) < 0) {
     state.SkipWithError("a post failed");
     return;
   }
-  state.counters["median_empty_us"] = Median(empty);
-  state.counters["median_full_us"] = Median(full);
-  state.counters["full_to_empty"] = Median(full) / Median(empty);
+  state.counters["median_one_us"] = Median(small);
+  state.counters["median_full_us"] = Median(large);
+  state.counters["full_to_one"] = Median(large) / Median(small);
 }
-BENCHMARK(BM_PostIntoFullBase)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostIntoFullArea)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

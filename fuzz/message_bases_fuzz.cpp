@@ -55,7 +55,9 @@ void PostAndCheck(const std::string& area, const std::string& dir) {
   }
   const AreaListing after = ReadMessageArea(files, area);
   if (!before.error.empty()) return;
-  Check(after.messages.size() == before.messages.size() + 1);
+  // One more, or two when the base held a JAM post that died before its
+  // index record, which the store finishes first.
+  Check(after.messages.size() == before.messages.size() + 1 || after.messages.size() == before.messages.size() + 2);
   Check(after.messages.back().subject == "checked" && after.messages.back().body == "the posted text\r");
 }
 

@@ -1,16 +1,27 @@
 #pragma once
 // Whole files put in place in one step, for stores that other programs read
 // while they are written (message directories, mail folders). Paths are host
-// paths; results are DOS error codes.
+// paths.
 #include <string>
 #include <string_view>
+#include <vector>
+
+// What a step did: done, or the system's error, with its text for the log.
+struct MoveResult {
+  int error = 0;  // errno, 0 when done
+  [[nodiscard]] bool done() const { return error == 0; }
+  [[nodiscard]] bool nameTaken() const;  // the new name exists already
+  [[nodiscard]] std::string Text() const;
+};
 
 // Creates the file (never over an existing one), writes every byte and
 // flushes it to the disk; on failure nothing of it is left.
-[[nodiscard]] int WriteNewFile(const std::string& path, std::string_view bytes);
-// A second name for an existing file; kDosFileExists when the name is taken.
-[[nodiscard]] int LinkFile(const std::string& from, const std::string& to);
-[[nodiscard]] int RenameFile(const std::string& from, const std::string& to);
+[[nodiscard]] MoveResult WriteNewFile(const std::string& path, std::string_view bytes);
+// A second name for an existing file; never replaces what has the name.
+[[nodiscard]] MoveResult LinkFile(const std::string& from, const std::string& to);
 // Creates the directory; an existing one is fine.
-[[nodiscard]] int MakeDirectory(const std::string& path);
-void RemoveFile(const std::string& path);
+[[nodiscard]] MoveResult MakeDirectory(const std::string& path);
+[[nodiscard]] MoveResult RemoveFile(const std::string& path);
+// The names in a directory (without "." and ".."), read in one pass and
+// looked at no further: no name is stat'ed.
+[[nodiscard]] std::vector<std::string> DirectoryNames(const std::string& path);

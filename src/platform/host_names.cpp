@@ -1,10 +1,18 @@
 #include "platform/host_names.h"
 
+#include <signal.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 
 uint32_t ProcessId() { return static_cast<uint32_t>(getpid()); }
+
+bool ProcessRuns(uint32_t pid) {
+  if (pid == 0 || pid > 0x7FFFFFFF) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 std::string MachineName() {
   char name[256] = {};
@@ -25,3 +33,9 @@ int32_t UtcOffsetMinutes(uint16_t year, uint8_t month, uint8_t day, uint8_t hour
 }
 
 int64_t UnixSecondsNow() { return static_cast<int64_t>(std::time(nullptr)); }
+
+int64_t UnixMicrosecondsNow() {
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_usec;
+}

@@ -5,8 +5,11 @@
 #include <string>
 
 uint32_t ProcessId();
+// Whether a process of that id runs on this machine (one of another user too).
+bool ProcessRuns(uint32_t pid);
 std::string MachineName();
 // The local time's distance from UTC, in minutes east, at that local time.
 int32_t UtcOffsetMinutes(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute);
-// The real clock's UNIX seconds.
+// The real clock's UNIX seconds, and microseconds since 1970.
 int64_t UnixSecondsNow();
+int64_t UnixMicrosecondsNow();

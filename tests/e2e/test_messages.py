@@ -458,3 +458,60 @@ class PrintedSafely(MessageCase):
         self.assertIn("From    : Eve^[[31m\u00fc\n".encode(), printed)
         self.assertIn("red^[[31m text^G\nnext \u00a2\n".encode(), printed)
         self.assertIn(b"\thi^G\n", listed)
+
+
+class CrashesAndFailures(MessageCase):
+    """Posts killed or failed at each of their steps (strace injects the
+    fault), and the base as the next post leaves it."""
+
+    def post(self, area, sender, inject=None):
+        command = [os.path.join(TOOLS, "post_messages"), self.node.path("kalvor.OVR"), area, sender, "1"]
+        if inject:
+            command = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=" + inject] + command
+        return subprocess.run(command, capture_output=True, timeout=60)
+
+    def test_jam_counters_agree_with_the_index_whatever_sync_fails_or_is_killed(self):
+        for fault in ("signal=SIGKILL", "error=EIO"):
+            for n in range(1, 6):
+                with self.subTest(fault=fault, fsync=n):
+                    directory = self.node.path("jam-%s-%d" % (fault[-3:], n))
+                    os.mkdir(directory)
+                    base = os.path.join(directory, "sysop")
+                    for sender in ("first", "second"):
+                        self.assertEqual(self.post("JAM:" + base, sender).returncode, 0)
+                    faulty = self.post("JAM:" + base, "faulty", "fsync:%s:when=%d" % (fault, n))
+                    after = self.post("JAM:" + base, "after")
+                    self.assertEqual(after.returncode, 0, after.stderr)
+                    _, active, records, consistent = jam_counters(base)
+                    self.assertTrue(consistent)
+                    self.assertEqual(active, records)
+                    if faulty.returncode != 0 and fault == "error=EIO":
+                        self.assertEqual(records, 3)  # the failed post left nothing
+                    self.assertIn(records, (3, 4))
+                    nntp = Nntp(directory, base)
+                    try:
+                        self.assertEqual(nntp.group(), (records, 1, records))
+                        senders = sorted(sender.split(" -> ")[0].strip('"') for _, sender in nntp.overview().values())
+                    finally:
+                        nntp.close()
+                    expected = ["after", "first", "second"] + (["faulty"] if records == 4 else [])
+                    self.assertEqual(senders, sorted(expected))
+
+    def test_a_msg_directory_after_a_killed_or_failed_post(self):
+        area = self.node.path("msgs")
+        os.mkdir(area)
+
+        def temporaries():
+            return [name for name in os.listdir(area) if name.endswith(".tmp")]
+        full = self.post("MSG:" + area, "full", "link,linkat:error=ENOSPC")
+        self.assertEqual(full.returncode, 1)
+        self.assertIn(b"No space left on device", full.stderr)
+        self.assertNotIn(b"no free message number", full.stderr)
+        self.assertEqual(os.listdir(area), [])
+        for inject in ("link,linkat:signal=SIGKILL", "unlink,unlinkat:error=EIO"):
+            with self.subTest(inject):
+                self.post("MSG:" + area, "faulty", inject)
+                self.assertEqual(len(temporaries()), 1)
+                self.assertEqual(self.post("MSG:" + area, "next").returncode, 0)
+                self.assertEqual(temporaries(), [])
+        self.assertEqual(sorted(os.listdir(area)), ["1.msg", "2.msg", "3.msg"])

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "message/bases/jam_base.h"
@@ -9,6 +13,7 @@
 #include "message/bases/message_areas.h"
 #include "platform/byte_fields.h"
 #include "platform/files.h"
+#include "platform/host_names.h"
 
 namespace {
 
@@ -249,3 +254,41 @@ TEST_F(MessageBaseTest, MaildirMessagesAreRenamedIntoNewInUtf8) {
 }
 
 }  // namespace
+
+// Two stores within one second, one process, one object address: names that
+// never meet, and a taken name is never replaced.
+TEST_F(MessageBaseTest, MaildirNamesAreUniqueAndNeverReplaceAMail) {
+  fs::create_directory(dir + "/Maildir");
+  constexpr int kPosts = 300;
+  for (int i = 0; i < kPosts; ++i) ASSERT_EQ(Post("MAILDIR:" + dir + "/Maildir", "Mary Jones", std::to_string(i)), "");
+  EXPECT_TRUE(fs::is_empty(dir + "/Maildir/tmp"));
+  std::set<std::string> bodies;
+  const std::regex unique(R"(\d+\.M\d{1,6}P\d+Q\d+\..+)");
+  for (const auto& entry : fs::directory_iterator(dir + "/Maildir/new")) {
+    EXPECT_TRUE(std::regex_match(entry.path().filename().string(), unique)) << entry.path();
+    bodies.insert(files.ReadFileBytes(entry.path().string()).bytes.substr(files.ReadFileBytes(entry.path().string()).bytes.find("\n\nfirst ")));
+  }
+  EXPECT_EQ(bodies.size(), static_cast<std::size_t>(kPosts));
+}
+
+// A dead poster's temporary (a process of this machine that is gone) goes
+// at the next post; a living one's, another machine's and other names stay.
+TEST_F(MessageBaseTest, MsgTemporariesOfDeadPostersAreCleaned) {
+  fs::create_directory(dir + "/mail");
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string machine = MachineName(), dead = std::to_string(child), alive = std::to_string(getpid());
+  const std::string stale = ".kalvor." + dead + ".1." + machine + ".tmp";
+  const std::vector<std::string> kept = {".kalvor." + alive + ".7." + machine + ".tmp",
+                                         ".kalvor." + dead + ".1.other-" + machine + ".tmp",
+                                         ".kalvor.x" + dead + ".1." + machine + ".tmp", "notes.txt"};
+  Write("mail/" + stale, "cut short");
+  for (const std::string& name : kept) Write("mail/" + name, "kept");
+  ASSERT_EQ(Post("MSG:" + dir + "/mail", "Mary Jones", "line"), "");
+  EXPECT_FALSE(fs::exists(dir + "/mail/" + stale));
+  for (const std::string& name : kept) EXPECT_EQ(Read("mail/" + name), "kept") << name;
+  EXPECT_TRUE(fs::exists(dir + "/mail/1.msg"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/mail"), fs::directory_iterator()), 5);
+}

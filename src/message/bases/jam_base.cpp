@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 
 #include "message/bases/jam_crc.h"
 #include "platform/byte_fields.h"
@@ -14,6 +15,9 @@ namespace {
 constexpr std::string_view kSignature{"JAM\0", 4};
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr std::size_t kNameMax = 100, kPidMax = 40;
+// How far the search for a post that died looks: index records back from
+// the end, headers past the last indexed one, and the subfields read.
+constexpr uint64_t kRecordsLookedBack = 64, kHeadersWalked = 64, kSubfieldsRead = 64u << 10;
 
 namespace subfield {
 constexpr uint16_t kSender = 2, kReceiver = 3, kMsgId = 4, kSubject = 6, kPid = 7, kKludge = 2000,
@@ -162,6 +166,92 @@ struct OpenBase {
   return false;
 }
 
+// A post that died after its message header was written and before its
+// index record: the header sits past the last indexed one, with the next
+// number. The index and counters are put right under the lock, before the
+// next message goes in.
+//
+// The message header of the index record at `record`, when it is whole.
+std::optional<std::string> IndexedHeader(OpenBase& open, uint64_t record) {
+  std::string entry, header;
+  if (!open.index.ReadAt(record * kJamIndexRecordSize, kJamIndexRecordSize, entry)) return std::nullopt;
+  const uint32_t offset = Read32(entry, 4);
+  if (offset == kNone || !open.headers.ReadAt(offset, kJamMessageHeaderSize, header) ||
+      std::string_view(header).substr(0, 4) != kSignature)
+    return std::nullopt;
+  Write32(header, kTextOffsetAt, offset);  // kept for the caller: where it stands
+  return header;
+}
+
+// Where the headers after the last indexed one start; none when the last
+// records point at no header.
+std::optional<uint64_t> EndOfIndexedHeaders(OpenBase& open, uint64_t records) {
+  if (records == 0) return kJamBaseHeaderSize;
+  for (uint64_t record = records, looked = 0; record > 0 && looked < kRecordsLookedBack; --record, ++looked)
+    if (const auto header = IndexedHeader(open, record - 1))
+      return uint64_t{Read32(*header, kTextOffsetAt)} + kJamMessageHeaderSize + Read32(*header, kSubfieldLengthAt);
+  return std::nullopt;
+}
+
+// The receiver's name in a header's subfields.
+std::string_view Receiver(std::string_view subfields) {
+  while (subfields.size() >= 8) {
+    const std::string_view data = subfields.substr(8, Read32(subfields, 4));
+    if (Read16(subfields, 0) == subfield::kReceiver) return data;
+    subfields.remove_prefix(8 + data.size());
+  }
+  return {};
+}
+
+// The active messages counted from the index: records that point at a
+// header not marked deleted.
+[[nodiscard]] bool CountActive(OpenBase& open, uint32_t& active) {
+  std::string index, attribute;
+  if (!open.index.ReadAt(0, open.index.Size(), index)) return false;
+  active = 0;
+  for (std::size_t at = 0; at + kJamIndexRecordSize <= index.size(); at += kJamIndexRecordSize) {
+    const uint32_t offset = Read32(index, at + 4);
+    if (offset != kNone && open.headers.ReadAt(offset + kAttributeAt, 4, attribute) &&
+        !(Read32(attribute, 0) & jam_attribute::kDeleted))
+      ++active;
+  }
+  return true;
+}
+
+// Indexes a message whose post died before its index record, then counts
+// the active messages anew; false when the base could not be put right.
+[[nodiscard]] bool FinishDiedPost(OpenBase& open) {
+  const uint64_t records = open.index.Size() / kJamIndexRecordSize, headersSize = open.headers.Size();
+  const std::optional<uint64_t> end = EndOfIndexedHeaders(open, records);
+  if (!end || *end >= headersSize) return true;
+  const uint32_t next = Read32(open.baseHeader, kBaseNumberAt) + static_cast<uint32_t>(records);
+  std::string header, subfields;
+  bool indexed = false;
+  for (uint64_t at = *end, walked = 0; at + kJamMessageHeaderSize <= headersSize && walked < kHeadersWalked; ++walked) {
+    if (!open.headers.ReadAt(at, kJamMessageHeaderSize, header) || std::string_view(header).substr(0, 4) != kSignature)
+      break;
+    const uint64_t subfieldLength = Read32(header, kSubfieldLengthAt);
+    const uint64_t textEnd = uint64_t{Read32(header, kTextOffsetAt)} + Read32(header, kTextLengthAt);
+    if (Read32(header, kNumberAt) == next && subfieldLength <= kSubfieldsRead && textEnd <= open.text.Size() &&
+        open.headers.ReadAt(at + kJamMessageHeaderSize, subfieldLength, subfields)) {
+      std::string record(kJamIndexRecordSize, '\0');
+      Write32(record, 0, JamCrc(Receiver(subfields).substr(0, kNameMax)));
+      Write32(record, 4, static_cast<uint32_t>(at));
+      if (!open.index.WriteAt(records * kJamIndexRecordSize, record) || !open.index.Sync()) return false;
+      indexed = true;
+      break;
+    }
+    at += kJamMessageHeaderSize + subfieldLength;
+  }
+  // The counters may or may not have been raised before the post died.
+  uint32_t active = 0;
+  if (!indexed && Read32(open.baseHeader, kActiveAt) <= records) return true;
+  if (!CountActive(open, active)) return false;
+  Write32(open.baseHeader, kModCounterAt, Read32(open.baseHeader, kModCounterAt) + 1);
+  Write32(open.baseHeader, kActiveAt, active);
+  return open.headers.WriteAt(0, open.baseHeader) && open.headers.Sync();
+}
+
 }  // namespace
 
 std::unique_ptr<JamArea> JamArea::Open(const Files& files, const std::string& basePath, std::string& whyNot) {
@@ -188,8 +278,12 @@ bool JamArea::Store(const MessageDraft& draft, std::string& failure) {
     return false;
   }
   // Everything is read under the lock: another node may have just added a
-  // message.
+  // message, or died adding one.
   if (!Check(basePath_, open, failure)) return false;
+  if (!FinishDiedPost(open)) {
+    failure = "the JAM base " + basePath_ + " cannot be put right after a post that died";
+    return false;
+  }
 
   const uint64_t textOffset = open.text.Size(), headerOffset = open.headers.Size(), indexOffset = open.index.Size();
   if (textOffset + draft.body.size() > kNone || headerOffset >= kNone) {
@@ -204,14 +298,16 @@ bool JamArea::Store(const MessageDraft& draft, std::string& failure) {
   Write32(counters, 0, Read32(open.baseHeader, kModCounterAt) + 1);
   Write32(counters, 4, Read32(open.baseHeader, kActiveAt) + 1);
 
+  // The index record goes last: a post that dies before it leaves a message
+  // header no reader sees, which the next post indexes (FinishDiedPost).
   const bool written = open.text.WriteAt(textOffset, draft.body) && open.text.Sync() &&
                        open.headers.WriteAt(headerOffset, MessageHeader(draft, number, static_cast<uint32_t>(textOffset))) &&
-                       open.headers.Sync() && open.index.WriteAt(indexOffset, indexRecord) && open.index.Sync() &&
-                       open.headers.WriteAt(kModCounterAt, counters) && open.headers.Sync();
+                       open.headers.Sync() && open.headers.WriteAt(kModCounterAt, counters) && open.headers.Sync() &&
+                       open.index.WriteAt(indexOffset, indexRecord) && open.index.Sync();
   if (written) return true;
-  // Undo what was appended; the base header is written last, so it still
-  // counts the old messages.
+  // Undo in the reverse order: the record, the counters, the appends.
   (void)open.index.Truncate(indexOffset);
+  (void)open.headers.WriteAt(kModCounterAt, std::string_view(open.baseHeader).substr(kModCounterAt, 8));
   (void)open.headers.Truncate(headerOffset);
   (void)open.text.Truncate(textOffset);
   failure = "the message could not be written into the JAM base " + basePath_;

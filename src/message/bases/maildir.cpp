@@ -14,6 +14,8 @@ namespace {
 constexpr std::string_view kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 // Bytes of text in one encoded word, so that it stays within 75 characters.
 constexpr std::size_t kEncodedWordBytes = 45;
+// Names tried before a store gives up: each taken one is passed over.
+constexpr int kNameTries = 100;
 
 // Control characters other than tab are left out of a mail.
 std::string Utf8FromCp437(std::string_view text) {
@@ -172,6 +174,17 @@ StoredMessage ParseMail(std::string_view mail) {
   return message;
 }
 
+// The Maildir convention's unique name: seconds, M and microseconds, P and
+// the process id, Q and the delivery, then the host name with "/" and ":"
+// written as \057 and \072.
+std::string UniqueName(uint32_t delivery, std::string_view machine) {
+  const int64_t micros = UnixMicrosecondsNow();
+  std::string host;
+  for (char c : machine) host += c == '/' ? "\\057" : c == ':' ? "\\072" : std::string(1, c);
+  return std::to_string(micros / 1000000) + ".M" + std::to_string(micros % 1000000) + "P" +
+         std::to_string(ProcessId()) + "Q" + std::to_string(delivery) + "." + host;
+}
+
 // The mail file of a draft; uniqueName goes into its Message-ID.
 std::string MailText(const MessageDraft& draft, std::string_view uniqueName, std::string_view machine) {
   std::string mail;
@@ -197,7 +210,7 @@ std::unique_ptr<MaildirArea> MaildirArea::Open(const Files& files, const std::st
     return nullptr;
   }
   for (const char* sub : {"/tmp", "/new", "/cur"})
-    if (MakeDirectory(directory + sub) != kDosOk) {
+    if (!MakeDirectory(directory + sub).done()) {
       whyNot = "the mail directory " + directory + " cannot be written";
       return nullptr;
     }
@@ -206,17 +219,19 @@ std::unique_ptr<MaildirArea> MaildirArea::Open(const Files& files, const std::st
 
 bool MaildirArea::Store(const MessageDraft& draft, std::string& failure) {
   const std::string machine = MachineName();
-  const std::string unique = std::to_string(UnixSecondsNow()) + ".P" + std::to_string(ProcessId()) + "Q" +
-                             std::to_string(reinterpret_cast<uintptr_t>(this) % 100000) + "_" +
-                             std::to_string(++stored_) + "." + machine;
-  const std::string temp = directory_ + "/tmp/" + unique;
-  if (WriteNewFile(temp, MailText(draft, unique, machine)) != kDosOk ||
-      RenameFile(temp, directory_ + "/new/" + unique) != kDosOk) {
-    RemoveFile(temp);
-    failure = "the mail directory " + directory_ + " cannot be written";
-    return false;
+  MoveResult result{EEXIST};
+  for (int tries = 0; tries < kNameTries && result.nameTaken(); ++tries) {
+    const std::string unique = UniqueName(++stored_, machine);
+    const std::string temp = directory_ + "/tmp/" + unique;
+    result = WriteNewFile(temp, MailText(draft, unique, machine));
+    if (!result.done()) continue;
+    // A link, unlike a rename, never replaces a mail that has the name.
+    result = LinkFile(temp, directory_ + "/new/" + unique);
+    (void)RemoveFile(temp);
   }
-  return true;
+  if (result.done()) return true;
+  failure = "the mail directory " + directory_ + " cannot be written: " + result.Text();
+  return false;
 }
 
 AreaListing ReadMaildir(const Files& files, const std::string& directory) {

@@ -20,7 +20,7 @@ class MaildirArea : public DraftMessage {
  private:
   explicit MaildirArea(std::string directory) : directory_(std::move(directory)) {}
   std::string directory_;
-  uint32_t stored_ = 0;
+  uint32_t stored_ = 0;  // deliveries this object named
 };
 
 // The messages in new/ and cur/, oldest first, turned back into code page 437.

@@ -1,6 +1,7 @@
 #include "message/bases/msg_directory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 
@@ -21,7 +22,8 @@ constexpr int kNumberTries = 1000;
 // The number of a file named N.msg in any letter case.
 std::optional<uint32_t> MessageNumber(std::string_view name) {
   const std::size_t dot = name.find('.');
-  if (dot == 0 || dot == std::string_view::npos || dot > 9 || name.size() - dot != 4) return std::nullopt;
+  if (dot == 0 || dot == std::string_view::npos || dot > 9 || !WildcardMatch(".MSG", name.substr(dot)))
+    return std::nullopt;
   uint32_t number = 0;
   for (char c : name.substr(0, dot)) {
     if (c < '0' || c > '9') return std::nullopt;
@@ -29,6 +31,30 @@ std::optional<uint32_t> MessageNumber(std::string_view name) {
   }
   if (number == 0 || number > kHighestNumber) return std::nullopt;
   return number;
+}
+
+// A message file on its way: .kalvor.<pid>.<n>.<host>.tmp, a name no reader
+// takes for a message. A process killed while it posts leaves it behind.
+constexpr std::string_view kTempPrefix = ".kalvor.", kTempSuffix = ".tmp";
+
+std::string TempName(uint32_t pid, uint32_t n, std::string_view machine) {
+  return std::string(kTempPrefix) + std::to_string(pid) + "." + std::to_string(n) + "." + std::string(machine) +
+         std::string(kTempSuffix);
+}
+
+// Whether the name is a temporary of a process of this machine that is gone.
+bool StaleTemporary(std::string_view name, std::string_view machine) {
+  if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return false;
+  name = name.substr(kTempPrefix.size(), name.size() - kTempPrefix.size() - kTempSuffix.size());
+  const std::size_t pidEnd = name.find('.'), counterEnd = name.find('.', pidEnd + 1);
+  if (pidEnd == 0 || pidEnd > 10 || counterEnd == std::string_view::npos || name.substr(counterEnd + 1) != machine)
+    return false;
+  uint64_t pid = 0;
+  for (char c : name.substr(0, pidEnd)) {
+    if (c < '0' || c > '9') return false;
+    pid = pid * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return pid <= UINT32_MAX && !ProcessRuns(static_cast<uint32_t>(pid));
 }
 
 std::vector<std::pair<uint32_t, std::string>> NumberedFiles(const Files& files, const std::string& directory) {
@@ -81,23 +107,35 @@ std::unique_ptr<MsgDirectoryArea> MsgDirectoryArea::Open(const Files& files, con
 }
 
 bool MsgDirectoryArea::Store(const MessageDraft& draft, std::string& failure) {
-  // The whole file is written under a name no reader takes for a message and
-  // then linked to its number: a taken number fails the link, never a write.
-  const std::string temp = directory_ + "/.kalvor-" + std::to_string(ProcessId()) + "-" +
-                           std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" + std::to_string(++stored_) +
-                           ".tmp";
-  if (WriteNewFile(temp, MessageFile(draft)) != kDosOk) {
-    failure = "the message directory " + directory_ + " cannot be written";
+  // One pass over the names, none stat'ed: the highest number, and the
+  // temporaries of posters that died.
+  const std::string machine = MachineName();
+  uint32_t highest = 0;
+  for (const std::string& name : DirectoryNames(directory_)) {
+    if (const auto number = MessageNumber(name)) highest = std::max(highest, *number);
+    else if (StaleTemporary(name, machine)) (void)RemoveFile(directory_ + "/" + name);
+  }
+  // The whole file is written under its temporary name and then linked to
+  // its number: a taken number fails the link, never a write.
+  std::string temp;
+  MoveResult result{EEXIST};
+  for (int tries = 0; tries < kNumberTries && result.nameTaken(); ++tries) {
+    temp = directory_ + "/" + TempName(ProcessId(), ++stored_, machine);
+    result = WriteNewFile(temp, MessageFile(draft));
+  }
+  if (!result.done()) {
+    failure = "the message directory " + directory_ + " cannot be written: " + result.Text();
     return false;
   }
-  const auto files = NumberedFiles(files_, directory_);
-  uint32_t number = files.empty() ? 1 : files.back().first + 1;
-  int result = kDosFileExists;
-  for (int tries = 0; tries < kNumberTries && result == kDosFileExists && number <= kHighestNumber; ++tries)
-    result = LinkFile(temp, directory_ + "/" + std::to_string(number++) + ".msg");
-  RemoveFile(temp);
-  if (result == kDosOk) return true;
-  failure = "no free message number in the message directory " + directory_;
+  result = {EEXIST};
+  for (uint32_t number = highest + 1; number <= kHighestNumber && number - highest <= kNumberTries && result.nameTaken();
+       ++number)
+    result = LinkFile(temp, directory_ + "/" + std::to_string(number) + ".msg");
+  (void)RemoveFile(temp);  // one left behind goes at a post after this process
+  if (result.done()) return true;
+  failure = result.nameTaken() ? "no free message number in the message directory " + directory_
+                               : "the message cannot be stored in the message directory " + directory_ + ": " +
+                                     result.Text();
   return false;
 }
 

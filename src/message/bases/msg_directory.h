@@ -25,7 +25,7 @@ class MsgDirectoryArea : public DraftMessage {
   MsgDirectoryArea(const Files& files, std::string directory) : files_(files), directory_(std::move(directory)) {}
   const Files files_;
   std::string directory_;
-  uint32_t stored_ = 0;
+  uint32_t stored_ = 0;  // temporaries this object named
 };
 
 // The messages of the directory in number order; names that are no message
