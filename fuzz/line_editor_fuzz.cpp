@@ -3,8 +3,8 @@
 // comes, a saved message holds at most 80 lines of at most 70 characters
 // (Edit's field may hold more) with the soft return only at a line's end,
 // and no control character. Built and run like every target (scripts/fuzz;
-// see local_render_fuzz.cpp). The input is the caller's keys; when they run
-// out the caller hangs up.
+// see local_render_fuzz.cpp). The input is the caller's keys (the first one
+// also says whether the caller has ANSI); the run ends when they are used up.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,6 +17,8 @@
 #include "support/fake_devices.h"
 
 namespace {
+
+struct KeysEnded {};
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -43,11 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sessionInfo.baudRate = 38400;
   callerInfo.ansi = size > 0 && (data[0] & 1);
   devices.link.Type(std::string_view(reinterpret_cast<const char*>(data), size));
+  // The editor waits for keys only when none are left.
   devices.idle.onWait = [&] {
-    if (devices.link.incoming.empty()) devices.link.carrier = false;
+    if (devices.link.incoming.empty()) throw KeysEnded{};
   };
   try {
     if (const auto lines = RunLineEditor(door)) CheckLines(*lines);
+  } catch (const KeysEnded&) {
   } catch (const DoorExit&) {
   }
   return 0;
