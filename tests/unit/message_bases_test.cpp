@@ -292,3 +292,38 @@ TEST_F(MessageBaseTest, MsgTemporariesOfDeadPostersAreCleaned) {
   EXPECT_TRUE(fs::exists(dir + "/mail/1.msg"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/mail"), fs::directory_iterator()), 5);
 }
+
+// Headers past the last indexed one: a post that died after its header
+// (the next number) is indexed and counted by the next post; a header
+// another program moved to the end (an older number) is left alone.
+TEST_F(MessageBaseTest, TheNextJamPostFinishesOneThatDiedAndLeavesMovedHeadersAlone) {
+  const std::string area = "JAM:" + dir + "/sysop";
+  ASSERT_EQ(Post(area, "Mary Jones", "one"), "");
+  ASSERT_EQ(Post(area, "Ann Lee", "two"), "");
+  const std::string jhr = Read("sysop.jhr"), jdx = Read("sysop.jdx");
+  const uint32_t second = Read32(jdx, 12);
+  std::string died = jhr.substr(second);  // the second message's header again, numbered 3
+  Write32(died, 48, 3);
+  std::string moved = jhr.substr(Read32(jdx, 4), second - Read32(jdx, 4));  // the first one, rewritten at the end
+  const struct {
+    const char* what;
+    std::string appended;
+    uint32_t records, active;
+  } cases[] = {
+      {"a post that died before its index record", died, 4, 4},
+      {"a header moved by another program", moved, 3, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("sysop.jhr", jhr + c.appended);
+    Write("sysop.jdx", jdx);
+    ASSERT_EQ(Post(area, "Joe Bloggs", "three"), "");
+    const std::string after = Read("sysop.jhr"), index = Read("sysop.jdx");
+    ASSERT_EQ(index.size(), c.records * 8);
+    EXPECT_EQ(Read32(after, 12), c.active);
+    for (uint32_t i = 0; i < c.records; ++i) EXPECT_EQ(Read32(after, Read32(index, i * 8 + 4) + 48), i + 1) << i;
+    const AreaListing listing = ReadMessageArea(files, area);
+    ASSERT_EQ(listing.messages.size(), c.records);
+    EXPECT_EQ(listing.messages.back().sender, "Joe Bloggs");
+  }
+}
