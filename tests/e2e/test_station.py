@@ -137,10 +137,13 @@ class TmuxStationCase(StationCase):
             self.tmux.close()
         super().tearDown()
 
-    def start_station(self, *extra):
-        self.tmux = Tmux(self.station, "%s --speaker=log:%s %s %s; echo kvstation exit $?; sleep 60" % (
-            os.path.join(TOOLS, "kvstation"), self.ring_log, " ".join(extra), self.station),
-            {"TERM": "xterm", "LANG": "C.UTF-8", "KALVOR_CLOCK_RATE": "1"})
+    def start_station(self):
+        return self.start_station_over(self.station)
+
+    def start_station_over(self, *directories):
+        self.tmux = Tmux(self.station, "%s --speaker=log:%s %s; echo kvstation exit $?; sleep 60" % (
+            os.path.join(TOOLS, "kvstation"), self.ring_log, " ".join(directories)),
+            {"TERM": "xterm", "LANG": "C.UTF-8"})
         return self.tmux
 
     def rings(self):
@@ -259,14 +262,36 @@ class SshLogin:
                 "-o StrictHostKeyChecking=no -o BatchMode=yes -i %s/userkey %s@bbs %s" % (
                     SSHD, self.dir, self.dir, self.dir, getpass.getuser(), remote))
 
+    def forward(self, local, remote):
+        """ssh forwarding the Unix socket remote of the machine to local, as a
+        process (ended by the caller); None when the socket did not come."""
+        command = self.command("").replace("ssh -t", "ssh -N -o StreamLocalBindUnlink=yes -L %s:%s" % (local, remote))
+        process = subprocess.Popen(command, shell=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            wait_until(lambda: os.path.exists(local), timeout=15, what="the forwarded socket")
+        except AssertionError:
+            stop_group(process)
+            return None
+        return process
+
     def works(self):
         result = subprocess.run(self.command("echo logged-in").replace("ssh -t", "ssh -T"), shell=True,
                                 capture_output=True, timeout=30)
         return b"logged-in" in result.stdout
 
 
+def stop_group(process):
+    """Ends a process started in a session of its own, with its children."""
+    try:
+        os.killpg(process.pid, 9)
+    except ProcessLookupError:
+        pass
+    process.wait(TIMEOUT)
+
+
 class StationOverSsh(TmuxStationCase):
-    def test_the_station_runs_in_an_ssh_login(self):
+    def login(self):
         if not (os.path.exists(SSHD) and shutil.which("ssh") and shutil.which("ssh-keygen")):
             self.skipTest("no openssh-server and openssh-client")
         if os.geteuid() == 0 and not os.path.isdir("/run/sshd"):
@@ -276,6 +301,33 @@ class StationOverSsh(TmuxStationCase):
         login = SshLogin(keys)
         if not login.works():
             self.skipTest("sshd cannot run here for this user")
+        return login
+
+    def test_a_far_machines_node_through_a_forwarded_socket(self):
+        login = self.login()
+        door = self.start_node(5, first="FAR", last="AWAY")
+        caller = door.connect()
+        caller.wait_for(REASON_PROMPT, timeout=STARTUP)
+        far = tempfile.mkdtemp(prefix="kalvor-far-")
+        self.addCleanup(shutil.rmtree, far, True)
+        forward = login.forward(os.path.join(far, "node5.sock"), door.console_path)
+        if not forward:
+            self.skipTest("sshd does not forward Unix sockets here")
+        self.addCleanup(stop_group, forward)
+        tmux = self.start_station_over(far)
+        tmux.wait_for("Far Away")
+        self.page(caller, "from afar")
+        tmux.wait_for("RINGING")
+        tmux.keys("Enter")
+        caller.wait_for("Press Ctrl + R")
+        caller.send("far typing")
+        tmux.wait_for("far typing")
+        tmux.keys("C-]")
+        tmux.keys("q")
+        tmux.wait_for("kvstation exit 0")
+
+    def test_the_station_runs_in_an_ssh_login(self):
+        login = self.login()
 
         door = self.start_node(2, first="BOB", last="RAY")
         caller = door.connect()
