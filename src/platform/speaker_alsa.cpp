@@ -44,7 +44,9 @@ bool Find(void* handle, const char* name, Function& function) {
 }
 
 bool LoadAlsa(AlsaLibrary& alsa, std::string& error) {
-  alsa.handle = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  // Kept mapped after dlclose: unloading libasound leaves thread state behind
+  // that the leak checker's tracer then reads and crashes on.
+  alsa.handle = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (alsa.handle && Find(alsa.handle, "snd_pcm_open", alsa.open) &&
       Find(alsa.handle, "snd_pcm_set_params", alsa.setParams) && Find(alsa.handle, "snd_pcm_prepare", alsa.prepare) &&
       Find(alsa.handle, "snd_pcm_writei", alsa.writei) && Find(alsa.handle, "snd_pcm_recover", alsa.recover) &&
