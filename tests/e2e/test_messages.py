@@ -466,9 +466,12 @@ class CrashesAndFailures(MessageCase):
 
     def post(self, area, sender, inject=None):
         command = [os.path.join(TOOLS, "post_messages"), self.node.path("kalvor.OVR"), area, sender, "1"]
+        env = dict(os.environ)
         if inject:
             command = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=" + inject] + command
-        return subprocess.run(command, capture_output=True, timeout=60)
+            # The leak check of a sanitizer build cannot run under ptrace.
+            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        return subprocess.run(command, capture_output=True, timeout=60, env=env)
 
     def test_jam_counters_agree_with_the_index_whatever_sync_fails_or_is_killed(self):
         for fault in ("signal=SIGKILL", "error=EIO"):
