@@ -147,8 +147,8 @@ TEST_F(TransferTest, UploadsAreMovedInWithoutFollowingLinksOrReplacing) {
   const std::string outside = tempDir + "/outside";
   mkdir(outside.c_str(), 0755);
   std::ofstream(download + "/kept.txt") << "the sysop's";
-  symlink((outside + "/planted").c_str(), (download + "/dangling").c_str());
-  symlink(outside.c_str(), (download + "/linked").c_str());
+  ASSERT_EQ(symlink((outside + "/planted").c_str(), (download + "/dangling").c_str()), 0);
+  ASSERT_EQ(symlink(outside.c_str(), (download + "/linked").c_str()), 0);
   leave = [](int directory) {
     auto write = [](int in, const char* name, const char* text) {
       int fd = openat(in, name, O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -165,7 +165,7 @@ TEST_F(TransferTest, UploadsAreMovedInWithoutFollowingLinksOrReplacing) {
       write(inner, "inner.txt", "inside");
       close(inner);
     }
-    symlinkat("/etc/passwd", directory, "made-link");
+    ASSERT_EQ(symlinkat("/etc/passwd", directory, "made-link"), 0);
     mkfifoat(directory, "fifo", 0600);
   };
   ReceiveFiles(door, true);
@@ -185,7 +185,7 @@ TEST_F(TransferTest, UploadsAreMovedInWithoutFollowingLinksOrReplacing) {
 TEST_F(TransferTest, ADownloadDirectoryThatIsALinkIsRefused) {
   const std::string real = tempDir + "/real", link = tempDir + "/link";
   mkdir(real.c_str(), 0755);
-  symlink(real.c_str(), link.c_str());
+  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
   for (const std::string& typed : {link, link + "/"}) {
     chatConfig.receiveDir = typed;
     ReceiveFiles(door, true);
