@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "lib/station_web_access.h"
+#include "lib/station_web_commands.h"
+#include "lib/station_web_messages.h"
+#include "support/scratch_directory.h"
+
+namespace {
+
+TEST(StationWebAccessTest, ATargetCarriesTheTokenOnlyInFull) {
+  const std::string token = "0123456789abcdef0123";
+  struct Case {
+    std::string target;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"/?token=" + token, true},
+      {"/ws?a=1&token=" + token + "&b=2", true},
+      {"/?token=wrong&token=" + token, true},
+      {"/", false},
+      {"/?token=", false},
+      {"/?token=" + token.substr(1), false},
+      {"/?token=" + token + "x", false},
+      {"/?xtoken=" + token, false},
+      {"/token=" + token, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TargetHasToken(c.target, token), c.accepted) << c.target;
+  EXPECT_FALSE(TargetHasToken("/?token=", ""));
+  EXPECT_EQ(TargetPath("/ws?token=x"), "/ws");
+}
+
+TEST(StationWebAccessTest, NewTokensAreLongAndDiffer) {
+  const std::string a = NewWebToken(), b = NewWebToken();
+  EXPECT_EQ(a.size(), 64u);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(a, b);
+}
+
+TEST(StationWebAccessTest, ReadsATokenFileAndRefusesWeakOnes) {
+  ScratchDirectory dir;
+  struct Case {
+    std::string content;
+    std::optional<std::string> token;
+  };
+  const Case cases[] = {
+      {"abcdefghijklmnop-_.9\n", "abcdefghijklmnop-_.9"},
+      {"abcdefghijklmnopq  \r\nsecond line\n", "abcdefghijklmnopq"},
+      {"short\n", std::nullopt},
+      {"has a blank in it, sixteen+\n", std::nullopt},
+      {"quote\"abcdefghijklmnop\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    dir.Write("token", c.content);
+    std::string error;
+    EXPECT_EQ(ReadWebToken(dir.Path() + "/token", error), c.token) << c.content;
+    EXPECT_EQ(error.empty(), c.token.has_value()) << c.content;
+  }
+  std::string error;
+  EXPECT_FALSE(ReadWebToken(dir.Path() + "/missing", error));
+  EXPECT_NE(error.find("missing"), std::string::npos);
+}
+
+TEST(StationWebAccessTest, WebOptionsListenOnLoopbackUnlessToldOtherwise) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool valid;
+    std::string address;
+    unsigned short port;
+  };
+  const Case cases[] = {
+      {{"--web=127.0.0.1:8080"}, true, "127.0.0.1", 8080},
+      {{"--web=localhost:0"}, true, "127.0.0.1", 0},
+      {{"--web=[::1]:9000"}, true, "::1", 9000},
+      {{"--web=0.0.0.0:8080"}, false, "", 0},
+      {{"--web=192.168.1.5:8080", "--web-any-address"}, true, "192.168.1.5", 8080},
+      {{"--web=bbs.example:8080"}, false, "", 0},
+      {{"--web=127.0.0.1"}, false, "", 0},
+      {{"--web=127.0.0.1:99999"}, false, "", 0},
+      {{"--web-shell"}, false, "", 0},
+      {{"--web-token-file=/x"}, false, "", 0},
+      {{"--web=127.0.0.1:1", "--webshell"}, false, "", 0},
+  };
+  for (const Case& c : cases) {
+    WebOptions options;
+    std::string error;
+    bool ok = true;
+    for (const std::string& a : c.arguments) ok = ok && TakeWebOption(a, options, error) == WebOptionResult::kTaken;
+    ok = ok && CheckWebOptions(options, error);
+    EXPECT_EQ(ok, c.valid) << c.arguments[0] << ": " << error;
+    EXPECT_EQ(error.empty(), c.valid) << c.arguments[0];
+    if (c.valid) {
+      EXPECT_EQ(options.address, c.address);
+      EXPECT_EQ(options.port, c.port);
+    }
+  }
+  WebOptions options;
+  std::string error;
+  EXPECT_EQ(TakeWebOption("--speaker=bell", options, error), WebOptionResult::kNotWebOption);
+  EXPECT_EQ(TakeWebOption("--web-shell", options, error), WebOptionResult::kTaken);
+  EXPECT_TRUE(options.shellAllowed);
+}
+
+TEST(StationWebCommandsTest, PassesKeysAndRefusesTheShellUnlessAllowed) {
+  struct Case {
+    std::string line;
+    bool shellAllowed;
+    WebCommandKind kind;
+    std::string consoleLine;
+    int node;
+  };
+  const Case cases[] = {
+      {"key 13", false, WebCommandKind::kForNode, "key 13\n", 0},
+      {"key 27\r", false, WebCommandKind::kForNode, "key 27\n", 0},
+      {"ext 46", false, WebCommandKind::kForNode, "ext 46\n", 0},
+      {"text h\xC3\xA9", false, WebCommandKind::kForNode, "text h\xC3\xA9\n", 0},
+      {"ext 36", false, WebCommandKind::kRefusedShell, "", 0},
+      {"ext 36", true, WebCommandKind::kForNode, "ext 36\n", 0},
+      {"key 0", true, WebCommandKind::kDropped, "", 0},  // would make any key a scan code
+      {"in 6c730d", false, WebCommandKind::kDropped, "", 0},
+      {"in 6c730d", true, WebCommandKind::kForNode, "in 6c730d\n", 0},
+      {"in 6c7", true, WebCommandKind::kDropped, "", 0},
+      {"attach 2", false, WebCommandKind::kAttach, "", 2},
+      {"answer 16", false, WebCommandKind::kAnswer, "", 16},
+      {"detach", false, WebCommandKind::kDetach, "", 0},
+      {"attach 0", false, WebCommandKind::kDropped, "", 0},
+      {"attach 2x", false, WebCommandKind::kDropped, "", 0},
+      {"key 256", false, WebCommandKind::kDropped, "", 0},
+      {"key -1", false, WebCommandKind::kDropped, "", 0},
+      {"ext", false, WebCommandKind::kDropped, "", 0},
+      {"text", false, WebCommandKind::kDropped, "", 0},
+      {"shift 1 0 0", false, WebCommandKind::kDropped, "", 0},
+      {"screen 80 25 1 1", false, WebCommandKind::kDropped, "", 0},
+      {"", false, WebCommandKind::kDropped, "", 0},
+  };
+  for (const Case& c : cases) {
+    WebCommand command = ParseWebCommand(c.line, c.shellAllowed);
+    EXPECT_EQ(command.kind, c.kind) << c.line;
+    EXPECT_EQ(command.consoleLine, c.consoleLine) << c.line;
+    EXPECT_EQ(command.node, c.node) << c.line;
+  }
+}
+
+TEST(StationWebMessagesTest, NodeListIsJsonInValidUtf8) {
+  WebNode node{2, "/run/kalvor/node2.sock", true,
+               {{"caller", "J\xC3\xBCrgen \"Q\" \\ x"}, {"reason", std::string("bad \xFF\x01 byte\xC3")}}};
+  EXPECT_EQ(NodesMessage({node, WebNode{3, "", false, {}}}),
+            "nodes [{\"node\":2,\"ringing\":true,\"fields\":[[\"caller\",\"J\xC3\xBCrgen \\\"Q\\\" \\\\ x\"],"
+            "[\"reason\",\"bad \xEF\xBF\xBD\\u0001 byte\xEF\xBF\xBD\"]]},{\"node\":3,\"ringing\":false,\"fields\":[]}]");
+  EXPECT_EQ(NodesMessage({}), "nodes []");
+  EXPECT_EQ(ValidUtf8("\xC0\x80\xED\xA0\x80ok"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDok");
+  const std::string glyphs = GlyphsMessage();
+  EXPECT_TRUE(glyphs.starts_with("glyphs 20 263A 263B 2665"));
+  EXPECT_TRUE(glyphs.ends_with(" 25A0 A0"));
+}
+
+}  // namespace

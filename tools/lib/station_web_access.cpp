@@ -1,0 +1,136 @@
+#include "lib/station_web_access.h"
+
+#include <boost/asio/ip/address.hpp>
+#include <charconv>
+#include <random>
+
+#include "platform/files.h"
+
+namespace {
+
+constexpr size_t kShortestToken = 16;
+constexpr size_t kLongestToken = 256;
+
+bool TokenCharacter(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_' ||
+         c == '.';
+}
+
+// Compares without stopping at the first difference.
+bool SameSecret(std::string_view given, std::string_view token) {
+  unsigned char differ = given.size() == token.size() ? 0 : 1;
+  for (size_t i = 0; i < token.size(); ++i)
+    differ |= static_cast<unsigned char>(token[i] ^ (i < given.size() ? given[i] : ~token[i]));
+  return differ == 0;
+}
+
+bool SplitAddress(std::string_view value, std::string& address, unsigned short& port) {
+  const size_t colon = value.rfind(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view host = value.substr(0, colon), digits = value.substr(colon + 1);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host == "localhost") host = "127.0.0.1";
+  boost::system::error_code ec;
+  boost::asio::ip::make_address(std::string(host), ec);
+  auto [end, result] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+  if (ec || result != std::errc() || end != digits.data() + digits.size()) return false;
+  address = std::string(host);
+  return true;
+}
+
+}  // namespace
+
+std::string NewWebToken() {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::random_device source;  // the kernel's random source
+  std::string token;
+  for (int i = 0; i < 8; ++i) {
+    uint32_t word = source();
+    for (int k = 0; k < 8; ++k, word >>= 4) token.push_back(kHex[word & 15]);
+  }
+  return token;
+}
+
+std::optional<std::string> ReadWebToken(const std::string& path, std::string& error) {
+  FileBytes file = Files().ReadFileBytes(path);
+  if (file.error != kDosOk) {
+    error = path + ": cannot be read";
+    return std::nullopt;
+  }
+  std::string_view text(file.bytes);
+  text = text.substr(0, text.find_first_of("\r\n"));
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  bool plain = true;
+  for (char c : text) plain = plain && TokenCharacter(c);
+  if (!plain || text.size() < kShortestToken || text.size() > kLongestToken) {
+    error = path + ": the token must be 16 to 256 letters, digits, '-', '_' or '.'";
+    return std::nullopt;
+  }
+  return std::string(text);
+}
+
+std::string_view TargetPath(std::string_view target) { return target.substr(0, target.find('?')); }
+
+bool TargetHasToken(std::string_view target, std::string_view token) {
+  const size_t question = target.find('?');
+  if (question == std::string_view::npos || token.empty()) return false;
+  std::string_view query = target.substr(question + 1);
+  bool found = false;
+  while (!query.empty()) {
+    const size_t amp = query.find('&');
+    std::string_view pair = query.substr(0, amp);
+    if (pair.starts_with("token=")) found = SameSecret(pair.substr(6), token) || found;
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+  }
+  return found;
+}
+
+WebOptionResult TakeWebOption(std::string_view argument, WebOptions& o, std::string& error) {
+  if (!argument.starts_with("--web")) return WebOptionResult::kNotWebOption;
+  auto value = [&](std::string_view name) -> std::optional<std::string_view> {
+    if (!argument.starts_with(name) || argument.size() <= name.size() || argument[name.size()] != '=')
+      return std::nullopt;
+    return argument.substr(name.size() + 1);
+  };
+  if (auto where = value("--web")) {
+    if (!SplitAddress(*where, o.address, o.port)) {
+      error = "--web wants ADDRESS:PORT, the address numeric or localhost";
+      return WebOptionResult::kBad;
+    }
+    o.enabled = true;
+    return WebOptionResult::kTaken;
+  }
+  if (auto file = value("--web-token-file"); file && !file->empty()) {
+    o.tokenFile = std::string(*file);
+    return WebOptionResult::kTaken;
+  }
+  if (argument == "--web-any-address") o.anyAddress = true;
+  else if (argument == "--web-shell") o.shellAllowed = true;
+  else {
+    error = "unknown option " + std::string(argument);
+    return WebOptionResult::kBad;
+  }
+  return WebOptionResult::kTaken;
+}
+
+bool CheckWebOptions(const WebOptions& o, std::string& error) {
+  if (!o.enabled) {
+    if (o.tokenFile.empty() && !o.anyAddress && !o.shellAllowed) return true;
+    error = "the --web- options need --web=ADDRESS:PORT";
+    return false;
+  }
+  if (!o.anyAddress && !boost::asio::ip::make_address(o.address).is_loopback()) {
+    error = "--web=" + o.address + " is not a loopback address: add --web-any-address (and put TLS in front)";
+    return false;
+  }
+  return true;
+}
+
+std::string WebOptionsUsage() {
+  return "  --web=ADDRESS:PORT  serve the station's page and its WebSocket there\n"
+         "                 (a loopback address unless --web-any-address is given)\n"
+         "  --web-token-file=FILE  the page's token from the file's first line\n"
+         "                 (default: a new token at every start, shown once)\n"
+         "  --web-any-address  allow --web on an address beyond loopback\n"
+         "  --web-shell     allow the sysop's shell (Alt-J) from the page\n";
+}

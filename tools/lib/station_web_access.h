@@ -1,0 +1,38 @@
+#pragma once
+// Who may use the station's web page: the secret token every request must
+// carry (as "token=" in its query), and where the server may listen.
+#include <optional>
+#include <string>
+#include <string_view>
+
+// 32 random bytes as 64 hexadecimal digits.
+[[nodiscard]] std::string NewWebToken();
+// The token in the first line of the file; nothing, and the reason, when the
+// file cannot be read or the token is shorter than 16 characters or holds
+// anything but letters, digits, '-', '_' and '.'.
+[[nodiscard]] std::optional<std::string> ReadWebToken(const std::string& path, std::string& error);
+// Whether the request's target ("/path?query") carries the token. The
+// comparison takes the same time wherever the two differ.
+[[nodiscard]] bool TargetHasToken(std::string_view target, std::string_view token);
+// The target's path, without its query.
+[[nodiscard]] std::string_view TargetPath(std::string_view target);
+
+struct WebOptions {
+  bool enabled = false;       // --web was given
+  std::string address = "127.0.0.1";
+  unsigned short port = 0;
+  std::string tokenFile;      // empty: a new token at every start
+  bool anyAddress = false;    // listening beyond loopback was asked for
+  bool shellAllowed = false;  // Alt-J over the web
+};
+
+enum class WebOptionResult { kNotWebOption, kTaken, kBad };
+// Takes one of --web=ADDR:PORT (ADDR a numeric address, [v6] in brackets,
+// or localhost), --web-token-file=FILE, --web-any-address, --web-shell.
+// kBad comes with the reason.
+[[nodiscard]] WebOptionResult TakeWebOption(std::string_view argument, WebOptions& options, std::string& error);
+// After all options: listening beyond loopback needs --web-any-address, and
+// the other --web- options need --web. False with the reason.
+[[nodiscard]] bool CheckWebOptions(const WebOptions& options, std::string& error);
+// The help text of the options above.
+std::string WebOptionsUsage();

@@ -1,0 +1,53 @@
+#include "lib/station_web_commands.h"
+
+#include <charconv>
+
+#include "platform/console_frame.h"
+
+namespace {
+
+constexpr int kHighestNode = 65535;
+
+std::optional<int> NumberIn(std::string_view text, int low, int high) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
+  return value;
+}
+
+WebCommand ForNode(std::string line) { return {WebCommandKind::kForNode, std::move(line) + "\n", 0}; }
+
+WebCommand NodeCommand(WebCommandKind kind, std::string_view argument) {
+  auto node = NumberIn(argument, 1, kHighestNode);
+  return node ? WebCommand{kind, {}, *node} : WebCommand{};
+}
+
+}  // namespace
+
+WebCommand ParseWebCommand(std::string_view line, bool shellAllowed) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const size_t blank = line.find(' ');
+  const std::string_view word = line.substr(0, blank);
+  const std::string_view argument = blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+  if (word == "detach" && argument.empty()) return {WebCommandKind::kDetach, {}, 0};
+  if (word == "attach") return NodeCommand(WebCommandKind::kAttach, argument);
+  if (word == "answer") return NodeCommand(WebCommandKind::kAnswer, argument);
+  if (word == "key") {
+    // "key 0" would let the next key be any scan code, the shell's included.
+    auto key = NumberIn(argument, 1, 255);
+    return key ? ForNode("key " + std::to_string(*key)) : WebCommand{};
+  }
+  if (word == "ext") {
+    auto scan = NumberIn(argument, 0, 255);
+    if (!scan) return {};
+    if (*scan == kShellScanCode && !shellAllowed) return {WebCommandKind::kRefusedShell, {}, 0};
+    return ForNode("ext " + std::to_string(*scan));
+  }
+  if (word == "text" && !argument.empty()) return ForNode(std::string(line));
+  if (word == "in" && shellAllowed) {
+    std::string bytes;
+    if (!FromHex(argument, bytes) || bytes.empty()) return {};
+    return ForNode(std::string(line));
+  }
+  return {};
+}

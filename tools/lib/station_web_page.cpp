@@ -1,0 +1,8 @@
+#include "lib/station_web_page.h"
+
+std::string_view StationWebPage() {
+  static constexpr std::string_view kPage =
+#include "station_web_page.inc"
+      ;
+  return kPage;
+}
