@@ -80,6 +80,8 @@ TEST(StationWebAccessTest, WebOptionsListenOnLoopbackUnlessToldOtherwise) {
       {{"--web-shell"}, false, "", 0},
       {{"--web-token-file=/x"}, false, "", 0},
       {{"--web=127.0.0.1:1", "--webshell"}, false, "", 0},
+      {{"--web=127.0.0.1:1", "--web-url=ftp://x/"}, false, "", 0},
+      {{"--web-url=https://bbs.example/station/"}, false, "", 0},
   };
   for (const Case& c : cases) {
     WebOptions options;
@@ -99,6 +101,17 @@ TEST(StationWebAccessTest, WebOptionsListenOnLoopbackUnlessToldOtherwise) {
   EXPECT_EQ(TakeWebOption("--speaker=bell", options, error), WebOptionResult::kNotWebOption);
   EXPECT_EQ(TakeWebOption("--web-shell", options, error), WebOptionResult::kTaken);
   EXPECT_TRUE(options.shellAllowed);
+}
+
+TEST(StationWebAccessTest, TheLinkCarriesTheToken) {
+  WebOptions options;
+  EXPECT_EQ(PageLink(options, 8080, "T0K"), "http://127.0.0.1:8080/?token=T0K");
+  options.address = "::1";
+  EXPECT_EQ(PageLink(options, 8080, "T0K"), "http://[::1]:8080/?token=T0K");
+  options.publicUrl = "https://bbs.example/station";
+  EXPECT_EQ(PageLink(options, 8080, "T0K"), "https://bbs.example/station/?token=T0K");
+  options.publicUrl = "https://bbs.example/station/?site=1";
+  EXPECT_EQ(PageLink(options, 8080, "T0K"), "https://bbs.example/station/?site=1&token=T0K");
 }
 
 TEST(StationWebCommandsTest, PassesKeysAndRefusesTheShellUnlessAllowed) {

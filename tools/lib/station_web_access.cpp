@@ -104,6 +104,10 @@ WebOptionResult TakeWebOption(std::string_view argument, WebOptions& o, std::str
     o.tokenFile = std::string(*file);
     return WebOptionResult::kTaken;
   }
+  if (auto url = value("--web-url"); url && (url->starts_with("https://") || url->starts_with("http://"))) {
+    o.publicUrl = std::string(*url);
+    return WebOptionResult::kTaken;
+  }
   if (argument == "--web-any-address") o.anyAddress = true;
   else if (argument == "--web-shell") o.shellAllowed = true;
   else {
@@ -115,7 +119,7 @@ WebOptionResult TakeWebOption(std::string_view argument, WebOptions& o, std::str
 
 bool CheckWebOptions(const WebOptions& o, std::string& error) {
   if (!o.enabled) {
-    if (o.tokenFile.empty() && !o.anyAddress && !o.shellAllowed) return true;
+    if (o.tokenFile.empty() && o.publicUrl.empty() && !o.anyAddress && !o.shellAllowed) return true;
     error = "the --web- options need --web=ADDRESS:PORT";
     return false;
   }
@@ -126,11 +130,23 @@ bool CheckWebOptions(const WebOptions& o, std::string& error) {
   return true;
 }
 
+std::string PageLink(const WebOptions& o, unsigned short port, std::string_view token) {
+  std::string base = o.publicUrl;
+  if (base.empty()) {
+    const bool v6 = o.address.find(':') != std::string::npos;
+    base = "http://" + (v6 ? "[" + o.address + "]" : o.address) + ":" + std::to_string(port) + "/";
+  }
+  if (base.find('?') != std::string::npos) return base + "&token=" + std::string(token);
+  if (!base.ends_with("/")) base += "/";
+  return base + "?token=" + std::string(token);
+}
+
 std::string WebOptionsUsage() {
   return "  --web=ADDRESS:PORT  serve the station's page and its WebSocket there\n"
          "                 (a loopback address unless --web-any-address is given)\n"
          "  --web-token-file=FILE  the page's token from the file's first line\n"
          "                 (default: a new token at every start, shown once)\n"
+         "  --web-url=URL   the page's address for the link (a TLS proxy's https://...)\n"
          "  --web-any-address  allow --web on an address beyond loopback\n"
          "  --web-shell     allow the sysop's shell (Alt-J) from the page\n";
 }

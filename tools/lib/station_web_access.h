@@ -22,17 +22,22 @@ struct WebOptions {
   std::string address = "127.0.0.1";
   unsigned short port = 0;
   std::string tokenFile;      // empty: a new token at every start
+  std::string publicUrl;      // where the sysop's browser finds the page (a proxy's)
   bool anyAddress = false;    // listening beyond loopback was asked for
   bool shellAllowed = false;  // Alt-J over the web
 };
 
 enum class WebOptionResult { kNotWebOption, kTaken, kBad };
 // Takes one of --web=ADDR:PORT (ADDR a numeric address, [v6] in brackets,
-// or localhost), --web-token-file=FILE, --web-any-address, --web-shell.
+// or localhost), --web-token-file=FILE, --web-url=URL, --web-any-address,
+// --web-shell.
 // kBad comes with the reason.
 [[nodiscard]] WebOptionResult TakeWebOption(std::string_view argument, WebOptions& options, std::string& error);
 // After all options: listening beyond loopback needs --web-any-address, and
 // the other --web- options need --web. False with the reason.
 [[nodiscard]] bool CheckWebOptions(const WebOptions& options, std::string& error);
+// The page's address with the token, as the sysop opens it: the --web-url
+// or else http://ADDR:PORT/ of the port listened on.
+[[nodiscard]] std::string PageLink(const WebOptions& options, unsigned short port, std::string_view token);
 // The help text of the options above.
 std::string WebOptionsUsage();
