@@ -18,9 +18,12 @@ std::string Utf8Text(std::string_view cp437) {
 }  // namespace
 
 std::vector<std::string> NoticeVariables(const PageNotice& notice) {
-  return {"KALVOR_CALLER=" + Utf8Text(notice.caller), "KALVOR_REASON=" + Utf8Text(notice.reason),
-          "KALVOR_NODE=" + std::to_string(notice.node),
-          "KALVOR_MINUTES_LEFT=" + std::to_string(notice.minutesLeft), "KALVOR_BBS=" + Utf8Text(notice.bbs)};
+  std::vector<std::string> variables = {
+      "KALVOR_CALLER=" + Utf8Text(notice.caller), "KALVOR_REASON=" + Utf8Text(notice.reason),
+      "KALVOR_NODE=" + std::to_string(notice.node), "KALVOR_MINUTES_LEFT=" + std::to_string(notice.minutesLeft),
+      "KALVOR_BBS=" + Utf8Text(notice.bbs)};
+  if (!notice.stationUrl.empty()) variables.push_back("KALVOR_STATION_URL=" + std::string(notice.stationUrl));
+  return variables;
 }
 
 std::string PageNotifier::PageRinging(Processes& processes, const Files& files, const PageNotice& notice) {

@@ -16,10 +16,12 @@ struct PageNotice {
   std::string_view bbs;
   unsigned node = 0;
   unsigned minutesLeft = 0;
+  std::string_view stationUrl;  // the station's web page with its token; empty from the door
 };
 
 // The variables added to the door's environment, texts in UTF-8:
-// KALVOR_CALLER, KALVOR_REASON, KALVOR_NODE, KALVOR_MINUTES_LEFT, KALVOR_BBS.
+// KALVOR_CALLER, KALVOR_REASON, KALVOR_NODE, KALVOR_MINUTES_LEFT, KALVOR_BBS,
+// and KALVOR_STATION_URL when the notice has one.
 [[nodiscard]] std::vector<std::string> NoticeVariables(const PageNotice& notice);
 
 class PageNotifier {

@@ -44,7 +44,7 @@ SessionWiring::SessionWiring() {
     const std::string failed =
         notifier_->PageRinging(*door.host.processes, *door.host.files,
                                {callerInfo.userName.view(), callerInfo.pageReason.view(), sessionInfo.bbsName.view(),
-                                callerInfo.node, callerInfo.minutesLeft});
+                                callerInfo.node, callerInfo.minutesLeft, {}});
     if (!failed.empty()) LogEvent(door, 2, failed);
   };
 }

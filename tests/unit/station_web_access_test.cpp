@@ -62,45 +62,43 @@ TEST(StationWebAccessTest, ReadsATokenFileAndRefusesWeakOnes) {
 }
 
 TEST(StationWebAccessTest, WebOptionsListenOnLoopbackUnlessToldOtherwise) {
+  using Option = std::pair<std::string, std::string>;
   struct Case {
-    std::vector<std::string> arguments;
+    std::vector<Option> options;
     bool valid;
     std::string address;
     unsigned short port;
   };
   const Case cases[] = {
-      {{"--web=127.0.0.1:8080"}, true, "127.0.0.1", 8080},
-      {{"--web=localhost:0"}, true, "127.0.0.1", 0},
-      {{"--web=[::1]:9000"}, true, "::1", 9000},
-      {{"--web=0.0.0.0:8080"}, false, "", 0},
-      {{"--web=192.168.1.5:8080", "--web-any-address"}, true, "192.168.1.5", 8080},
-      {{"--web=bbs.example:8080"}, false, "", 0},
-      {{"--web=127.0.0.1"}, false, "", 0},
-      {{"--web=127.0.0.1:99999"}, false, "", 0},
-      {{"--web-shell"}, false, "", 0},
-      {{"--web-token-file=/x"}, false, "", 0},
-      {{"--web=127.0.0.1:1", "--webshell"}, false, "", 0},
-      {{"--web=127.0.0.1:1", "--web-url=ftp://x/"}, false, "", 0},
-      {{"--web-url=https://bbs.example/station/"}, false, "", 0},
+      {{{"web", "127.0.0.1:8080"}}, true, "127.0.0.1", 8080},
+      {{{"web", "localhost:0"}}, true, "127.0.0.1", 0},
+      {{{"web", "[::1]:9000"}}, true, "::1", 9000},
+      {{{"web", "0.0.0.0:8080"}}, false, "", 0},
+      {{{"web", "192.168.1.5:8080"}, {"web-any-address", ""}}, true, "192.168.1.5", 8080},
+      {{{"web", "bbs.example:8080"}}, false, "", 0},
+      {{{"web", "127.0.0.1"}}, false, "", 0},
+      {{{"web", "127.0.0.1:99999"}}, false, "", 0},
+      {{{"web-shell", ""}}, false, "", 0},
+      {{{"web-token-file", "/x"}}, false, "", 0},
+      {{{"web", "127.0.0.1:1"}, {"web-token-file", ""}}, false, "", 0},
+      {{{"web", "127.0.0.1:1"}, {"web-url", "ftp://x/"}}, false, "", 0},
+      {{{"web-url", "https://bbs.example/station/"}}, false, "", 0},
+      {{{"web", "127.0.0.1:1"}, {"web-url", "https://bbs.example/station/"}, {"web-log", "/tmp/l"}}, true,
+       "127.0.0.1", 1},
   };
   for (const Case& c : cases) {
     WebOptions options;
     std::string error;
     bool ok = true;
-    for (const std::string& a : c.arguments) ok = ok && TakeWebOption(a, options, error) == WebOptionResult::kTaken;
+    for (const auto& [name, value] : c.options) ok = ok && SetWebOption(name, value, options, error);
     ok = ok && CheckWebOptions(options, error);
-    EXPECT_EQ(ok, c.valid) << c.arguments[0] << ": " << error;
-    EXPECT_EQ(error.empty(), c.valid) << c.arguments[0];
+    EXPECT_EQ(ok, c.valid) << c.options[0].second << ": " << error;
+    EXPECT_EQ(error.empty(), c.valid) << c.options[0].second;
     if (c.valid) {
       EXPECT_EQ(options.address, c.address);
       EXPECT_EQ(options.port, c.port);
     }
   }
-  WebOptions options;
-  std::string error;
-  EXPECT_EQ(TakeWebOption("--speaker=bell", options, error), WebOptionResult::kNotWebOption);
-  EXPECT_EQ(TakeWebOption("--web-shell", options, error), WebOptionResult::kTaken);
-  EXPECT_TRUE(options.shellAllowed);
 }
 
 TEST(StationWebAccessTest, TheLinkCarriesTheToken) {
@@ -120,31 +118,32 @@ TEST(StationWebCommandsTest, PassesKeysAndRefusesTheShellUnlessAllowed) {
     bool shellAllowed;
     WebCommandKind kind;
     std::string consoleLine;
-    int node;
+    std::string node;
   };
   const Case cases[] = {
-      {"key 13", false, WebCommandKind::kForNode, "key 13\n", 0},
-      {"key 27\r", false, WebCommandKind::kForNode, "key 27\n", 0},
-      {"ext 46", false, WebCommandKind::kForNode, "ext 46\n", 0},
-      {"text h\xC3\xA9", false, WebCommandKind::kForNode, "text h\xC3\xA9\n", 0},
-      {"ext 36", false, WebCommandKind::kRefusedShell, "", 0},
-      {"ext 36", true, WebCommandKind::kForNode, "ext 36\n", 0},
-      {"key 0", true, WebCommandKind::kDropped, "", 0},  // would make any key a scan code
-      {"in 6c730d", false, WebCommandKind::kDropped, "", 0},
-      {"in 6c730d", true, WebCommandKind::kForNode, "in 6c730d\n", 0},
-      {"in 6c7", true, WebCommandKind::kDropped, "", 0},
-      {"attach 2", false, WebCommandKind::kAttach, "", 2},
-      {"answer 16", false, WebCommandKind::kAnswer, "", 16},
-      {"detach", false, WebCommandKind::kDetach, "", 0},
-      {"attach 0", false, WebCommandKind::kDropped, "", 0},
-      {"attach 2x", false, WebCommandKind::kDropped, "", 0},
-      {"key 256", false, WebCommandKind::kDropped, "", 0},
-      {"key -1", false, WebCommandKind::kDropped, "", 0},
-      {"ext", false, WebCommandKind::kDropped, "", 0},
-      {"text", false, WebCommandKind::kDropped, "", 0},
-      {"shift 1 0 0", false, WebCommandKind::kDropped, "", 0},
-      {"screen 80 25 1 1", false, WebCommandKind::kDropped, "", 0},
-      {"", false, WebCommandKind::kDropped, "", 0},
+      {"key 13", false, WebCommandKind::kForNode, "key 13\n", ""},
+      {"key 27\r", false, WebCommandKind::kForNode, "key 27\n", ""},
+      {"ext 46", false, WebCommandKind::kForNode, "ext 46\n", ""},
+      {"text h\xC3\xA9", false, WebCommandKind::kForNode, "text h\xC3\xA9\n", ""},
+      {"ext 36", false, WebCommandKind::kRefusedShell, "", ""},
+      {"ext 36", true, WebCommandKind::kForNode, "ext 36\n", ""},
+      {"key 0", true, WebCommandKind::kDropped, "", ""},  // would make any key a scan code
+      {"in 6c730d", false, WebCommandKind::kDropped, "", ""},
+      {"in 6c730d", true, WebCommandKind::kForNode, "in 6c730d\n", ""},
+      {"in 6c7", true, WebCommandKind::kDropped, "", ""},
+      {"attach 2", false, WebCommandKind::kAttach, "", "2"},
+      {"answer 16", false, WebCommandKind::kAnswer, "", "16"},
+      {"detach", false, WebCommandKind::kDetach, "", ""},
+      {"attach 2x", false, WebCommandKind::kDropped, "", ""},
+      {"attach B12", false, WebCommandKind::kAttach, "", "B12"},
+      {"attach 123456789", false, WebCommandKind::kDropped, "", ""},
+      {"key 256", false, WebCommandKind::kDropped, "", ""},
+      {"key -1", false, WebCommandKind::kDropped, "", ""},
+      {"ext", false, WebCommandKind::kDropped, "", ""},
+      {"text", false, WebCommandKind::kDropped, "", ""},
+      {"shift 1 0 0", false, WebCommandKind::kDropped, "", ""},
+      {"screen 80 25 1 1", false, WebCommandKind::kDropped, "", ""},
+      {"", false, WebCommandKind::kDropped, "", ""},
   };
   for (const Case& c : cases) {
     WebCommand command = ParseWebCommand(c.line, c.shellAllowed);
@@ -155,11 +154,11 @@ TEST(StationWebCommandsTest, PassesKeysAndRefusesTheShellUnlessAllowed) {
 }
 
 TEST(StationWebMessagesTest, NodeListIsJsonInValidUtf8) {
-  WebNode node{2, "/run/kalvor/node2.sock", true,
+  WebNode node{"2", "/run/kalvor/node2.sock", true,
                {{"caller", "J\xC3\xBCrgen \"Q\" \\ x"}, {"reason", std::string("bad \xFF\x01 byte\xC3")}}};
-  EXPECT_EQ(NodesMessage({node, WebNode{3, "", false, {}}}),
-            "nodes [{\"node\":2,\"ringing\":true,\"fields\":[[\"caller\",\"J\xC3\xBCrgen \\\"Q\\\" \\\\ x\"],"
-            "[\"reason\",\"bad \xEF\xBF\xBD\\u0001 byte\xEF\xBF\xBD\"]]},{\"node\":3,\"ringing\":false,\"fields\":[]}]");
+  EXPECT_EQ(NodesMessage({node, WebNode{"B3", "", false, {}}}),
+            "nodes [{\"node\":\"2\",\"ringing\":true,\"fields\":[[\"caller\",\"J\xC3\xBCrgen \\\"Q\\\" \\\\ x\"],"
+            "[\"reason\",\"bad \xEF\xBF\xBD\\u0001 byte\xEF\xBF\xBD\"]]},{\"node\":\"B3\",\"ringing\":false,\"fields\":[]}]");
   EXPECT_EQ(NodesMessage({}), "nodes []");
   EXPECT_EQ(ValidUtf8("\xC0\x80\xED\xA0\x80ok"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDok");
   const std::string glyphs = GlyphsMessage();

@@ -119,7 +119,7 @@ class StationWebServerTest : public ::testing::Test {
     SetRinging(false);
   }
   void SetRinging(bool ringing) {
-    server_->SetNodes({WebNode{2, dir_.Path() + "/node2.sock", ringing, {{"caller", "Ann Caller"}, {"phase", ringing ? "ringing" : "chat"}}}});
+    server_->SetNodes({WebNode{"2", dir_.Path() + "/node2.sock", ringing, {{"caller", "Ann Caller"}, {"phase", ringing ? "ringing" : "chat"}}}});
   }
   std::string Target(const std::string& path) const { return path + "?token=" + token_; }
   // The door's side, as its polling loop does it.
@@ -136,7 +136,7 @@ class StationWebServerTest : public ::testing::Test {
   }
   std::unique_ptr<Page> AttachedPage() {
     auto page = std::make_unique<Page>(server_->Port(), Target("/ws"));
-    EXPECT_TRUE(page->Until("nodes", nullptr).find("\"node\":2") != std::string::npos);
+    EXPECT_TRUE(page->Until("nodes", nullptr).find("\"node\":\"2\"") != std::string::npos);
     page->Send("attach 2");
     EXPECT_EQ(page->Until("attached", Serving()), "attached 2");
     return page;

@@ -28,8 +28,11 @@ int MillisecondsUntil(StationClock::time_point now, StationClock::time_point the
 }  // namespace
 
 StationRinger::StationRinger(std::unique_ptr<Speaker> speaker, std::string pageCommand,
-                             std::unique_ptr<Processes> processes)
-    : speaker_(std::move(speaker)), processes_(std::move(processes)), notifier_(std::move(pageCommand)) {}
+                             std::unique_ptr<Processes> processes, std::string stationUrl)
+    : speaker_(std::move(speaker)),
+      processes_(std::move(processes)),
+      notifier_(std::move(pageCommand)),
+      stationUrl_(std::move(stationUrl)) {}
 
 StationRinger::~StationRinger() {
   if (speaker_) speaker_->Off();
@@ -43,7 +46,7 @@ std::string StationRinger::Ring(const StationNode& node, StationClock::time_poin
   const int minutes = node.MinutesLeft(now);
   return notifier_.PageRinging(*processes_, files_,
                                {caller, reason, bbs, NumberOf(node.Field("node")),
-                                static_cast<unsigned>(std::max(minutes, 0))});
+                                static_cast<unsigned>(std::max(minutes, 0)), stationUrl_});
 }
 
 void StationRinger::StartPattern(StationClock::time_point now) {

@@ -15,7 +15,9 @@
 
 class StationRinger {
  public:
-  StationRinger(std::unique_ptr<Speaker> speaker, std::string pageCommand, std::unique_ptr<Processes> processes);
+  // stationUrl: the web page's link for the page command, or empty.
+  StationRinger(std::unique_ptr<Speaker> speaker, std::string pageCommand, std::unique_ptr<Processes> processes,
+                std::string stationUrl = {});
   ~StationRinger();
 
   // A page began: the sound at once and the command. The line for the
@@ -33,6 +35,7 @@ class StationRinger {
   std::unique_ptr<Processes> processes_;
   Files files_;
   PageNotifier notifier_;
+  std::string stationUrl_;
   bool sounding_ = false;
   StationClock::time_point patternStart_{};
   std::size_t tone_ = 0;          // the next tone of the pattern

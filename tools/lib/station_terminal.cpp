@@ -32,8 +32,9 @@ int Nearer(int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
 
 class StationTerminal {
  public:
-  StationTerminal(Station& station, TtyConsole& tty, StationRinger& ringer)
-      : station_(station), tty_(tty), ringer_(ringer) {}
+  StationTerminal(Station& station, TtyConsole& tty, StationRinger& ringer,
+                  const std::function<void(const Station&, StationClock::time_point)>& served)
+      : station_(station), tty_(tty), ringer_(ringer), served_(served) {}
 
   void Run() {
     for (;;) {
@@ -66,6 +67,7 @@ class StationTerminal {
       StationEvents events = station_.Serve(now, readable);
       changed_ |= events.changed;
       for (const std::string& path : events.beganRinging) Rang(path, now);
+      if (served_) served_(station_, now);
       if (attached_) {
         ServeAttached(fds[ownFrom].revents != 0, fds[ownFrom + 1].revents != 0);
       } else if (tty_.PollFd() < 0 || !ServeListKeys()) {
@@ -233,6 +235,7 @@ class StationTerminal {
   Station& station_;
   TtyConsole& tty_;
   StationRinger& ringer_;
+  const std::function<void(const Station&, StationClock::time_point)>& served_;
   std::unique_ptr<ConsoleAttachment> attached_;
   std::string attachedPath_;
   ScreenGrid screen_;  // the attached node's
@@ -261,8 +264,9 @@ bool RunStationTerminal(const StationOptions& options, std::string& error) {
   WakeOnTerminalResize();
   {
     Station station(options.directories);
-    StationRinger ringer(std::move(speaker), options.pageCommand, MakePosixProcesses(-1, nullptr));
-    StationTerminal(station, *tty, ringer).Run();
+    StationRinger ringer(std::move(speaker), options.pageCommand, MakePosixProcesses(-1, nullptr),
+                         options.stationUrl);
+    StationTerminal(station, *tty, ringer, options.served).Run();
   }
   tty->Restore();
   return true;

@@ -39,20 +39,6 @@ void Put(ScreenGrid& grid, int column, int row, std::string_view utf8, uint8_t a
   }
 }
 
-std::string DoingText(const StationNode& node) {
-  const std::string_view phase = node.Field("phase");
-  if (phase == "ringing") {
-    const std::string_view seconds = node.Field("seconds");
-    return seconds.empty() ? "RINGING" : "RINGING " + std::string(seconds) + "s";
-  }
-  static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
-      {"page-reason", "page reason"}, {"message-offer", "message offer"}, {"line-chat", "line chat"},
-      {"file-view", "file view"}};
-  for (const auto& [word, text] : kWords)
-    if (phase == word) return std::string(text);
-  return std::string(phase);
-}
-
 void PutNodeRow(ScreenGrid& grid, int row, const StationNode& node, const StationView& view, bool selected) {
   const uint8_t attr = node.Ringing() ? kRinging : selected ? kSelected : kRow;
   const int minutes = node.MinutesLeft(view.now);
@@ -69,6 +55,20 @@ void PutNodeRow(ScreenGrid& grid, int row, const StationNode& node, const Statio
 }
 
 }  // namespace
+
+std::string DoingText(const StationNode& node) {
+  const std::string_view phase = node.Field("phase");
+  if (phase == "ringing") {
+    const std::string_view seconds = node.Field("seconds");
+    return seconds.empty() ? "RINGING" : "RINGING " + std::string(seconds) + "s";
+  }
+  static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
+      {"page-reason", "page reason"}, {"message-offer", "message offer"}, {"line-chat", "line chat"},
+      {"file-view", "file view"}};
+  for (const auto& [word, text] : kWords)
+    if (phase == word) return std::string(text);
+  return std::string(phase);
+}
 
 std::string NodeLabel(const StationNode& node, std::size_t directories) {
   std::string label = std::to_string(node.number);

@@ -20,6 +20,8 @@ struct StationView {
 // The node's name in the list: its number, with the directory's letter in
 // front when the station watches more than one (A3, B1).
 [[nodiscard]] std::string NodeLabel(const StationNode& node, std::size_t directories);
+// What the node does, as the list's column says it ("RINGING 27s", "line chat").
+[[nodiscard]] std::string DoingText(const StationNode& node);
 // The list at a terminal's size (at least 80x25).
 [[nodiscard]] ScreenGrid DrawStationList(const StationView& view, int columns, int rows);
 // "Node 3 pages: Ann Lee - need help" in UTF-8.

@@ -85,41 +85,40 @@ bool TargetHasToken(std::string_view target, std::string_view token) {
   return found;
 }
 
-WebOptionResult TakeWebOption(std::string_view argument, WebOptions& o, std::string& error) {
-  if (!argument.starts_with("--web")) return WebOptionResult::kNotWebOption;
-  auto value = [&](std::string_view name) -> std::optional<std::string_view> {
-    if (!argument.starts_with(name) || argument.size() <= name.size() || argument[name.size()] != '=')
-      return std::nullopt;
-    return argument.substr(name.size() + 1);
-  };
-  if (auto where = value("--web")) {
-    if (!SplitAddress(*where, o.address, o.port)) {
+bool SetWebOption(std::string_view name, std::string_view value, WebOptions& o, std::string& error) {
+  if (name == "web") {
+    if (!SplitAddress(value, o.address, o.port)) {
       error = "--web wants ADDRESS:PORT, the address numeric or localhost";
-      return WebOptionResult::kBad;
+      return false;
     }
     o.enabled = true;
-    return WebOptionResult::kTaken;
+  } else if (name == "web-url") {
+    if (!value.starts_with("https://") && !value.starts_with("http://")) {
+      error = "--web-url wants an http:// or https:// address";
+      return false;
+    }
+    o.publicUrl = std::string(value);
+  } else if (name == "web-token-file" || name == "web-log") {
+    if (value.empty()) {
+      error = "--" + std::string(name) + " wants a file";
+      return false;
+    }
+    (name == "web-log" ? o.logFile : o.tokenFile) = std::string(value);
+  } else if (name == "web-any-address") {
+    o.anyAddress = true;
+  } else if (name == "web-shell") {
+    o.shellAllowed = true;
+  } else {
+    error = "unknown option --" + std::string(name);
+    return false;
   }
-  if (auto file = value("--web-token-file"); file && !file->empty()) {
-    o.tokenFile = std::string(*file);
-    return WebOptionResult::kTaken;
-  }
-  if (auto url = value("--web-url"); url && (url->starts_with("https://") || url->starts_with("http://"))) {
-    o.publicUrl = std::string(*url);
-    return WebOptionResult::kTaken;
-  }
-  if (argument == "--web-any-address") o.anyAddress = true;
-  else if (argument == "--web-shell") o.shellAllowed = true;
-  else {
-    error = "unknown option " + std::string(argument);
-    return WebOptionResult::kBad;
-  }
-  return WebOptionResult::kTaken;
+  return true;
 }
 
 bool CheckWebOptions(const WebOptions& o, std::string& error) {
   if (!o.enabled) {
-    if (o.tokenFile.empty() && o.publicUrl.empty() && !o.anyAddress && !o.shellAllowed) return true;
+    if (o.tokenFile.empty() && o.publicUrl.empty() && o.logFile.empty() && !o.anyAddress && !o.shellAllowed)
+      return true;
     error = "the --web- options need --web=ADDRESS:PORT";
     return false;
   }
@@ -147,6 +146,7 @@ std::string WebOptionsUsage() {
          "  --web-token-file=FILE  the page's token from the file's first line\n"
          "                 (default: a new token at every start, shown once)\n"
          "  --web-url=URL   the page's address for the link (a TLS proxy's https://...)\n"
+         "  --web-log=FILE  log refused requests there (default: standard error)\n"
          "  --web-any-address  allow --web on an address beyond loopback\n"
          "  --web-shell     allow the sysop's shell (Alt-J) from the page\n";
 }

@@ -23,16 +23,18 @@ struct WebOptions {
   unsigned short port = 0;
   std::string tokenFile;      // empty: a new token at every start
   std::string publicUrl;      // where the sysop's browser finds the page (a proxy's)
+  std::string logFile;        // empty: refused requests are logged on stderr
   bool anyAddress = false;    // listening beyond loopback was asked for
   bool shellAllowed = false;  // Alt-J over the web
 };
 
-enum class WebOptionResult { kNotWebOption, kTaken, kBad };
-// Takes one of --web=ADDR:PORT (ADDR a numeric address, [v6] in brackets,
-// or localhost), --web-token-file=FILE, --web-url=URL, --web-any-address,
-// --web-shell.
-// kBad comes with the reason.
-[[nodiscard]] WebOptionResult TakeWebOption(std::string_view argument, WebOptions& options, std::string& error);
+// One of the options --web=ADDR:PORT (ADDR a numeric address, [v6] in
+// brackets, or localhost), --web-token-file=FILE, --web-url=URL,
+// --web-log=FILE, --web-any-address, --web-shell, by its name without the
+// dashes ("web", "web-shell") and its value ("" for a flag). False with the
+// reason when the value is bad.
+[[nodiscard]] bool SetWebOption(std::string_view name, std::string_view value, WebOptions& options,
+                                std::string& error);
 // After all options: listening beyond loopback needs --web-any-address, and
 // the other --web- options need --web. False with the reason.
 [[nodiscard]] bool CheckWebOptions(const WebOptions& options, std::string& error);

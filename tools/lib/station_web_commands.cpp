@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kHighestNode = 65535;
+constexpr size_t kLongestLabel = 8;
 
 std::optional<int> NumberIn(std::string_view text, int low, int high) {
   int value = 0;
@@ -15,11 +15,13 @@ std::optional<int> NumberIn(std::string_view text, int low, int high) {
   return value;
 }
 
-WebCommand ForNode(std::string line) { return {WebCommandKind::kForNode, std::move(line) + "\n", 0}; }
+WebCommand ForNode(std::string line) { return {WebCommandKind::kForNode, std::move(line) + "\n", {}}; }
 
-WebCommand NodeCommand(WebCommandKind kind, std::string_view argument) {
-  auto node = NumberIn(argument, 1, kHighestNode);
-  return node ? WebCommand{kind, {}, *node} : WebCommand{};
+// A node's label: letters and digits.
+WebCommand NodeCommand(WebCommandKind kind, std::string_view label) {
+  bool plain = !label.empty() && label.size() <= kLongestLabel;
+  for (char c : label) plain = plain && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'));
+  return plain ? WebCommand{kind, {}, std::string(label)} : WebCommand{};
 }
 
 }  // namespace
@@ -29,7 +31,7 @@ WebCommand ParseWebCommand(std::string_view line, bool shellAllowed) {
   const size_t blank = line.find(' ');
   const std::string_view word = line.substr(0, blank);
   const std::string_view argument = blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
-  if (word == "detach" && argument.empty()) return {WebCommandKind::kDetach, {}, 0};
+  if (word == "detach" && argument.empty()) return {WebCommandKind::kDetach, {}, {}};
   if (word == "attach") return NodeCommand(WebCommandKind::kAttach, argument);
   if (word == "answer") return NodeCommand(WebCommandKind::kAnswer, argument);
   if (word == "key") {
@@ -40,7 +42,7 @@ WebCommand ParseWebCommand(std::string_view line, bool shellAllowed) {
   if (word == "ext") {
     auto scan = NumberIn(argument, 0, 255);
     if (!scan) return {};
-    if (*scan == kShellScanCode && !shellAllowed) return {WebCommandKind::kRefusedShell, {}, 0};
+    if (*scan == kShellScanCode && !shellAllowed) return {WebCommandKind::kRefusedShell, {}, {}};
     return ForNode("ext " + std::to_string(*scan));
   }
   if (word == "text" && !argument.empty()) return ForNode(std::string(line));

@@ -6,7 +6,7 @@
 //   text <utf-8>    typed text
 //   in <hex>        bytes for the sysop's shell in passthrough
 // Attaching and answering are the session's:
-//   attach <node>   answer <node>   detach
+//   attach <label>  answer <label>  detach
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,7 +20,7 @@ enum class WebCommandKind { kForNode, kAttach, kAnswer, kDetach, kRefusedShell, 
 struct WebCommand {
   WebCommandKind kind = WebCommandKind::kDropped;
   std::string consoleLine;  // kForNode: the line for the console socket, "\n" included
-  int node = 0;             // kAttach, kAnswer
+  std::string node;         // kAttach, kAnswer: the node's label ("2", or "B2" with several directories)
 };
 
 // One line from the browser. The shell key and the shell's input pass only

@@ -58,8 +58,9 @@ std::string NodesMessage(const std::vector<WebNode>& nodes) {
   std::string out = "nodes [";
   for (const WebNode& node : nodes) {
     if (out.back() != '[') out.push_back(',');
-    out += "{\"node\":" + std::to_string(node.number) + ",\"ringing\":" + (node.ringing ? "true" : "false") +
-           ",\"fields\":[";
+    out += "{\"node\":";
+    AppendJsonString(out, node.label);
+    out += std::string(",\"ringing\":") + (node.ringing ? "true" : "false") + ",\"fields\":[";
     for (const auto& [name, value] : node.fields) {
       if (out.back() != '[') out.push_back(',');
       out.push_back('[');

@@ -5,13 +5,13 @@
 //   hello shell=<0|1>
 //   glyphs <256 code points in hexadecimal>   the code page 437 glyphs
 //   nodes <JSON array>                        the node list
-//   attached <node> | detached <node> <why> | refused <why>
+//   attached <label> | detached <label> <why> | refused <why>
 #include <string>
 #include <utility>
 #include <vector>
 
 struct WebNode {
-  int number = 0;
+  std::string label;       // the node's number, with its directory's letter when there are several
   std::string socketPath;  // the node's console socket
   bool ringing = false;
   // What the station knows of the node (caller, location, phase, reason,

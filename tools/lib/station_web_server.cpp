@@ -56,9 +56,9 @@ struct StationWebServer::Impl {
   void Log(const std::string& line) {
     if (log) log(line);
   }
-  const WebNode* Node(int number) const {
+  const WebNode* Node(std::string_view label) const {
     for (const WebNode& n : nodes)
-      if (n.number == number) return &n;
+      if (n.label == label) return &n;
     return nullptr;
   }
 };
@@ -215,7 +215,7 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
         Detach("detached");
         break;
       case WebCommandKind::kRefusedShell:
-        server_.Log("web: the sysop's shell refused on node " + std::to_string(attached_) + " (no --web-shell)");
+        server_.Log("web: the sysop's shell refused on node " + attached_ + " (no --web-shell)");
         Notice("refused The sysop's shell is not allowed from the web.");
         break;
       case WebCommandKind::kDropped:
@@ -223,11 +223,11 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
     }
   }
 
-  void Attach(int number, bool answer) {
-    const WebNode* node = server_.Node(number);
-    if (!node) return Notice("refused There is no node " + std::to_string(number) + ".");
+  void Attach(const std::string& label, bool answer) {
+    const WebNode* node = server_.Node(label);
+    if (!node) return Notice("refused There is no node " + label + ".");
     Detach("");
-    attached_ = number;
+    attached_ = label;
     sent_.reset();
     grid_.reset();
     programOutput_.clear();
@@ -238,15 +238,15 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
     });
     // Enter answers a ringing page as at the node's own console.
     bridge_->Connect(node->socketPath, answer && node->ringing ? "key 13\n" : "");
-    Notice("attached " + std::to_string(number));
+    Notice("attached " + label);
   }
 
   void Detach(const std::string& why) {
     if (!bridge_) return;
     bridge_->Close();
     bridge_.reset();
-    if (!why.empty() && open_) Notice("detached " + std::to_string(attached_) + " " + why);
-    attached_ = 0;
+    if (!why.empty() && open_) Notice("detached " + attached_ + " " + why);
+    attached_.clear();
   }
 
   void NodeChanged() {
@@ -317,7 +317,7 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
   double bucket_ = kCommandBurst;
   std::chrono::steady_clock::time_point refilled_ = std::chrono::steady_clock::now();
   std::shared_ptr<NodeBridge> bridge_;
-  int attached_ = 0;
+  std::string attached_;  // the node's label
   std::optional<ScreenGrid> grid_, sent_;  // the door's screen; what the page has
   bool passthrough_ = false, passthroughShown_ = false;
   std::string programOutput_;
