@@ -48,7 +48,9 @@ CP437 = unicode_to_cp437()
 
 
 class Browser:
-    def __init__(self, width=1000, height=900):
+    def __init__(self, width=1000, height=900, phone=False):
+        """phone: the page as a phone 360 px wide shows it (chromium's
+        device emulation; a desktop window cannot be made that narrow)."""
         self.profile = tempfile.mkdtemp(prefix="kalvor-chromium-")
         options = Options()
         options.binary_location = "/usr/bin/chromium"
@@ -56,6 +58,9 @@ class Browser:
                          "--disable-component-update", "--disable-sync", "--user-data-dir=" + self.profile,
                          "--window-size=%d,%d" % (width, height)):
             options.add_argument(argument)
+        if phone:
+            options.add_experimental_option("mobileEmulation", {
+                "deviceMetrics": {"width": 360, "height": 740, "pixelRatio": 2.0, "touch": True}})
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # chromium's sandbox refuses root
         try:

@@ -90,6 +90,7 @@ class StationWeb(StationCase):
 
         self.browser = Browser()
         self.browser.open(link)
+        self.browser.click("header")  # a tap lets the page sound its tone
         row = self.browser.wait(lambda: self.browser.node_row(2), what="node 2 in the page's list")
         self.assertEqual(row["cells"][:3], ["2", "Bob Ray", "Oakwood"])
         self.assertFalse(row["ringing"])
@@ -100,6 +101,7 @@ class StationWeb(StationCase):
         row = self.browser.wait(lambda: (r := self.browser.node_row(2)) and r["ringing"] and r,
                                 what="node 2 ringing in the page")
         self.assertIn("help from the web", row["cells"])
+        self.assertTrue(self.browser.script("return window.kvStation.tone !== null"))
         self.assertFalse(self.browser.node_row(1)["ringing"])
         wait_until(lambda: self.read_side("notified"), what="the page command")
         self.assertEqual(self.read_side("notified"), link + "\n")
@@ -112,6 +114,12 @@ class StationWeb(StationCase):
         watcher.wait_state(phase="chat")
         watcher.wait_for("(Node 2)")
         self.same_as_console(watcher)
+
+        # The sysop's shell is refused over the web without --web-shell.
+        ActionChains(self.browser.driver).key_down(Keys.ALT).send_keys("j").key_up(Keys.ALT).perform()
+        self.browser.wait(lambda: "shell is not allowed" in self.browser.text("toast"), what="the refusal shown")
+        wait_until(lambda: "shell refused on node 2" in self.read_side("web.log"), what="the refusal logged")
+        self.assertEqual(watcher.state["phase"], "chat")
 
         # Keys typed in the page reach the caller; the caller's text shows in it.
         ActionChains(self.browser.driver).send_keys("hi from the web").send_keys(Keys.ENTER).perform()
@@ -126,6 +134,45 @@ class StationWeb(StationCase):
         self.assertEqual(second.wait_exit(), 0)
         self.browser.wait(lambda: not self.browser.node_row(2), what="node 2 gone from the page")
         self.assertTrue(first.running())
+
+    def test_keys_and_the_phone_buttons_send_the_console_commands(self):
+        self.start_node(1).connect().wait_for(REASON_PROMPT, timeout=STARTUP)
+        self.browser = Browser(phone=True)
+        self.browser.open(self.start_station())
+        self.browser.wait(lambda: self.browser.node_row(1), what="node 1 in the page")
+        self.browser.click("#node1 button.choose")
+        self.browser.wait(lambda: self.browser.screen(), what="node 1's screen in the page")
+        self.assertEqual(self.browser.script("return window.innerWidth"), 360)
+        # Nothing but the zoomed screen scrolls sideways.
+        self.assertLessEqual(self.browser.script("return document.documentElement.scrollWidth"), 360)
+        # What the page sends from here on is kept, not sent.
+        self.browser.script("window.sent = []; window.kvStation.ws.send = (line) => window.sent.push(line);")
+        chain = ActionChains(self.browser.driver)
+        cases = [
+            (lambda a: a.send_keys(Keys.ENTER), "key 13"),
+            (lambda a: a.send_keys(Keys.ESCAPE), "key 27"),
+            (lambda a: a.send_keys(Keys.BACKSPACE), "key 8"),
+            (lambda a: a.send_keys(Keys.F1), "ext 59"),
+            (lambda a: a.send_keys(Keys.F10), "ext 68"),
+            (lambda a: a.key_down(Keys.SHIFT).send_keys(Keys.F1).key_up(Keys.SHIFT), "ext 84"),
+            (lambda a: a.key_down(Keys.ALT).send_keys(Keys.F1).key_up(Keys.ALT), "ext 104"),
+            (lambda a: a.key_down(Keys.ALT).send_keys("c").key_up(Keys.ALT), "ext 46"),
+            (lambda a: a.key_down(Keys.ALT).send_keys("h").key_up(Keys.ALT), "ext 35"),
+            (lambda a: a.key_down(Keys.CONTROL).send_keys("y").key_up(Keys.CONTROL), "key 25"),
+            (lambda a: a.send_keys("\u00e9"), "text \u00e9"),
+        ]
+        for press, _ in cases:
+            press(chain)
+        chain.perform()
+        for label in ("Esc", "Alt-C", "Alt-H", "F5", "Shift", "F2", "Alt", "x"):
+            if label == "x":
+                self.browser.driver.find_element("id", "type").send_keys("x")
+            else:
+                self.browser.driver.find_element(
+                    "xpath", "//div[@id='keys']/button[text()='%s']" % label).click()
+        self.assertEqual(self.browser.script("return window.sent"),
+                         [command for _, command in cases] + ["key 27", "ext 46", "ext 35", "ext 63", "ext 85",
+                                                              "ext 45"])
 
     def test_requests_without_the_token_are_refused_and_logged(self):
         self.start_node(1)
