@@ -44,31 +44,6 @@ std::string ColouredFile() {
   return file;
 }
 
-// A connected pair of loopback TCP sockets: the reader's end and the
-// writer's end.
-std::optional<std::pair<int, int>> TcpPair() {
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 1) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    close(listener);
-    return std::nullopt;
-  }
-  int reader = ConnectTcp(ntohs(address.sin_port));
-  int writer = reader < 0 ? -1 : accept(listener, nullptr, nullptr);
-  close(listener);
-  if (writer < 0) {
-    if (reader >= 0) close(reader);
-    return std::nullopt;
-  }
-  int on = 1;
-  setsockopt(writer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  return std::make_pair(reader, writer);
-}
-
 // Milliseconds cat takes to put the file into a TCP socket that we read.
 std::optional<double> CatMilliseconds(const fs::path& file, std::size_t size) {
   auto pair = TcpPair();

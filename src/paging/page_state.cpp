@@ -72,6 +72,8 @@ bool ToneAllowed(DoorConsole& door, const PageState& page) {
   return page.soundOn && (!ScrollLockOn(door) || callerInfo.alwaysSound) && !callerInfo.noSound;
 }
 
+bool SpeakerSounds(const DoorConsole& door) { return door.host.speaker && door.host.speaker->Sounds(); }
+
 void SpeakerTone(DoorConsole& door, unsigned hertz) {
   Speaker* speaker = door.host.speaker;
   if (!speaker) return;

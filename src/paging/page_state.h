@@ -39,5 +39,7 @@ void UpdateCountdown(DoorConsole& door, PageState& page);
 // soundOn, Scroll Lock (unless alwaysSound) and noSound allow a tone now.
 [[nodiscard]] bool ToneAllowed(DoorConsole& door, const PageState& page);
 
+// Whether the host has a speaker that makes sound.
+[[nodiscard]] bool SpeakerSounds(const DoorConsole& door);
 // The speaker, when the host has one; 0 hertz is silence.
 void SpeakerTone(DoorConsole& door, unsigned hertz);

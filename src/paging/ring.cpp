@@ -51,13 +51,14 @@ void PlayBeeps(DoorConsole& door, PageState& page) {
   }
 }
 
-// Without a tune: the beep pattern, or silence when no sound may be made.
+// Without a tune: the beep pattern, or silence when no sound may be made or
+// no speaker would make it (then the door sleeps to the countdown's steps).
 bool RingWithBeeps(DoorConsole& door, PageState& page, bool otherNodePaging) {
   bool keyWaiting = false;
   while (!keyWaiting && !PageTimeUp(page)) {
     ReadPageTime(door, page);
     UpdateCountdown(door, page);
-    if (page.soundOn && !otherNodePaging && !callerInfo.noSound) {
+    if (page.soundOn && !otherNodePaging && !callerInfo.noSound && SpeakerSounds(door)) {
       PlayBeeps(door, page);
     } else {
       ReleaseTimeSlice(door.host, MillisecondsToPageEvent(door, page));
@@ -100,7 +101,7 @@ bool Answer(DoorConsole& door, uint8_t key, bool fromSysop, PageState& page, con
 void RingSysop(DoorConsole& door, PageState& page, bool otherNodePaging, const PageActions& actions) {
   if (!door.textShownFromFile) DrawPromptLines(door);
   Tune tune;
-  const bool tuneOpen = !otherNodePaging && OpenTune(door, tune);
+  const bool tuneOpen = !otherNodePaging && SpeakerSounds(door) && OpenTune(door, tune);
   StartPageTime(door, page, chatConfig.pageSeconds);
   EnterPhase(door, DoorPhase::kRinging, chatConfig.pageSeconds);
 

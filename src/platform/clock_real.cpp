@@ -45,16 +45,24 @@ class RealClock : public Clock {
   uint64_t Milliseconds() override { return static_cast<uint64_t>(time_.Milliseconds()); }
 
  private:
-  std::tm Local(int& milliseconds) const {
+  // The local time of a second is worked out once: the door reads the clock
+  // several times at each wake-up.
+  std::tm Local(int& milliseconds) {
     int64_t now = time_.Milliseconds();
     time_t seconds = static_cast<time_t>(now / 1000);
     milliseconds = static_cast<int>(now % 1000);
-    std::tm t{};
-    localtime_r(&seconds, &t);
-    return t;
+    if (!localKnown_ || seconds != localSecond_) {
+      localtime_r(&seconds, &local_);
+      localSecond_ = seconds;
+      localKnown_ = true;
+    }
+    return local_;
   }
 
   DoorTime time_;
+  bool localKnown_ = false;
+  time_t localSecond_ = 0;
+  std::tm local_{};
 };
 
 bool ReadNumber(std::string_view text, std::size_t at, std::size_t digits, int& value) {

@@ -5,4 +5,7 @@ class Speaker {
   virtual ~Speaker() = default;
   virtual void Tone(unsigned hertz) = 0;  // start (or change) a tone
   virtual void Off() = 0;                 // silence
+  // False for a speaker that makes no sound at all (none): nothing needs to
+  // wait for its tones.
+  virtual bool Sounds() const { return true; }
 };

@@ -7,6 +7,7 @@ class NoSpeaker : public Speaker {
  public:
   void Tone(unsigned) override {}
   void Off() override {}
+  bool Sounds() const override { return false; }
 };
 
 }  // namespace

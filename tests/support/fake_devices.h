@@ -80,8 +80,10 @@ class FakeSpeaker : public Speaker {
   };
   explicit FakeSpeaker(FakeClock& clock) : clock_(clock) {}
   std::vector<Event> events;
+  bool sounds = true;  // false: a speaker like none
   void Tone(unsigned hertz) override { events.push_back({clock_.ms, hertz}); }
   void Off() override { events.push_back({clock_.ms, 0}); }
+  bool Sounds() const override { return sounds; }
 
  private:
   FakeClock& clock_;

@@ -319,6 +319,33 @@ TEST_F(PagingTest, TheCountdownRunsDownFromThePageSeconds) {
   }
 }
 
+// With a speaker that makes no sound (none) the door sleeps from one
+// countdown step to the next: no tone steps, no tune lines.
+TEST_F(PagingTest, WithoutASpeakerThatSoundsOnlyTheCountdownWakesTheDoor) {
+  chatConfig.pageSeconds = 5;
+  for (const char* tune : {static_cast<const char*>(nullptr), "TONE 500 5\r\nWAIT 3\r\n"}) {
+    SCOPED_TRACE(tune ? "tune" : "beeps");
+    files.DeleteFile("kalvor.SNG");
+    if (tune) WriteFile("kalvor.SNG", tune);
+    for (bool sounds : {true, false}) {
+      speaker.sounds = sounds;
+      speaker.events.clear();
+      callerInfo.pageReason.clear();
+      const int waitsBefore = idle.waits;
+      EXPECT_GE(TimedPage(), 4900u);
+      const int waits = idle.waits - waitsBefore;
+      // 5 seconds of countdown steps of 6 ticks are 16 wake-ups.
+      if (sounds) {
+        EXPECT_GT(waits, 40);
+        EXPECT_FALSE(TonesSounded().empty());
+      } else {
+        EXPECT_LE(waits, 20);
+        EXPECT_TRUE(TonesSounded().empty());
+      }
+    }
+  }
+}
+
 TEST_F(PagingTest, TheSysopsLinesAreDrawnLocallyUnlessThePagingTextIsAFile) {
   Page();
   EXPECT_TRUE(ScreenShows("\xFE Press <ESC> to Abort, <ENTER> to chat with user, <S> to shut up"));
