@@ -305,14 +305,13 @@ uint64_t FileReader::Size() const {
 bool FileReader::Fill() {
   if (pos_ < buffer_.size()) return true;
   if (fd_ < 0 || ctrlZ_) return false;
-  char chunk[4096];
+  buffer_.resize(kChunk);
   ssize_t n;
-  do n = ::read(fd_, chunk, sizeof chunk);
+  do n = ::read(fd_, buffer_.data(), kChunk);
   while (n < 0 && errno == EINTR);
-  if (n <= 0) return false;
-  buffer_.assign(chunk, static_cast<size_t>(n));
+  buffer_.resize(n > 0 ? static_cast<size_t>(n) : 0);
   pos_ = 0;
-  return true;
+  return n > 0;
 }
 
 bool FileReader::AtEnd() {
@@ -327,22 +326,27 @@ bool FileReader::ReadLine(std::string& line, std::size_t maxLength) {
     return false;
   }
   while (textBytes_ < kMaxTextBytes && Fill()) {
-    char c = buffer_[pos_];
+    // The line's characters in the buffer, taken at once.
+    const char* from = buffer_.data() + pos_;
+    const std::size_t room = static_cast<std::size_t>(std::min<uint64_t>(buffer_.size() - pos_, kMaxTextBytes - textBytes_));
+    std::size_t n = 0;
+    while (n < room && from[n] != '\r' && from[n] != '\n' && from[n] != 0x1A) ++n;
+    if (line.size() < maxLength) line.append(from, std::min(n, maxLength - line.size()));
+    pos_ += n;
+    textBytes_ += n;
+    if (n == room) continue;
+    const char c = from[n];
     if (c == 0x1A) {
       ctrlZ_ = true;
       break;
     }
     ++pos_;
     ++textBytes_;
-    if (c == '\n') break;
-    if (c == '\r') {
-      if (Fill() && buffer_[pos_] == '\n') {
-        ++pos_;
-        ++textBytes_;
-      }
-      break;
+    if (c == '\r' && Fill() && buffer_[pos_] == '\n') {
+      ++pos_;
+      ++textBytes_;
     }
-    if (line.size() < maxLength) line.push_back(c);
+    break;
   }
   return true;
 }

@@ -116,6 +116,7 @@ class FileReader {
 
  private:
   bool Fill();
+  static constexpr std::size_t kChunk = 4096;  // read at a time for lines
   int fd_ = -1;
   bool ctrlZ_ = false;
   std::string buffer_;

@@ -104,6 +104,31 @@ TEST_F(TextLibraryTest, AnnouncesLoadingOnTheLocalScreenOnlyAndWorksWithoutAFile
   EXPECT_FALSE(After("brb", kSysop).replace);
 }
 
+// A library of many entries: every key is found in any letter case, the
+// first of two equal keys wins wherever the second stands, keys that are
+// the start or the end of another are entries of their own.
+TEST_F(TextLibraryTest, EveryKeyOfALargeLibraryIsFoundAndTheFirstOfEqualKeysWins) {
+  const auto keyOf = [](int i) {
+    std::string key;
+    for (int n = i; n > 0 || key.empty(); n /= 26) key.push_back(static_cast<char>('a' + n % 26));
+    return key;
+  };
+  std::string file;
+  for (int i = 0; i < 30000; ++i) file += keyOf(i) + " text " + std::to_string(i) + (i % 3 ? "\r\n" : " /SYSOP\r\n");
+  for (int i = 0; i < 30000; i += 7) file += keyOf(i) + " later " + std::to_string(i) + "\r\n";
+  WriteLibrary(file);
+  LoadLibrary(door, library);
+  for (int i = 0; i < 30000; i += 13) {
+    SCOPED_TRACE(keyOf(i));
+    std::string typed = keyOf(i);
+    if (i % 2) typed[0] = static_cast<char>(typed[0] - 'a' + 'A');
+    EXPECT_EQ(After(typed, kSysop).replacement, "text " + std::to_string(i));
+    EXPECT_EQ(After(typed, kCaller).replace, i % 3 != 0);
+  }
+  EXPECT_FALSE(After("zzzzz", kSysop).replace);
+  EXPECT_FALSE(After("abcdef", kSysop).replace);
+}
+
 TEST_F(TextLibraryTest, EachLoadStartsEmptyAndFreeingForgetsEverything) {
   WriteLibrary("BRB be right back\r\n");
   LoadLibrary(door, library);
