@@ -10,14 +10,10 @@
 #include "chat/window_scroll.h"
 #include "console/door_console.h"
 #include "console/status_line.h"
+#include "platform/key_codes.h"
 
 namespace {
 
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kCtrlR = 18;
-constexpr uint8_t kCtrlW = 23;
-constexpr uint8_t kCtrlY = 25;
 constexpr uint8_t kDefaultEntry = 27;  // Escape is never typed: its entry holds the defaults
 
 bool IsWordEnd(uint8_t c) {
@@ -176,13 +172,6 @@ WindowLine NextRow(DoorConsole& door, ChatWindow& window, bool draw, bool wrap) 
   if (wrap && previous.size() >= window.right && previous.byte(window.right - 1) > ' ')
     MoveWord(door, window, previous, kept, draw);
   return previous;
-}
-
-void WrapWord(DoorConsole& door, ChatWindow& window, bool draw) {
-  if (window.currentRow > window.top && window.lines[window.currentRow - 1].size() >= window.right)
-    MoveWord(door, window, window.lines[window.currentRow - 1], true, draw);
-  else if (draw)
-    MoveCursor(door, window.left, window.currentRow);
 }
 
 void EmptyWindow(ChatWindow& window) {

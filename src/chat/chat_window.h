@@ -30,7 +30,6 @@ void SetCharColour(DoorConsole& door, const ColourTable& colours, uint8_t c);
 void WriteColoured(DoorConsole& door, const ColourTable& colours, std::string_view text);
 void WriteColouredLine(DoorConsole& door, const ColourTable& colours, std::string_view text);
 void TypeChar(DoorConsole& door, ChatSession& chat, ChatWindow& window, uint8_t c, bool nested);
-void WrapWord(DoorConsole& door, ChatWindow& window, bool draw);
 // Moves typing from a finished row to the next one (scrolling on the bottom
 // row), wrapping the unfinished word when asked; gives the finished line as it
 // stands afterwards, for the chat log.

@@ -10,13 +10,11 @@
 #include "console/door_console.h"
 #include "console/input.h"
 #include "machine/multitasker.h"
+#include "platform/key_codes.h"
 #include "records/chat_config.h"
 
 namespace {
 
-constexpr uint8_t kEscape = 27;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
 constexpr std::size_t kLineLimit = 80;
 constexpr std::size_t kWrapLength = 79;
 constexpr uint8_t kLineChatLog = 0;

@@ -13,13 +13,12 @@
 #include "console/input.h"
 #include "machine/multitasker.h"
 #include "platform/host.h"
+#include "platform/key_codes.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"
 
 namespace {
 
-constexpr uint8_t kEscape = 27;
-constexpr uint8_t kBackspace = 8;
 
 void Start(DoorConsole& door, ChatSession& chat) {
   LoadLibrary(door, chat.library);

@@ -12,11 +12,11 @@
 #include "console/remote_link.h"
 #include "machine/multitasker.h"
 #include "platform/files.h"
+#include "platform/key_codes.h"
 #include "records/caller_info.h"
 
 namespace {
 constexpr uint16_t kSmallestScreen = 24;
-constexpr char kCtrlZ = 0x1A;
 // Whether a look at the keys is due is asked after the first block and then
 // after every eighth: a block takes well under a microsecond, a look is due
 // every kArrivalLookMs.

@@ -9,6 +9,7 @@
 #include "console/show_text.h"
 #include "machine/multitasker.h"
 #include "platform/host.h"
+#include "platform/key_codes.h"
 #include "records/caller_info.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"
@@ -17,7 +18,6 @@ TextScreen& LocalScreen(DoorConsole& door) { return *door.host.screen; }
 
 namespace {
 
-constexpr char kEscape = 0x1B;
 
 constexpr std::array<const char*, 16> kForegroundTexts = {
     "[0;30", "[0;34", "[0;32", "[0;36", "[0;31", "[0;35", "[0;33", "[0;37",

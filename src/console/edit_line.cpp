@@ -8,13 +8,12 @@
 #include "console/input.h"
 #include "console/remote_link.h"
 #include "machine/multitasker.h"
+#include "platform/key_codes.h"
 #include "platform/signals.h"
 #include "platform/host.h"
 #include "records/caller_info.h"
 
 namespace {
-constexpr uint8_t kBackspace = 0x08;
-constexpr uint8_t kEnter = 0x0D;
 constexpr uint8_t kServedHotKey = 255;
 constexpr std::string_view kRubOut = "\x08 \x08";
 // Waits for a local key without looking at the caller's side: the Idle

@@ -5,31 +5,16 @@
 #include "console/remote_link.h"
 #include "console/status_line.h"
 #include "platform/host.h"
+#include "platform/key_codes.h"
 #include "records/session_info.h"
 
 namespace {
-constexpr uint8_t kHangUpScanCode = 0x23;  // Alt-H
 // Keys taken from the console in one service at most: a flooding client
 // cannot hold the door there.
 constexpr int kMaxKeysPerService = 256;
-// Today's terminals send DEL for the Backspace key.
-constexpr uint8_t kCallerDelete = 0x7F;
-constexpr uint8_t kBackspace = 0x08;
 
 uint8_t ClockMinute(DoorConsole& door) { return door.host.clock->Now().minute; }
 
-// Never reached: nothing in the door raises idleWarningPending yet.
-void GiveIdleWarning(DoorConsole& door) {
-  const uint8_t foreground = door.console.currentForeground;
-  const uint8_t background = door.console.currentBackground;
-  NoticeLine(door, door.input.idleWarningCount == 0 ? 2 : 1);
-  door.console.remoteOnly = sessionInfo.remote;
-  PutText(door, "\a\a\a\a\a");
-  door.console.remoteOnly = false;
-  SetForeground(door, foreground);
-  SetBackground(door, background);
-  ++door.input.idleWarningCount;
-}
 }  // namespace
 
 void StartInput(DoorConsole& door) {
@@ -60,7 +45,7 @@ void ServeConsoleWhileBusy(DoorConsole& door) {
     uint8_t scanCode = host.console->ReadKey();
     // The window chat reads its hot-keys itself, but Alt-H hangs up there
     // too: it is served whatever reads the keys.
-    if (scanCode == kHangUpScanCode) {
+    if (scanCode == kAltHScanCode) {
       if (door.hotKeys) door.hotKeys(door, scanCode);
       continue;
     }
@@ -75,11 +60,7 @@ void ServeConsoleWhileBusy(DoorConsole& door) {
 // up, so a caller who sends without pause costs a pass per read, not a look
 // around per byte.
 bool KeyWaiting(DoorConsole& door) {
-  if (!door.input.localKeyPending && CallerInputBuffered(door)) {
-    door.input.idleWarningPending = false;
-    door.input.idleWarningCount = 0;
-    return true;
-  }
+  if (!door.input.localKeyPending && CallerInputBuffered(door)) return true;
   FlushOutput(door.host);
   door.input.localKeyPending = LocalKeyAvailable(door);
   const bool waiting = door.input.localKeyPending || ByteWaiting(door);
@@ -89,15 +70,10 @@ bool KeyWaiting(DoorConsole& door) {
     door.input.lastMinuteSeen = minute;
     door.status.statusRefreshDue = true;
   }
-  if (waiting) {
-    door.input.idleWarningPending = false;
-    door.input.idleWarningCount = 0;
-  }
   if (door.status.statusRefreshDue) {
     DrawStatusLine(door);
     door.status.statusRefreshDue = false;
   }
-  if (door.input.idleWarningPending) GiveIdleWarning(door);
   return waiting;
 }
 
@@ -114,7 +90,7 @@ uint8_t GetKey(DoorConsole& door) {
   if (sessionInfo.remote && !door.input.localKeyPending && ByteWaiting(door)) {
     door.input.localKey = false;
     const uint8_t b = ReceiveByte(door);
-    return b == kCallerDelete ? kBackspace : b;
+    return b == kDelete ? kBackspace : b;
   }
   door.input.localKeyPending = false;
   uint8_t key = ReadLocalKey(door);

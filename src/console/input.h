@@ -16,8 +16,6 @@ struct InputState {
   bool localKey = false;
   bool hotKeysEnabled = true;
   uint8_t lastMinuteSeen = 0;
-  bool idleWarningPending = false;
-  uint8_t idleWarningCount = 0;
   std::deque<uint8_t> keysAhead;  // read while the caller's output waited
   uint64_t lastLookMs = 0;   // KeyLookDue's last look, on the clock's steady count
 };

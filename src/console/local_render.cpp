@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "platform/byte_runs.h"
+#include "platform/key_codes.h"
+#include "platform/text.h"
 
 namespace {
-constexpr uint8_t kEscape = 0x1B;
-constexpr uint8_t kCtrlS = 0x13;
-constexpr uint8_t kCtrlZ = 0x1A;
 constexpr int kLastTabStart = 70;
 constexpr unsigned kToneHertz = 500;
 
@@ -142,7 +141,6 @@ void LocalRenderer::Act(RenderAction action, uint8_t c, RenderSink& sink) {
     case RenderAction::kNothing: break;
     case RenderAction::kDraw: DrawChar(c, sink); break;
     case RenderAction::kStartSequence:
-      quoted_.clear();
       count_ = 1;
       parameters_.fill(0);
       break;
@@ -155,10 +153,8 @@ void LocalRenderer::Act(RenderAction action, uint8_t c, RenderSink& sink) {
       break;
     case RenderAction::kOpenQuote:
       quote_ = c;
-      quoted_ += static_cast<char>(c);
       break;
     case RenderAction::kCollectQuoted:
-      quoted_ += static_cast<char>(c);
       if (c == quote_) state_ = kAfterValueState;
       break;
     case RenderAction::kFinal: RunFinal(c, sink); break;

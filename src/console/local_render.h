@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "console/render_tables.h"
-#include "platform/text.h"
 
 // The values the Ctrl-S codes insert.
 struct MacroValues {
@@ -73,7 +72,6 @@ class LocalRenderer {
   uint16_t count_ = 1;               // number of the parameter being read
   std::array<uint16_t, kMaxParameters> parameters_{};
   uint8_t quote_ = 0;
-  Text<255> quoted_;                 // collected, never used
   int savedColumn_ = 0, savedRow_ = 0;
   bool reverse_ = false;
 };

@@ -8,7 +8,6 @@
 #include "records/language_table.h"
 
 namespace {
-constexpr uint8_t kNoStatusArea = 10;
 
 void ShowTextFile(DoorConsole& door, std::string_view fileName) {
   std::string path = languageTable.texts[0].str() + std::string(fileName);

@@ -7,7 +7,6 @@
 #include "platform/host.h"
 
 namespace {
-constexpr uint8_t kNoStatusArea = 10;
 constexpr uint8_t kStatusColours = 0x70;   // black on light grey
 
 struct SavedPlace {

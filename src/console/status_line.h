@@ -3,6 +3,9 @@
 
 struct DoorConsole;
 
+// The status page that stands for the status area removed (F10).
+constexpr uint8_t kNoStatusArea = 10;
+
 struct StatusState {
   uint8_t statusPage = 1;
   bool statusRefreshDue = true;

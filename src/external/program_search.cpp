@@ -1,8 +1,8 @@
 #include "external/program_search.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "console/formatters.h"
 #include "platform/files.h"
 
 namespace {
@@ -10,18 +10,6 @@ namespace {
 constexpr std::size_t kMaxCommandLine = 255;
 constexpr std::size_t kMaxName = 79;
 constexpr std::size_t kMaxLeading = 128;
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::size_t NameStart(std::string_view path) {
   std::size_t slash = path.find_last_of("/\\");
@@ -35,7 +23,7 @@ bool HasDirectoryPart(std::string_view name) { return NameStart(name) > 0; }
 std::string Extension(std::string_view path) {
   std::string_view name = path.substr(NameStart(path));
   std::size_t dot = name.find_last_of('.');
-  return dot == std::string_view::npos ? "" : Upper(name.substr(dot));
+  return dot == std::string_view::npos ? "" : UpperText(name.substr(dot));
 }
 
 // The directories searched for a name: its own directory part, or every
@@ -76,7 +64,7 @@ std::vector<Candidate> Candidates(const std::string& name, Named named, bool exa
   std::vector<Candidate> candidates;
   auto add = [&](std::string_view extension) {
     candidates.push_back({name + std::string(extension), false});
-    if (exact) candidates.push_back({name + Lower(extension), false});
+    if (exact) candidates.push_back({name + LowerText(extension), false});
   };
   add(".EXE");
   add(".COM");

@@ -11,11 +11,11 @@
 #include "console/status_line.h"
 #include "machine/multitasker.h"
 #include "message/message_posting.h"
+#include "platform/key_codes.h"
 #include "records/language_table.h"
 
 namespace {
 
-constexpr uint8_t kBackspace = 8, kEnter = 13;
 constexpr uint8_t kPromptColour = 3, kLineColour = 11, kFieldColour = 14, kFieldBackground = 1;
 constexpr uint8_t kListLines = 21, kListColour = 14;
 constexpr uint8_t kNumberDigits = 2;

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/cp437.h"
 #include "platform/host.h"
+#include "platform/key_codes.h"
 #include "records/session_info.h"
 
 namespace {
@@ -16,7 +17,6 @@ namespace {
 constexpr uint8_t kPostedLevel = 5;
 constexpr uint8_t kDetailLevel = 2;
 constexpr std::size_t kPieceLength = 255;
-constexpr char kCtrlZ = '\x1A';
 constexpr std::size_t kTabWidth = 8;
 
 // The lines of a text file as the external editor writes them: CR LF, LF or

@@ -11,13 +11,11 @@
 #include "paging/page_state.h"
 #include "paging/tune_choice.h"
 #include "paging/tune_player.h"
+#include "platform/key_codes.h"
 #include "records/caller_info.h"
 #include "records/chat_config.h"
 
 namespace {
-constexpr uint8_t kEnter = 0x0D;
-constexpr uint8_t kEscape = 0x1B;
-constexpr uint8_t kCtrlC = 0x03;
 constexpr unsigned kBeepHertz[] = {1200, 800, 1000, 1400};
 constexpr uint32_t kBeepTicks = 2;
 

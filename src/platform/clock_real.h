@@ -22,7 +22,6 @@ class DoorTime {
   [[nodiscard]] int64_t Milliseconds() const;
   // The real nanoseconds that the given door milliseconds last.
   [[nodiscard]] int64_t RealNanoseconds(unsigned milliseconds) const;
-  [[nodiscard]] unsigned Rate() const { return rate_; }
 
  private:
   int64_t steadyStartNanoseconds_;

@@ -24,13 +24,6 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string ParentOf(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // What a new file gets: rw for everyone, less the umask (which can only be
 // read by setting it).
 mode_t NewFileMode() {
@@ -45,6 +38,12 @@ std::string NameOf(const std::string& path) {
 }
 
 }  // namespace
+
+std::string ParentDirectory(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 int DosErrorFromErrno(int e) {
   switch (e) {
@@ -123,7 +122,7 @@ std::string Files::ResolvePath(std::string_view dosPath) const {
   if (auto found = FindExisting(dosPath)) return *found;
   std::string path = HostPath(dosPath);
   // A new file keeps its own name but goes into the existing directory.
-  std::string parent = ParentOf(path);
+  std::string parent = ParentDirectory(path);
   if (path.find('/') != std::string::npos) {
     if (auto dir = FindExisting(parent)) return (*dir == "/" ? "" : *dir) + "/" + NameOf(path);
   }
@@ -353,7 +352,7 @@ bool FileReader::ReadLine(std::string& line, std::size_t maxLength) {
 
 int Files::ReplaceFile(std::string_view dosPath, std::string_view bytes) const {
   std::string target = ResolvePath(dosPath);
-  std::string temp = ParentOf(target) + "/." + NameOf(target) + ".XXXXXX";
+  std::string temp = ParentDirectory(target) + "/." + NameOf(target) + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return DosErrorFromErrno(errno);
   size_t done = 0;
@@ -398,12 +397,6 @@ int Files::AppendBytes(std::string_view dosPath, std::string_view bytes) const {
   int result = (n == static_cast<ssize_t>(bytes.size())) ? kDosOk : kDosAccessDenied;
   ::close(fd);
   return result;
-}
-
-int Files::AppendLine(std::string_view dosPath, std::string_view line) const {
-  std::string bytes(line);
-  bytes += "\r\n";
-  return AppendBytes(dosPath, bytes);
 }
 
 int Files::CreateExclusive(std::string_view dosPath) const {

@@ -28,6 +28,8 @@ bool IsRegularFile(const std::string& path);
 bool IsExecutableFile(const std::string& path);
 // The door's current directory.
 std::optional<std::string> CurrentDirectory();
+// The directory part of a host path: "." without one, "/" for the root's.
+std::string ParentDirectory(const std::string& path);
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 // The program file's path with its extension replaced (or added): the
@@ -75,10 +77,9 @@ class Files {
   // its permission bits (never set-id ones); anything else (a link, which is
   // replaced, not followed) gives a file made with the umask.
   int ReplaceFile(std::string_view dosPath, std::string_view bytes) const;
-  // Appends one line (CR LF added) with a single write() to a file opened with
-  // O_APPEND, creating it when missing. A link or anything but a regular file
-  // there is refused (kDosNotAFile) without being followed or waited on.
-  int AppendLine(std::string_view dosPath, std::string_view line) const;
+  // Appends the bytes with a single write() to a file opened with O_APPEND,
+  // creating it when missing. A link or anything but a regular file there is
+  // refused (kDosNotAFile) without being followed or waited on.
   int AppendBytes(std::string_view dosPath, std::string_view bytes) const;
   // Creates an empty file with O_CREAT|O_EXCL: kDosFileExists when it was there.
   int CreateExclusive(std::string_view dosPath) const;

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files.h"
+
 namespace {
 
 // Whether fd is the file that path names now (not one deleted meanwhile).
@@ -13,11 +15,6 @@ bool StillNamed(int fd, const std::string& path) {
   struct stat held {}, named {};
   return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
          held.st_ino == named.st_ino;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -51,7 +48,7 @@ HeldMarker::Claim HeldMarker::Take(const std::string& path) {
     if (errno != ENOENT) return Claim::kFailed;
     // Made under another name and locked first, then linked into place: the
     // marker is never there unheld.
-    std::string temporary = DirectoryOf(path) + "/.marker.XXXXXX";
+    std::string temporary = ParentDirectory(path) + "/.marker.XXXXXX";
     fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return Claim::kFailed;
     const bool linked = flock(fd, LOCK_EX | LOCK_NB) == 0 && link(temporary.c_str(), path.c_str()) == 0;

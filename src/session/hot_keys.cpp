@@ -10,6 +10,7 @@
 #include "external/view_file.h"
 #include "external/dos_shell.h"
 #include "external/file_transfers.h"
+#include "platform/key_codes.h"
 #include "session/wiring.h"
 
 namespace {
@@ -46,7 +47,7 @@ struct HotKey {
 };
 constexpr HotKey kHotKeys[] = {
     {0x2E, 0x2E, kKeyReader, StartChat},                             // Alt-C
-    {0x23, 0x23, kBoth, HangUpKey},                                  // Alt-H
+    {kAltHScanCode, kAltHScanCode, kBoth, HangUpKey},                // Alt-H
     {0x24, 0x24, kBoth, DosShellKey, Redraw::kSysopCursor},          // Alt-J
     {0x14, 0x14, kBoth, SendFilesKey, Redraw::kCallerCursor},        // Alt-T
     {0x22, 0x22, kBoth, ReceiveFilesKey, Redraw::kCallerCursor},     // Alt-G

@@ -61,7 +61,7 @@ TEST_F(FilesTest, AppendingTakesOnlyARegularFile) {
       {"PLAIN.LOG", kDosOk},          {"LINK.LOG", kDosNotAFile}, {"DANGLING.LOG", kDosNotAFile},
       {"PIPE.LOG", kDosNotAFile},     {"READ.LOG", kDosNotAFile}, {"DIR.LOG", kDosAccessDenied},
   };
-  for (const auto& c : cases) EXPECT_EQ(files.AppendLine(c.name, "caller's text"), c.error) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(files.AppendBytes(c.name, "caller's text\r\n"), c.error) << c.name;
   char buffer[64];
   EXPECT_LE(read(reader, buffer, sizeof buffer), 0);
   close(reader);

@@ -143,24 +143,6 @@ TEST_F(InputTest, CarrierLossEndsThePollUnlessALocalKeyIsPending) {
   EXPECT_THROW((void)KeyWaiting(door), DoorExit);
 }
 
-TEST_F(InputTest, IdleWarningWhenItsFlagIsSet) {
-  door.input.idleWarningPending = true;
-  EXPECT_FALSE(KeyWaiting(door));
-  EXPECT_EQ(door.input.idleWarningCount, 1);
-  std::string sent = TakeSent();
-  EXPECT_NE(sent.find("Hello ?? Are you still there ??"), std::string::npos);
-  EXPECT_NE(sent.find("\a\a\a\a\a"), std::string::npos);
-  EXPECT_EQ(screen.BellCount(), 0u);       // the bells are the caller's alone
-  EXPECT_FALSE(KeyWaiting(door));
-  EXPECT_NE(TakeSent().find("WAKE UP!"), std::string::npos);
-  EXPECT_FALSE(door.console.remoteOnly);
-
-  link.Type("x");
-  EXPECT_TRUE(KeyWaiting(door));
-  EXPECT_FALSE(door.input.idleWarningPending);
-  EXPECT_EQ(door.input.idleWarningCount, 0);
-}
-
 TEST_F(InputTest, ShiftStateComesFromTheConsole) {
   keyboard.shift = {.rightShift = true, .leftShift = false, .scrollLock = true};
   EXPECT_TRUE(RightShiftDown(door));

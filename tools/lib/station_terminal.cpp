@@ -12,6 +12,7 @@
 #include "lib/station_view.h"
 #include "platform/console_client.h"
 #include "platform/console_tty.h"
+#include "platform/key_codes.h"
 #include "platform/processes_posix.h"
 #include "platform/signals.h"
 #include "platform/speaker_choice.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEscape = 27;
 constexpr uint8_t kUp = 72, kDown = 80, kHome = 71, kEnd = 79, kPageUp = 73, kPageDown = 81;
 // At rest the station wakes for the next minute (the minutes left shown);
 // a new size of its terminal wakes it at once.

@@ -39,12 +39,6 @@ std::string JamPath(const Files& files, const std::string& base, JamFile file) {
   return files.FindExisting(path).value_or(path);
 }
 
-std::string ParentDirectory(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string NewBaseHeader() {
   std::string header(kJamBaseHeaderSize, '\0');
   header.replace(0, 4, kSignature);
