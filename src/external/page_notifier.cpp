@@ -7,13 +7,8 @@
 
 namespace {
 
-// Code page 437 as UTF-8; control characters are left out.
-std::string Utf8Text(std::string_view cp437) {
-  std::string out;
-  for (char c : cp437)
-    if (static_cast<uint8_t>(c) >= 0x20) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c)));
-  return out;
-}
+// An environment value is one line: control characters are left out.
+std::string Utf8Text(std::string_view cp437) { return Cp437TextToUtf8(cp437, Cp437Controls::kDropped); }
 
 }  // namespace
 

@@ -12,11 +12,8 @@ std::string StateLine(const NodeState& state) {
     if (i > 0) line.push_back('\t');
     line += state[i].name;
     line.push_back('=');
-    for (char c : state[i].value) {
-      const auto byte = static_cast<uint8_t>(c);
-      // 01h-1Fh are PC symbols on the screen, but here a name never needs them.
-      AppendUtf8(line, byte < 0x20 || byte == 0x7F ? U' ' : Cp437ToUnicode(byte));
-    }
+    // 01h-1Fh are PC symbols on the screen, but here a name never needs them.
+    line += Cp437TextToUtf8(state[i].value, Cp437Controls::kBlanked);
   }
   line.push_back('\n');
   return line;

@@ -117,12 +117,16 @@ std::optional<char32_t> DecodeUtf8(std::string_view character) {
   return cp;
 }
 
-std::string Cp437TextToUtf8(std::string_view text) {
+std::string Cp437TextToUtf8(std::string_view text, Cp437Controls controls) {
   std::string out;
+  out.reserve(text.size());
   for (char c : text) {
     const auto b = static_cast<uint8_t>(c);
-    if (b < 0x80) out.push_back(c);
-    else AppendUtf8(out, Cp437ToUnicode(b));
+    const bool control = b < 0x20 || b == 0x7F;
+    if (b >= 0x80) AppendUtf8(out, Cp437ToUnicode(b));
+    else if (!control || controls == Cp437Controls::kKept) out.push_back(c);
+    else if (controls == Cp437Controls::kBlanked) out.push_back(' ');
+    else if (controls == Cp437Controls::kDroppedButTab && b == '\t') out.push_back(c);
   }
   return out;
 }

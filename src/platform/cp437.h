@@ -19,9 +19,17 @@ std::optional<uint8_t> UnicodeToCp437(char32_t codePoint);
 char Cp437ToAscii(uint8_t c);
 
 void AppendUtf8(std::string& out, char32_t codePoint);
-// Code page 437 text in UTF-8: bytes below 80h as they are, the others as
-// their glyphs.
-std::string Cp437TextToUtf8(std::string_view text);
+// What becomes of the control characters (00h-1Fh and 7Fh) when code page
+// 437 text is put in UTF-8.
+enum class Cp437Controls : uint8_t {
+  kKept,           // as they are: for a terminal or a text file
+  kDropped,        // left out: for a value on one line
+  kDroppedButTab,  // left out, tab kept: for a mail's body
+  kBlanked,        // a blank each, so the text keeps its length
+};
+// Code page 437 text in UTF-8: printable bytes below 80h as they are, the
+// others as their glyphs, the control characters as asked.
+std::string Cp437TextToUtf8(std::string_view text, Cp437Controls controls = Cp437Controls::kKept);
 // Bytes in one UTF-8 character started by lead: 1 to 4, 0 when lead cannot
 // start one (a continuation byte, C0h, C1h, F5h-FFh).
 int Utf8Length(uint8_t lead);

@@ -52,3 +52,18 @@ TEST(Cp437, Utf8EncodesAndDecodesEveryLength) {
   EXPECT_EQ(DecodeUtf8("\xC3"), std::nullopt);
   EXPECT_EQ(DecodeUtf8("\xF4\x90\x80\x80"), std::nullopt);  // past 10FFFFh
 }
+
+TEST(Cp437, TextInUtf8TreatsControlCharactersAsAsked) {
+  const std::string text = "a\tb\x01\x7F\r\n\x82";  // é at the end
+  struct Case {
+    Cp437Controls controls;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {Cp437Controls::kKept, "a\tb\x01\x7F\r\n\xC3\xA9"},
+      {Cp437Controls::kDropped, "ab\xC3\xA9"},
+      {Cp437Controls::kDroppedButTab, "a\tb\xC3\xA9"},
+      {Cp437Controls::kBlanked, "a b    \xC3\xA9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Cp437TextToUtf8(text, c.controls), c.utf8) << int(c.controls);
+}

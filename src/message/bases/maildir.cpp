@@ -18,11 +18,7 @@ constexpr std::size_t kEncodedWordBytes = 45;
 constexpr int kNameTries = 100;
 
 // Control characters other than tab are left out of a mail.
-std::string Utf8FromCp437(std::string_view text) {
-  std::string kept(text);
-  std::erase_if(kept, [](char c) { return (static_cast<uint8_t>(c) < 0x20 && c != '\t') || c == 0x7F; });
-  return Cp437TextToUtf8(kept);
-}
+std::string Utf8FromCp437(std::string_view text) { return Cp437TextToUtf8(text, Cp437Controls::kDroppedButTab); }
 
 std::string Base64(std::string_view bytes) {
   std::string out;
