@@ -4,11 +4,13 @@
 #include <string>
 
 #include "console/console_render.h"
+#include "console/formatters.h"
 #include "console/input.h"
 #include "console/remote_link.h"
 #include "console/show_text.h"
 #include "machine/multitasker.h"
 #include "platform/host.h"
+#include "platform/hex_digit.h"
 #include "platform/key_codes.h"
 #include "records/caller_info.h"
 #include "records/chat_config.h"
@@ -31,16 +33,6 @@ void SendRemoteOnly(DoorConsole& door, std::string_view text) {
   PutText(door, text);
   door.console.remoteOnly = false;
 }
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char LowerLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void PutLineEnd(DoorConsole& door) {
   PutChar(door, '\r');

@@ -13,6 +13,9 @@ std::string RepeatChar(char c, uint8_t count);
 // caret and a character, as ^[ for ESC and ^? for 7Fh, so a log read in a
 // terminal never acts on a caller's escape sequences. 80h to FFh stay.
 std::string LogText(std::string_view text);
+// a to z in capitals (A to Z in small letters), other bytes as they are.
+[[nodiscard]] char UpperLetter(char c);
+[[nodiscard]] char LowerLetter(char c);
 std::string UpperText(std::string_view text);
 std::string LowerText(std::string_view text);
 void TrimText(std::string& text);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/hex_digit.h"
+
 namespace {
 
 constexpr size_t kMaxLine = TextScreen::kMaxColumns * 4 + 64;
@@ -13,13 +15,6 @@ bool Number(std::string_view& text, int low, int high, int& value) {
   if (ec != std::errc() || value < low || value > high) return false;
   text.remove_prefix(end - text.data());
   return true;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 
@@ -36,7 +31,7 @@ void AppendCells(std::string& out, const Cell* cells, std::size_t count) {
 bool CellOf(std::string_view digits, Cell& cell) {
   int d[4];
   for (int k = 0; k < 4; ++k)
-    if ((d[k] = HexDigit(digits[k])) < 0) return false;
+    if ((d[k] = HexDigitValue(digits[k])) < 0) return false;
   cell = Cell{static_cast<uint8_t>(d[0] << 4 | d[1]), static_cast<uint8_t>(d[2] << 4 | d[3])};
   return true;
 }
@@ -76,7 +71,7 @@ bool FromHex(std::string_view hex, std::string& bytes) {
   if (hex.size() % 2 != 0) return false;
   bytes.clear();
   for (size_t i = 0; i < hex.size(); i += 2) {
-    int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
+    int high = HexDigitValue(hex[i]), low = HexDigitValue(hex[i + 1]);
     if (high < 0 || low < 0) return false;
     bytes.push_back(static_cast<char>(high << 4 | low));
   }

@@ -141,13 +141,6 @@ bool Files::DirectoryExists(std::string_view dosPath) const {
   return found && ::stat(found->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool Files::IsWritableDirectory(std::string_view dosPath) const {
-  auto found = FindExisting(dosPath);
-  struct stat st;
-  return found && ::stat(found->c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-         ::access(found->c_str(), W_OK | X_OK) == 0;
-}
-
 bool IsRegularFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

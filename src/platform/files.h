@@ -59,8 +59,6 @@ class Files {
   std::string ResolvePath(std::string_view dosPath) const;
   bool FileExists(std::string_view dosPath) const;        // a file, not a directory
   bool DirectoryExists(std::string_view dosPath) const;
-  // A directory (a DOS path) that new files may be written into.
-  bool IsWritableDirectory(std::string_view dosPath) const;
   // Enters another directory (a DOS path) as the current one.
   [[nodiscard]] bool ChangeDirectory(std::string_view dosPath) const;
 

@@ -232,14 +232,11 @@ void PutWordAt(std::size_t offset, uint16_t value) { Write16(sessionInfo.exitInf
 
 std::string ProperCase(std::string_view source) {
   std::string text = LowerText(source);
-  auto upper = [](char& c) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  };
-  if (!text.empty()) upper(text[0]);
+  if (!text.empty()) text[0] = UpperLetter(text[0]);
   // Each blank handled is marked FFh until the end, so the search moves on.
   for (std::size_t p; (p = text.find(' ')) != std::string::npos;) {
     text[p] = '\xFF';
-    if (p + 1 < text.size()) upper(text[p + 1]);
+    if (p + 1 < text.size()) text[p + 1] = UpperLetter(text[p + 1]);
   }
   std::replace(text.begin(), text.end(), '\xFF', ' ');
   return text;

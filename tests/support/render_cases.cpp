@@ -6,16 +6,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/hex_digit.h"
+
 namespace {
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {
   throw std::runtime_error(where + ": " + what);
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 std::string Decode(std::string_view text, const std::string& where) {
@@ -35,8 +30,8 @@ std::string Decode(std::string_view text, const std::string& where) {
       case 'b': bytes += '\b'; break;
       case '\\': bytes += '\\'; break;
       case 'x': {
-        const int high = i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
-        const int low = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
+        const int high = i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? HexDigitValue(text[i + 2]) : -1;
         if (high < 0 || low < 0) Fail(where, "\\x needs two hex digits");
         bytes += static_cast<char>(high * 16 + low);
         i += 2;

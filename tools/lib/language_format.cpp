@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "console/formatters.h"
+#include "platform/hex_digit.h"
 
 namespace {
 
@@ -58,13 +59,8 @@ constexpr std::string_view kIntroduction =
     "# keys = the nine answer letters in upper case: yes, no, then the line\n"
     "# editor's Continue, Edit, Insert, List, Delete, Save and Abort.\n";
 
-int HexValue(char c) {
-  std::size_t at = kHexDigits.find(UpperText(std::string_view(&c, 1))[0]);
-  return at == std::string_view::npos ? -1 : static_cast<int>(at);
-}
-
 bool IsColourPair(char foreground, char background) {
-  return HexValue(foreground) >= 0 && background >= '0' && background <= '7';
+  return HexDigitValue(foreground) >= 0 && background >= '0' && background <= '7';
 }
 
 // The bytes of one escape (the text between the braces), or nothing.
@@ -76,8 +72,8 @@ std::optional<std::string> EscapeBytes(std::string_view name) {
     char letter = UpperText(name.substr(1))[0];
     if (letter >= 'A' && letter <= '_') return std::string(1, static_cast<char>(letter - '@'));
   }
-  if (name.size() == 3 && name[0] == '$' && HexValue(name[1]) >= 0 && HexValue(name[2]) >= 0)
-    return std::string(1, static_cast<char>(HexValue(name[1]) * 16 + HexValue(name[2])));
+  if (name.size() == 3 && name[0] == '$' && HexDigitValue(name[1]) >= 0 && HexDigitValue(name[2]) >= 0)
+    return std::string(1, static_cast<char>(HexDigitValue(name[1]) * 16 + HexDigitValue(name[2])));
   return std::nullopt;
 }
 
