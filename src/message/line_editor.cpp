@@ -1,6 +1,7 @@
 #include "message/line_editor.h"
 
 #include <array>
+#include <string>
 
 #include "console/display_file.h"
 #include "console/door_console.h"
@@ -158,7 +159,9 @@ class LineEditor {
     Text<255> line(WithoutSoftReturn(lines_[*k.number]));
     EditLine(door, line, kMessageColumns);
     PutLine(door, "");
+    // A typed 8Dh would read as a soft return and cut the line when posted.
     lines_[*k.number] = line.str();
+    std::erase(lines_[*k.number], softReturn);
     if (!line.empty() && line.back() == ' ') lines_[*k.number] += softReturn;
   }
 

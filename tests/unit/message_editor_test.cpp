@@ -117,6 +117,12 @@ TEST_F(MessageEditorTest, InvalidLineNumbersAreToldOnlyWhenSomethingWasTyped) {
   }
 }
 
+TEST_F(MessageEditorTest, AnEditedLineKeepsNoTypedSoftReturn) {
+  const auto lines = Edit(std::string("one\r\rE1\r two \x8D three\r\rS"));
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(lines->front(), "one two  three");
+}
+
 // Each line typed, the empty last one and line 80 too, ends with the prompt
 // colour and a line end before the next prompt or the menu (whose text starts
 // with one more line end).
