@@ -130,6 +130,8 @@ std::optional<unsigned> ParseClockRate(std::string_view text) {
   return static_cast<unsigned>(rate);
 }
 
+uint64_t SteadyMilliseconds() { return static_cast<uint64_t>(Nanoseconds(CLOCK_MONOTONIC) / 1000000); }
+
 DoorTime::DoorTime(int64_t startMilliseconds, unsigned rate)
     : steadyStartNanoseconds_(Nanoseconds(CLOCK_MONOTONIC)), startMilliseconds_(startMilliseconds), rate_(rate) {}
 

@@ -29,6 +29,11 @@ class DoorTime {
   unsigned rate_;
 };
 
+// The machine's steady clock in milliseconds, never sped up by
+// KALVOR_CLOCK_RATE: for the host's own timeouts (a key sequence's end, the
+// line's drain).
+[[nodiscard]] uint64_t SteadyMilliseconds();
+
 // The door's time as the environment sets it; nullopt and an error text when
 // a variable cannot be read.
 std::optional<DoorTime> DoorTimeFromEnvironment(std::string& error);

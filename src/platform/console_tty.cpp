@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <clocale>
 #include <string>
-#include <chrono>
 
+#include "platform/clock_real.h"
 #include "platform/text_screen.h"
 
 namespace {
@@ -22,11 +22,6 @@ namespace {
 // without an alternate screen, such as the Linux console.
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[?25h";
 constexpr char kLeave[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l";
-
-uint64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // Only write(): Restore may run late in an exit path.
 void WriteAll(int fd, const char* data, size_t size) {
@@ -90,15 +85,15 @@ void TtyConsole::Draw(const ScreenGrid& grid) {
 
 bool TtyConsole::KeyAvailable() {
   Read(0);
-  decoder_.Expire(NowMs());
+  decoder_.Expire(SteadyMilliseconds());
   return decoder_.HasKey();
 }
 
 uint8_t TtyConsole::ReadKey() {
   while (!decoder_.HasKey()) {
     if (inputGone_) return 13;
-    Read(decoder_.MillisecondsToDeadline(NowMs()));
-    decoder_.Expire(NowMs());
+    Read(decoder_.MillisecondsToDeadline(SteadyMilliseconds()));
+    decoder_.Expire(SteadyMilliseconds());
   }
   return decoder_.TakeKey();
 }
@@ -120,7 +115,7 @@ ShiftFlags TtyConsole::Shift() {
   return flags;
 }
 
-int TtyConsole::MillisecondsToDeadline() { return decoder_.MillisecondsToDeadline(NowMs()); }
+int TtyConsole::MillisecondsToDeadline() { return decoder_.MillisecondsToDeadline(SteadyMilliseconds()); }
 
 int TtyConsole::PollFd() const { return inputGone_ || state_ != State::kActive ? -1 : in_; }
 
@@ -167,7 +162,7 @@ void TtyConsole::Read(int timeoutMs) {
   char buffer[256];
   ssize_t n = read(in_, buffer, sizeof buffer);
   if (n > 0) {
-    decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), NowMs());
+    decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), SteadyMilliseconds());
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     inputGone_ = true;  // the terminal hung up; it has no more keys
   }

@@ -4,9 +4,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
+#include "platform/clock_real.h"
 #include "platform/idle.h"
 #include "platform/signals.h"
 
@@ -17,12 +17,6 @@ constexpr int kWaitTickMs = 50;
 // The end's last flush: the whole time, and the time without progress.
 constexpr uint64_t kDrainMs = 1000;
 constexpr uint64_t kDrainIdleMs = 250;
-
-uint64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
-}
 
 }  // namespace
 
@@ -53,7 +47,7 @@ void LinkOutput::Clear() {
 }
 
 bool LinkOutput::Stalled() const {
-  return stallMs_ > 0 && Pending() > 0 && NowMs() - lastProgressMs_ >= stallMs_;
+  return stallMs_ > 0 && Pending() > 0 && SteadyMilliseconds() - lastProgressMs_ >= stallMs_;
 }
 
 LinkOutput::Taken LinkOutput::WriteOnce() {
@@ -63,7 +57,7 @@ LinkOutput::Taken LinkOutput::WriteOnce() {
                       : write(fd_, data, Pending());
   if (n > 0) {
     head_ += static_cast<std::size_t>(n);
-    lastProgressMs_ = NowMs();
+    lastProgressMs_ = SteadyMilliseconds();
     if (head_ == bytes_.size()) Clear();
     else if (head_ >= bytes_.size() / 2) {
       bytes_.erase(0, head_);
@@ -78,7 +72,7 @@ LinkOutput::Taken LinkOutput::WriteOnce() {
 bool LinkOutput::Write() {
   if (fd_ < 0) return false;
   // The stall clock runs from the moment output starts to wait.
-  if (head_ == 0 && lastProgressMs_ == 0) lastProgressMs_ = NowMs();
+  if (head_ == 0 && lastProgressMs_ == 0) lastProgressMs_ = SteadyMilliseconds();
   while (Pending() > 0) {
     Taken taken = WriteOnce();
     if (taken == Taken::kGone) return false;
@@ -113,16 +107,16 @@ bool LinkOutput::WaitForRoom() {
 }
 
 void LinkOutput::Drain() {
-  const uint64_t start = NowMs();
+  const uint64_t start = SteadyMilliseconds();
   uint64_t progress = start;
   while (fd_ >= 0 && Pending() > 0) {
-    uint64_t now = NowMs();
+    uint64_t now = SteadyMilliseconds();
     if (now - start >= kDrainMs || now - progress >= kDrainIdleMs) break;
     pollfd writable{fd_, POLLOUT, 0};
     poll(&writable, 1, static_cast<int>(kDrainIdleMs - (now - progress)));
     std::size_t before = Pending();
     if (WriteOnce() == Taken::kGone) break;
-    if (Pending() < before) progress = NowMs();
+    if (Pending() < before) progress = SteadyMilliseconds();
   }
   Clear();
 }
