@@ -40,7 +40,7 @@ uint8_t WaitForAnyKey(DoorConsole& door) {
 }
 }  // namespace
 
-uint8_t UpperKey(uint8_t key) { return static_cast<uint8_t>(UpperText(std::string(1, static_cast<char>(key)))[0]); }
+uint8_t UpperKey(uint8_t key) { return static_cast<uint8_t>(UpperLetter(static_cast<char>(key))); }
 
 void DiscardWaitingKeys(DoorConsole& door) {
   for (std::size_t n = 0; n < kMaxDiscardedInput && KeyWaiting(door); ++n) GetKey(door);
