@@ -275,9 +275,11 @@ class SshLogin:
             return None
         return process
 
-    def works(self):
-        result = subprocess.run(self.command("echo logged-in").replace("ssh -t", "ssh -T"), shell=True,
-                                capture_output=True, timeout=30)
+    def works(self, terminal=False):
+        """Whether a login runs a command; with terminal, on a terminal of
+        its own (an sshd not run as root cannot hand one over)."""
+        result = subprocess.run(self.command("echo logged-in").replace("ssh -t", "ssh -tt" if terminal else "ssh -T"),
+                                shell=True, stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
         return b"logged-in" in result.stdout
 
 
@@ -328,6 +330,8 @@ class StationOverSsh(TmuxStationCase):
 
     def test_the_station_runs_in_an_ssh_login(self):
         login = self.login()
+        if not login.works(terminal=True):
+            self.skipTest("sshd cannot give this user a terminal")
 
         door = self.start_node(2, first="BOB", last="RAY")
         caller = door.connect()
