@@ -15,6 +15,18 @@ CARRIER_LOST = "Carrier lost"
 NOT_OPENED = "Unable to open the caller's line"
 
 
+def said_until_escape(case, **door_arguments):
+    """Runs a local door until the sysop's Esc ends it after the banner;
+    what it said on standard error."""
+    case.door = Door(case.node, listen=False, **door_arguments)
+    sysop = case.door.sysop()
+    sysop.wait_for("v1.00e")
+    sysop.key(27)
+    case.assertEqual(case.door.wait_exit(), 0)
+    case.door.stop()
+    return "\n".join(case.door.stderr_lines)
+
+
 class LineNeverOpened(NodeCase):
     def setUp(self):
         super().setUp()
@@ -94,14 +106,8 @@ class ProgramDirectory(NodeCase):
         bin_dir = tempfile.mkdtemp(prefix="kalvor-e2e-bin-")
         try:
             os.symlink(os.path.abspath(BIN), os.path.join(bin_dir, "kalvor"))
-            self.door = Door(self.node, listen=False, program="kalvor",
-                             env={"PATH": bin_dir + ":" + os.environ.get("PATH", "")})
-            sysop = self.door.sysop()
-            sysop.wait_for("v1.00e")
-            sysop.key(27)
-            self.assertEqual(self.door.wait_exit(), 0)
-            self.door.stop()
-            said = "\n".join(self.door.stderr_lines)
+            said = said_until_escape(self, program="kalvor",
+                                     env={"PATH": bin_dir + ":" + os.environ.get("PATH", "")})
             self.assertIn("kalvor: Configuration not found: there is no %s/KALVOR.CFG; the door reads its files "
                           "from the directory of the program file as it was started" % bin_dir, said)
             self.assertIn("kalvor-node DIR makes one", said)
@@ -142,13 +148,7 @@ class DoorDirectory(NodeCase):
 
 class Sound(NodeCase):
     def test_a_sound_card_that_is_not_there_is_named_and_the_door_goes_on(self):
-        self.door = Door(self.node, listen=False, extra=["--speaker=alsa:hw:97"])
-        sysop = self.door.sysop()
-        frame = sysop.wait_for("v1.00e")
-        sysop.key(27)
-        self.assertEqual(self.door.wait_exit(), 0)
-        self.door.stop()
-        said = "\n".join(self.door.stderr_lines)
+        said = said_until_escape(self, extra=["--speaker=alsa:hw:97"])
         self.assertRegex(said, r"kalvor: cannot (play on sound device hw:97|load the ALSA library)[^\n]*: pages ring "
                                r"silently; give --speaker a sound this machine has")
         self.assertIn("pages ring silently", self.node.read("KVERROR.LOG").decode("cp437"))
@@ -160,13 +160,7 @@ class Logs(NodeCase):
         # made (a directory is in its place): every line would be lost.
         self.node.make_with_tool("kalvorcfg", "text2cfg", "KALVOR.CFG", "logPath = gone/DOOR.LOG\nlogStyle = 1\n")
         os.mkdir(self.node.path("KVERROR.LOG"))
-        self.door = Door(self.node, listen=False)
-        sysop = self.door.sysop()
-        sysop.wait_for("v1.00e")
-        sysop.key(27)
-        self.assertEqual(self.door.wait_exit(), 0)
-        self.door.stop()
-        said = "\n".join(self.door.stderr_lines)
+        said = said_until_escape(self)
         self.assertIn("kalvor: the activity log %s cannot be written; its lines are lost, and %s cannot be written "
                       "either: give the user the door runs as write access there" %
                       (self.node.path("gone/DOOR.LOG"), self.node.path("KVERROR.LOG")), said)
