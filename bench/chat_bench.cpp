@@ -12,7 +12,7 @@
 #include <numeric>
 
 #include "door_session.h"
-#include "platform/console_frame.h"
+#include "platform/local_console/console_frame.h"
 
 namespace {
 

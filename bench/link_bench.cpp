@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock_real.h"
+#include "platform/time/clock_real.h"
 #include "platform/host.h"
-#include "platform/idle_poll.h"
+#include "platform/time/idle_poll.h"
 #include "platform/link_backends.h"
-#include "platform/link_fd.h"
+#include "platform/line/link_fd.h"
 
 namespace {
 

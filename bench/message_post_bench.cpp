@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "message/bases/message_areas.h"
-#include "platform/byte_fields.h"
+#include "core/byte_fields.h"
 #include "platform/files.h"
 
 namespace {

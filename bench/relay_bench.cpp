@@ -36,7 +36,7 @@
 #include "external/program_search.h"
 #include "platform/files.h"
 #include "platform/link_backends.h"
-#include "platform/processes_posix.h"
+#include "platform/processes/processes_posix.h"
 #include "platform/program_relay.h"
 
 namespace {

@@ -2,13 +2,16 @@
 # below it. A layer's include directory holds links to its own folders alone,
 # so a file that includes a header of a higher layer does not build.
 #
-#   kalvor_layer(NAME FOLDERS folder... [LINKS target...])
+#   kalvor_layer(NAME FOLDERS folder... [ROOMS folder...] [LINKS target...])
+#
+# ROOMS are sub-folders of the FOLDERS whose sources belong to the layer too
+# (the platform's line/, speaker/ ...); they get no include link of their own.
 #
 # A folder is a path under src/ and may be nested (console/screen gives the
 # link layers/NAME/console/screen). A folder inside another layer's folder
 # is a layer of its own below that one: the outer layer must link it.
 function(kalvor_layer name)
-  cmake_parse_arguments(LAYER "" "" "FOLDERS;LINKS" ${ARGN})
+  cmake_parse_arguments(LAYER "" "" "FOLDERS;ROOMS;LINKS" ${ARGN})
   set(include_dir ${PROJECT_BINARY_DIR}/layers/${name})
   # Made anew each time, so a folder the layer no longer has leaves no link.
   file(REMOVE_RECURSE ${include_dir})
@@ -27,6 +30,13 @@ function(kalvor_layer name)
     get_filename_component(link_parent ${include_dir}/${folder} DIRECTORY)
     file(MAKE_DIRECTORY ${link_parent})
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${include_dir}/${folder} SYMBOLIC)
+  endforeach()
+  foreach(room ${LAYER_ROOMS})
+    if(NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/src/${room})
+      message(FATAL_ERROR "${name}: src/${room} is no folder")
+    endif()
+    file(GLOB room_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${room}/*.cpp)
+    list(APPEND sources ${room_sources})
   endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${include_dir})

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/console_frame.h"
+#include "platform/local_console/console_frame.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/console_socket.h"
+#include "platform/local_console/console_socket.h"
 #include "support/scratch_directory.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/link_charset.h"
-#include "platform/utf8_caller.h"
+#include "platform/line/link_charset.h"
+#include "platform/line/utf8_caller.h"
 
 namespace {
 

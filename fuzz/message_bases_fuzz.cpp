@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "message/bases/message_areas.h"
-#include "platform/byte_fields.h"
+#include "core/byte_fields.h"
 #include "platform/files.h"
 #include "support/scratch_directory.h"
 

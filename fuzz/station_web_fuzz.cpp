@@ -11,7 +11,7 @@
 #include "lib/station_web_access.h"
 #include "lib/station_web_commands.h"
 #include "lib/station_web_messages.h"
-#include "platform/cp437.h"
+#include "core/cp437.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/utf8_caller.h"
+#include "platform/line/utf8_caller.h"
 
 namespace {
 

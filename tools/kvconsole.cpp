@@ -3,7 +3,7 @@
 #include <string>
 
 #include "lib/tool_options.h"
-#include "platform/console_client.h"
+#include "platform/local_console/console_client.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "lib/tool_options.h"
 #include "message/bases/message_areas.h"
-#include "platform/cp437.h"
+#include "core/cp437.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "lib/station_web_server.h"
 #include "lib/tool_options.h"
 #include "platform/files.h"
-#include "platform/speaker_choice.h"
+#include "platform/speaker/speaker_choice.h"
 
 namespace {
 

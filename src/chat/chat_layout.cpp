@@ -9,7 +9,7 @@
 #include "chat/screen_set.h"
 #include "console/display_file.h"
 #include "console/door_console.h"
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "console/kalvor_files.h"
 #include "console/show_text.h"
 #include "console/status_line.h"

@@ -9,7 +9,7 @@
 
 #include "chat/chat_session.h"
 #include "console/door_console.h"
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "records/caller_info.h"

@@ -6,7 +6,7 @@
 #include "chat/chat.h"
 #include "chat/chat_window.h"
 #include "chat/text_library.h"
-#include "platform/text.h"
+#include "core/text.h"
 
 struct DoorConsole;
 

@@ -10,7 +10,7 @@
 #include "chat/window_scroll.h"
 #include "console/door_console.h"
 #include "console/status_line.h"
-#include "platform/key_codes.h"
+#include "core/key_codes.h"
 
 namespace {
 

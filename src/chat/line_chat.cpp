@@ -10,7 +10,7 @@
 #include "console/door_console.h"
 #include "console/input.h"
 #include "machine/multitasker.h"
-#include "platform/key_codes.h"
+#include "core/key_codes.h"
 #include "records/chat_config.h"
 
 namespace {

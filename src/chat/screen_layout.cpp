@@ -1,6 +1,6 @@
 #include "chat/screen_layout.h"
 
-#include "platform/byte_fields.h"
+#include "core/byte_fields.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "chat/screen_layout.h"
 #include "console/activity_log.h"
 #include "console/door_console.h"
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "console/kalvor_files.h"
 #include "platform/files.h"
 #include "records/session_info.h"

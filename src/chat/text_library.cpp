@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/door_console.h"
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "platform/files.h"
 #include "records/session_info.h"
 

@@ -13,7 +13,7 @@
 #include "console/input.h"
 #include "machine/multitasker.h"
 #include "platform/host.h"
-#include "platform/key_codes.h"
+#include "core/key_codes.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"
 

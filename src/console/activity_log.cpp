@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/door_console.h"
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "records/caller_info.h"

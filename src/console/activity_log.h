@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text.h"
+#include "core/text.h"
 
 struct DoorConsole;
 

@@ -7,12 +7,12 @@
 
 #include "console/console_render.h"
 #include "console/door_console.h"
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "console/input.h"
 #include "console/remote_link.h"
 #include "machine/multitasker.h"
 #include "platform/files.h"
-#include "platform/key_codes.h"
+#include "core/key_codes.h"
 #include "records/caller_info.h"
 
 namespace {

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "console/console_render.h"
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "console/input.h"
 #include "console/remote_link.h"
 #include "console/show_text.h"
 #include "machine/multitasker.h"
 #include "platform/host.h"
-#include "platform/hex_digit.h"
-#include "platform/key_codes.h"
+#include "core/hex_digit.h"
+#include "core/key_codes.h"
 #include "records/caller_info.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"

@@ -8,8 +8,8 @@
 #include "console/local_render.h"
 #include "console/status_line.h"
 #include "platform/host.h"
-#include "platform/text.h"
-#include "platform/text_screen.h"
+#include "core/text.h"
+#include "core/text_screen.h"
 
 struct ConsoleState {
   bool remoteOnly = false;

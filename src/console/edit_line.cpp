@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "console/door_console.h"
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "console/input.h"
 #include "console/remote_link.h"
 #include "machine/multitasker.h"
-#include "platform/key_codes.h"
+#include "core/key_codes.h"
 #include "platform/signals.h"
 #include "platform/host.h"
 #include "records/caller_info.h"

@@ -3,7 +3,7 @@
 // by the sysop alone on the local screen (EditLocalLine).
 #include <cstdint>
 
-#include "platform/text.h"
+#include "core/text.h"
 
 struct DoorConsole;
 

@@ -5,7 +5,7 @@
 #include "console/remote_link.h"
 #include "console/status_line.h"
 #include "platform/host.h"
-#include "platform/key_codes.h"
+#include "core/key_codes.h"
 #include "records/session_info.h"
 
 namespace {

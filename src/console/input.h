@@ -3,7 +3,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/text.h"
+#include "core/text.h"
 
 struct DoorConsole;
 

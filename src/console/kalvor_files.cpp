@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "platform/files.h"
 #include "records/session_info.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/byte_runs.h"
-#include "platform/key_codes.h"
-#include "platform/text.h"
+#include "core/byte_runs.h"
+#include "core/key_codes.h"
+#include "core/text.h"
 
 namespace {
 constexpr int kLastTabStart = 70;

@@ -2,7 +2,7 @@
 // The local-screen half of a render sink: draws on a TextScreen. What goes to
 // the caller, the waits and the tones are left to the sink that derives.
 #include "console/local_render.h"
-#include "platform/text_screen.h"
+#include "core/text_screen.h"
 
 class ScreenRenderSink : public RenderSink {
  public:

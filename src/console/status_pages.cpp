@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/door_console.h"
-#include "console/formatters.h"
-#include "platform/byte_fields.h"
+#include "core/formatters.h"
+#include "core/byte_fields.h"
 #include "platform/host.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"

@@ -8,11 +8,11 @@
 
 #include "console/activity_log.h"
 #include "console/door_console.h"
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "console/status_line.h"
 #include "external/program_search.h"
 #include "external/program_run.h"
-#include "platform/cp437.h"
+#include "core/cp437.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "records/session_info.h"

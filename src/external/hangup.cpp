@@ -6,7 +6,7 @@
 #include "console/bottom_prompt.h"
 #include "console/door_console.h"
 #include "console/edit_line.h"
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "console/input.h"
 #include "console/remote_link.h"
 #include "platform/host.h"

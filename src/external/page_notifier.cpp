@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "external/program_search.h"
-#include "platform/cp437.h"
+#include "core/cp437.h"
 
 namespace {
 

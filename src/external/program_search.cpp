@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "platform/files.h"
 
 namespace {

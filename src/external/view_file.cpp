@@ -6,7 +6,7 @@
 #include "console/display_file.h"
 #include "console/door_console.h"
 #include "console/edit_line.h"
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "console/input.h"
 #include "console/status_line.h"
 #include "platform/files.h"

@@ -6,7 +6,7 @@
 #include "console/door_console.h"
 #include "console/show_text.h"
 #include "message/message_posting.h"
-#include "platform/cp437.h"
+#include "core/cp437.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "records/chat_config.h"

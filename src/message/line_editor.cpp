@@ -6,13 +6,13 @@
 #include "console/display_file.h"
 #include "console/door_console.h"
 #include "console/edit_line.h"
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "console/input.h"
 #include "console/show_text.h"
 #include "console/status_line.h"
 #include "machine/multitasker.h"
 #include "message/message_posting.h"
-#include "platform/key_codes.h"
+#include "core/key_codes.h"
 #include "records/language_table.h"
 
 namespace {

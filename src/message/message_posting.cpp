@@ -5,11 +5,11 @@
 
 #include "console/activity_log.h"
 #include "console/door_console.h"
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "platform/files.h"
-#include "platform/cp437.h"
+#include "core/cp437.h"
 #include "platform/host.h"
-#include "platform/key_codes.h"
+#include "core/key_codes.h"
 #include "records/session_info.h"
 
 namespace {

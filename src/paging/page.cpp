@@ -5,7 +5,7 @@
 #include "console/activity_log.h"
 #include "console/door_console.h"
 #include "console/edit_line.h"
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "console/input.h"
 #include "console/show_text.h"
 #include "console/status_line.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/door_console.h"
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "console/input.h"
 #include "console/show_text.h"
 #include "platform/host.h"

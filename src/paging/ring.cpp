@@ -11,7 +11,7 @@
 #include "paging/page_state.h"
 #include "paging/tune_choice.h"
 #include "paging/tune_player.h"
-#include "platform/key_codes.h"
+#include "core/key_codes.h"
 #include "records/caller_info.h"
 #include "records/chat_config.h"
 

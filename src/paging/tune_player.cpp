@@ -1,7 +1,7 @@
 #include <string>
 
 #include "console/door_console.h"
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "console/input.h"
 #include "machine/multitasker.h"
 #include "paging/page_state.h"

@@ -10,7 +10,7 @@
 #include "platform/program_end.h"
 #include "platform/setup_report.h"
 #include "platform/speaker.h"
-#include "platform/text_screen.h"
+#include "core/text_screen.h"
 
 struct Host {
   Clock* clock = nullptr;

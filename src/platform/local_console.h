@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console_state.h"
+#include "platform/local_console/console_state.h"
 
 class TextScreen;
 class RelayPeer;

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/link_where.h"
-#include "platform/speaker_choice.h"
-#include "platform/text_screen.h"
+#include "platform/line/link_where.h"
+#include "platform/speaker/speaker_choice.h"
+#include "core/text_screen.h"
 
 namespace {
 

@@ -10,21 +10,21 @@
 #include <memory>
 #include <optional>
 
-#include "platform/clock_real.h"
-#include "platform/descriptor_limit.h"
-#include "platform/console_tty.h"
-#include "platform/console_socket.h"
-#include "platform/console_none.h"
-#include "platform/speaker_choice.h"
-#include "platform/speaker_none.h"
-#include "platform/speaker_vt.h"
+#include "platform/time/clock_real.h"
+#include "platform/processes/descriptor_limit.h"
+#include "platform/local_console/console_tty.h"
+#include "platform/local_console/console_socket.h"
+#include "platform/local_console/console_none.h"
+#include "platform/speaker/speaker_choice.h"
+#include "platform/speaker/speaker_none.h"
+#include "platform/speaker/speaker_vt.h"
 #include "platform/files.h"
 #include "platform/host.h"
-#include "platform/idle_poll.h"
+#include "platform/time/idle_poll.h"
 #include "platform/link_backends.h"
-#include "platform/link_where.h"
+#include "platform/line/link_where.h"
 #include "platform/options.h"
-#include "platform/processes_posix.h"
+#include "platform/processes/processes_posix.h"
 #include "platform/signals.h"
 
 namespace {

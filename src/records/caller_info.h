@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/text.h"
+#include "core/text.h"
 
 struct CallerInfo {
   Text<35> userName;

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/text.h"
+#include "core/text.h"
 
 constexpr std::size_t kConfigSize = 8192;
 

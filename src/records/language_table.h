@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/text.h"
+#include "core/text.h"
 
 constexpr int kTextCount = 35;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "core/text.h"
 
 constexpr std::size_t kExitInfoSize = 2363;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "platform/files.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"

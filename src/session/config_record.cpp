@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/byte_fields.h"
+#include "core/byte_fields.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "console/formatters.h"
-#include "platform/byte_fields.h"
+#include "core/formatters.h"
+#include "core/byte_fields.h"
 #include "platform/files.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"

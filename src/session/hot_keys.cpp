@@ -10,7 +10,7 @@
 #include "external/view_file.h"
 #include "external/dos_shell.h"
 #include "external/file_transfers.h"
-#include "platform/key_codes.h"
+#include "core/key_codes.h"
 #include "session/wiring.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "identity_texts.h"
 #include "machine/scrambler.h"
 #include "records/session_info.h"

@@ -4,7 +4,7 @@
 
 #include "console/activity_log.h"
 #include "console/door_console.h"
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "platform/files.h"
 #include "records/session_info.h"
 #include "session/language_file.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/formatters.h"
-#include "platform/byte_fields.h"
+#include "core/formatters.h"
+#include "core/byte_fields.h"
 
 void DecodeLanguageTexts(std::string_view block, LanguageTable& table) {
   for (std::size_t n = 0; n < table.texts.size(); ++n) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/door_console.h"
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "console/kalvor_files.h"
 #include "machine/random.h"
 #include "machine/random_seed.h"

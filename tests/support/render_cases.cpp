@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/hex_digit.h"
+#include "core/hex_digit.h"
 
 namespace {
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {

@@ -1,4 +1,4 @@
-#include "platform/byte_fields.h"
+#include "core/byte_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/byte_runs.h"
+#include "core/byte_runs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/clock_real.h"
+#include "platform/time/clock_real.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -12,10 +12,10 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/console_socket.h"
-#include "platform/console_none.h"
-#include "platform/console_frame.h"
-#include "platform/console_state.h"
+#include "platform/local_console/console_socket.h"
+#include "platform/local_console/console_none.h"
+#include "platform/local_console/console_frame.h"
+#include "platform/local_console/console_state.h"
 #include "support/scratch_directory.h"
 #include "support/unix_sockets.h"
 

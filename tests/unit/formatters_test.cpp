@@ -1,4 +1,4 @@
-#include "console/formatters.h"
+#include "core/formatters.h"
 
 #include <gtest/gtest.h>
 

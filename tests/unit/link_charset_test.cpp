@@ -1,6 +1,6 @@
 // The character set layer over a line: input that decodes to nothing never
 // leaves the rest of a read unseen.
-#include "platform/link_charset.h"
+#include "platform/line/link_charset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The shared buffered link over real descriptors: socket pairs, a
 // pseudo-terminal and loopback TCP.
-#include "platform/link_fd.h"
-#include "platform/utf8_caller.h"
+#include "platform/line/link_fd.h"
+#include "platform/line/utf8_caller.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

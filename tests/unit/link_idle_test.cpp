@@ -8,9 +8,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/clock_real.h"
+#include "platform/time/clock_real.h"
 #include "platform/host.h"
-#include "platform/idle_poll.h"
+#include "platform/time/idle_poll.h"
 #include "platform/link_backends.h"
 #include "support/fake_host.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/link_backends.h"
-#include "platform/link_output.h"
+#include "platform/line/link_output.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/link_where.h"
+#include "platform/line/link_where.h"
 
 #include <gtest/gtest.h>
 

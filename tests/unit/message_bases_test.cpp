@@ -11,7 +11,7 @@
 #include "message/bases/jam_base.h"
 #include "message/bases/jam_crc.h"
 #include "message/bases/message_areas.h"
-#include "platform/byte_fields.h"
+#include "core/byte_fields.h"
 #include "platform/files.h"
 #include "platform/host_names.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/link_backends.h"
-#include "platform/processes_posix.h"
+#include "platform/processes/processes_posix.h"
 #include "platform/program_relay.h"
 
 namespace {

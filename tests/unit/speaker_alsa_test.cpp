@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/speaker_alsa.h"
+#include "platform/speaker/speaker_alsa.h"
 
 namespace {
 

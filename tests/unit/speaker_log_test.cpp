@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock_real.h"
-#include "platform/speaker_bell.h"
-#include "platform/speaker_log.h"
+#include "platform/time/clock_real.h"
+#include "platform/speaker/speaker_bell.h"
+#include "platform/speaker/speaker_log.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "lib/station.h"
 #include "lib/station_view.h"
-#include "platform/console_socket.h"
-#include "platform/cp437.h"
-#include "platform/tty_renderer.h"
+#include "platform/local_console/console_socket.h"
+#include "core/cp437.h"
+#include "platform/local_console/tty_renderer.h"
 #include "support/scratch_directory.h"
 #include "support/unix_sockets.h"
 

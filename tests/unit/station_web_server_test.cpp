@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "lib/station_web_server.h"
-#include "platform/console_frame.h"
-#include "platform/console_socket.h"
-#include "platform/text_screen.h"
+#include "platform/local_console/console_frame.h"
+#include "platform/local_console/console_socket.h"
+#include "core/text_screen.h"
 #include "support/scratch_directory.h"
 
 namespace {

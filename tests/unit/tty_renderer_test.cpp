@@ -1,4 +1,4 @@
-#include "platform/tty_renderer.h"
+#include "platform/local_console/tty_renderer.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "platform/console_tty.h"
+#include "platform/local_console/console_tty.h"
 
 namespace {
 

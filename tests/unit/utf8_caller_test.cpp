@@ -1,4 +1,4 @@
-#include "platform/utf8_caller.h"
+#include "platform/line/utf8_caller.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "core/cp437.h"
 
 namespace {
 

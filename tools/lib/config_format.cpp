@@ -6,7 +6,7 @@
 #include <optional>
 #include <variant>
 
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "session/config_record.h"
 
 const std::string_view kConfigFileHeader = "Chat door configuration\r\n\x1A";

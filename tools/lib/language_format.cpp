@@ -4,8 +4,8 @@
 #include <array>
 #include <optional>
 
-#include "console/formatters.h"
-#include "platform/hex_digit.h"
+#include "core/formatters.h"
+#include "core/hex_digit.h"
 
 namespace {
 

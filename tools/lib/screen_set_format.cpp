@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "console/formatters.h"
+#include "core/formatters.h"
 #include "lib/setting_lines.h"
 
 namespace {

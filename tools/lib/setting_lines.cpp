@@ -1,6 +1,6 @@
 #include "lib/setting_lines.h"
 
-#include "console/formatters.h"
+#include "core/formatters.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/line_splitter.h"
-#include "platform/unix_stream.h"
+#include "core/line_splitter.h"
+#include "platform/local_console/unix_stream.h"
 
 namespace {
 

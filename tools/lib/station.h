@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console_state.h"
-#include "platform/directory_watch.h"
+#include "platform/local_console/console_state.h"
+#include "platform/files/directory_watch.h"
 
 using StationClock = std::chrono::steady_clock;
 

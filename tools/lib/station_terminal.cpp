@@ -10,13 +10,13 @@
 #include "lib/station.h"
 #include "lib/station_ringer.h"
 #include "lib/station_view.h"
-#include "platform/console_client.h"
-#include "platform/console_tty.h"
-#include "platform/key_codes.h"
-#include "platform/processes_posix.h"
+#include "platform/local_console/console_client.h"
+#include "platform/local_console/console_tty.h"
+#include "core/key_codes.h"
+#include "platform/processes/processes_posix.h"
 #include "platform/signals.h"
-#include "platform/speaker_choice.h"
-#include "platform/unix_stream.h"
+#include "platform/speaker/speaker_choice.h"
+#include "platform/local_console/unix_stream.h"
 
 namespace {
 

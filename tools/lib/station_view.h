@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lib/station.h"
-#include "platform/console_frame.h"
+#include "platform/local_console/console_frame.h"
 
 struct StationView {
   std::vector<const StationNode*> nodes;  // as Station::Nodes gives them

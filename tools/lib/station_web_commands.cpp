@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/console_frame.h"
+#include "platform/local_console/console_frame.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "lib/station_web_commands.h"
 #include "lib/station_web_page.h"
-#include "platform/console_frame.h"
+#include "platform/local_console/console_frame.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;

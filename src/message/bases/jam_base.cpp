@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "message/bases/jam_crc.h"
-#include "platform/byte_fields.h"
+#include "core/byte_fields.h"
 #include "platform/files.h"
 #include "platform/host_names.h"
 #include "platform/record_file.h"

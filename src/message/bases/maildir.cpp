@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "platform/cp437.h"
+#include "core/cp437.h"
 #include "platform/file_moves.h"
 #include "platform/files.h"
 #include "platform/host_names.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/byte_fields.h"
+#include "core/byte_fields.h"
 #include "platform/file_moves.h"
 #include "platform/files.h"
 #include "platform/host_names.h"

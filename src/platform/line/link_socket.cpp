@@ -1,0 +1,91 @@
+#include "platform/line/link_socket.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+struct AddressList {
+  addrinfo* first = nullptr;
+  ~AddressList() {
+    if (first) freeaddrinfo(first);
+  }
+};
+
+bool Resolve(const std::string& host, const std::string& port, bool passive, AddressList& list,
+             std::string& error) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = passive ? AI_PASSIVE : 0;
+  int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &list.first);
+  if (rc != 0) error = "cannot resolve " + host + ":" + port + ": " + gai_strerror(rc);
+  return rc == 0;
+}
+
+std::string ShowAddress(const sockaddr_storage& address) {
+  char text[INET6_ADDRSTRLEN] = "";
+  if (address.ss_family == AF_INET6) {
+    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+    inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+    return "[" + std::string(text) + "]:" + std::to_string(ntohs(v6.sin6_port));
+  }
+  const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+  inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+  return std::string(text) + ":" + std::to_string(ntohs(v4.sin_port));
+}
+
+}  // namespace
+
+int ListenTcp(const std::string& host, const std::string& port, std::string& address,
+              std::string& error) {
+  AddressList list;
+  if (!Resolve(host, port, true, list, error)) return -1;
+  error = "cannot listen on " + host + ":" + port;
+  for (addrinfo* a = list.first; a; a = a->ai_next) {
+    int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, 1) == 0) {
+      sockaddr_storage bound{};
+      socklen_t size = sizeof bound;
+      getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &size);
+      address = ShowAddress(bound);
+      error.clear();
+      return fd;
+    }
+    error = "cannot listen on " + host + ":" + port + ": " + std::strerror(errno);
+    close(fd);
+  }
+  return -1;
+}
+
+int ConnectTcp(const std::string& host, const std::string& port, std::string& error) {
+  AddressList list;
+  if (!Resolve(host, port, false, list, error)) return -1;
+  error = "cannot connect to " + host + ":" + port;
+  for (addrinfo* a = list.first; a; a = a->ai_next) {
+    int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    if (connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+      error.clear();
+      return fd;
+    }
+    error = "cannot connect to " + host + ":" + port + ": " + std::strerror(errno);
+    close(fd);
+  }
+  return -1;
+}
+
+void SetNoDelay(int fd) {
+  int yes = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+}
