@@ -70,7 +70,7 @@ void BM_CallerKeyEcho(benchmark::State& state) {
 }
 
 // Cells that differ between two frames of one size.
-std::size_t ChangedCells(const ScreenGrid& a, const ScreenGrid& b) {
+std::size_t ChangedCells(const platform::ScreenGrid& a, const platform::ScreenGrid& b) {
   if (a.cells.size() != b.cells.size()) return b.cells.size();
   std::size_t n = 0;
   for (std::size_t i = 0; i < a.cells.size(); ++i) n += a.cells[i] == b.cells[i] ? 0 : 1;
@@ -87,8 +87,8 @@ void BM_ConsoleBytesPerKey(benchmark::State& state) {
     return;
   }
   // The sysop's screen as a client keeps it.
-  FrameReader reader;
-  ScreenGrid screen;
+  platform::FrameReader reader;
+  platform::ScreenGrid screen;
   auto readConsole = [&](int quietMs) {
     std::string got;
     std::size_t total = 0;
@@ -119,7 +119,7 @@ void BM_ConsoleBytesPerKey(benchmark::State& state) {
       }
       // One key at a time: the frame throttle lets one update through.
       bytes.push_back(static_cast<double>(readConsole(40)));
-      ScreenGrid now;
+      platform::ScreenGrid now;
       if (reader.TakeFrame(now)) {
         floor.push_back(4.0 * static_cast<double>(ChangedCells(screen, now)));
         screen = now;

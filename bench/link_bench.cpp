@@ -49,14 +49,14 @@ struct TcpPair {
 
 struct DoorLine {
   TcpPair pair;
-  std::unique_ptr<Link> link;
-  std::unique_ptr<Idle> idle;
-  Host host;
+  std::unique_ptr<platform::Link> link;
+  std::unique_ptr<platform::Idle> idle;
+  platform::Host host;
   DoorLine() {
     std::string error;
-    link = MakeLink("fd:" + std::to_string(pair.door), error);
+    link = platform::MakeLink("fd:" + std::to_string(pair.door), error);
     link->Open();
-    idle = MakePollIdle(DoorTime(0, 1), host);
+    idle = MakePollIdle(platform::DoorTime(0, 1), host);
     host.link = link.get();
     host.idle = idle.get();
     link->SetServices(idle.get(), nullptr);
@@ -90,7 +90,7 @@ BENCHMARK(BM_InputLatency)->Iterations(300)->UseRealTime()->Unit(benchmark::kMil
 
 void BM_OutputWriteCalls(benchmark::State& state) {
   DoorLine line;
-  auto& fdLink = dynamic_cast<FdLink&>(*line.link);
+  auto& fdLink = dynamic_cast<platform::FdLink&>(*line.link);
   constexpr std::size_t kMegabyte = 1 << 20;
   uint64_t calls = 0;
   for (auto _ : state) {
@@ -108,7 +108,7 @@ void BM_OutputWriteCalls(benchmark::State& state) {
     reader.join();
   }
   state.counters["write_calls_per_MB"] = static_cast<double>(calls);
-  state.counters["ideal_write_calls"] = static_cast<double>(kMegabyte / FdLink::kBufferSize);
+  state.counters["ideal_write_calls"] = static_cast<double>(kMegabyte / platform::FdLink::kBufferSize);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMegabyte));
 }
 BENCHMARK(BM_OutputWriteCalls)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);

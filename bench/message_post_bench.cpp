@@ -26,9 +26,9 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t kFullArea = 100000;
 constexpr int kPosts = 200;
 
-bool Post(const Files& files, const std::string& area, int i) {
+bool Post(const platform::Files& files, const std::string& area, int i) {
   std::string why;
-  auto message = OpenMessageArea(files, area, why);
+  auto message = message::bases::OpenMessageArea(files, area, why);
   if (!message) return false;
   message->startMessage();
   message->setSender("Mary Jones");
@@ -44,7 +44,7 @@ bool Post(const Files& files, const std::string& area, int i) {
 
 // A JAM base of `count` messages, made from one posted message copied with
 // its number and offsets changed, as a posting program would have left them.
-bool MakeJamBase(const Files& files, const std::string& base, uint32_t count) {
+bool MakeJamBase(const platform::Files& files, const std::string& base, uint32_t count) {
   if (!Post(files, "JAM:" + base, 0)) return false;
   const std::string jhr = files.ReadFileBytes(base + ".jhr").bytes, jdt = files.ReadFileBytes(base + ".jdt").bytes;
   const std::string header = jhr.substr(1024);
@@ -52,25 +52,25 @@ bool MakeJamBase(const Files& files, const std::string& base, uint32_t count) {
   headers.reserve(1024 + header.size() * count);
   for (uint32_t i = 0; i < count; ++i) {
     std::string copy = header;
-    Write32(copy, 48, i + 1);                                      // number
-    Write32(copy, 60, static_cast<uint32_t>(i * jdt.size()));      // text offset
+    core::Write32(copy, 48, i + 1);                                      // number
+    core::Write32(copy, 60, static_cast<uint32_t>(i * jdt.size()));      // text offset
     headers += copy;
     text += jdt;
     std::string record(8, '\0');
-    Write32(record, 0, 0x754FADB6);
-    Write32(record, 4, static_cast<uint32_t>(1024 + i * header.size()));
+    core::Write32(record, 0, 0x754FADB6);
+    core::Write32(record, 4, static_cast<uint32_t>(1024 + i * header.size()));
     index += record;
   }
-  Write32(headers, 8, count);
-  Write32(headers, 12, count);
-  return files.ReplaceFile(base + ".jhr", headers) == kDosOk && files.ReplaceFile(base + ".jdt", text) == kDosOk &&
-         files.ReplaceFile(base + ".jdx", index) == kDosOk;
+  core::Write32(headers, 8, count);
+  core::Write32(headers, 12, count);
+  return files.ReplaceFile(base + ".jhr", headers) == platform::kDosOk && files.ReplaceFile(base + ".jdt", text) == platform::kDosOk &&
+         files.ReplaceFile(base + ".jdx", index) == platform::kDosOk;
 }
 
 // A directory of `count` message files copied from one posted message:
 // N.msg for *.MSG, one mail per message in new/ for a Maildir (written
 // without a sync each: what a tosser leaves over the years).
-bool MakeFileArea(const Files& files, const std::string& form, const std::string& directory, uint32_t count) {
+bool MakeFileArea(const platform::Files& files, const std::string& form, const std::string& directory, uint32_t count) {
   fs::create_directories(directory);
   if (!Post(files, form + directory, 0)) return false;
   const bool maildir = form == "MAILDIR:";
@@ -91,7 +91,7 @@ double Median(std::vector<double> times) {
 }
 
 // Microseconds of one post into the area; negative when it failed.
-double PostMicros(const Files& files, const std::string& area, int i) {
+double PostMicros(const platform::Files& files, const std::string& area, int i) {
   const auto start = Clock::now();
   if (!Post(files, area, i)) return -1;
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
@@ -106,7 +106,7 @@ constexpr Form kForms[] = {{"jam", "JAM:"}, {"msg", "MSG:"}, {"maildir", "MAILDI
 void BM_PostIntoFullArea(benchmark::State& state) {
   const Form& form = kForms[state.range(0)];
   state.SetLabel(form.name);
-  const Files files;
+  const platform::Files files;
   char pattern[] = "/tmp/kalvor-post-bench-XXXXXX";
   const fs::path dir = mkdtemp(pattern);
   const bool jam = std::string(form.prefix) == "JAM:";

@@ -190,7 +190,7 @@ double ThroughRelay(Place& place, bool telnet, uint64_t& calls) {
   socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
   fcntl(pair[1], F_SETFD, FD_CLOEXEC);
   std::string error;
-  std::unique_ptr<Link> link = MakeLink("fd:" + std::to_string(pair[0]) + (telnet ? ",telnet" : ",raw"), error);
+  std::unique_ptr<platform::Link> link = platform::MakeLink("fd:" + std::to_string(pair[0]) + (telnet ? ",telnet" : ",raw"), error);
   int receiverLine = pair[1];
   int terminal[2] = {-1, -1};
   std::thread caller;
@@ -200,19 +200,19 @@ double ThroughRelay(Place& place, bool telnet, uint64_t& calls) {
     caller = std::thread(TelnetCaller, pair[1], terminal[0]);
   }
   if (!link || !link->Open()) return -1;
-  auto processes = MakePosixProcesses(-1, nullptr);
-  ProgramRun run;
+  auto processes = platform::MakePosixProcesses(-1, nullptr);
+  platform::ProgramRun run;
   run.path = "/usr/bin/sz";
   run.arguments = {"sz", "-q", (place.dir / "big.bin").string()};
-  run.terminal = ProgramRun::Terminal::kSocket;
+  run.terminal = platform::ProgramRun::Terminal::kSocket;
   auto start = Clock::now();
   pid_t rz = StartReceiver(receiverLine, place);
-  StartResult started = processes->Start(run);
+  platform::StartResult started = processes->Start(run);
   if (!started.program) return -1;
   uint64_t before = ReadWriteCalls();
-  RelayOutcome outcome;
+  platform::RelayOutcome outcome;
   {
-    LinkPeer peer(*link);
+    platform::LinkPeer peer(*link);
     outcome = RelayProgram(*started.program, peer, {});
   }
   calls = ReadWriteCalls() - before;
@@ -268,18 +268,18 @@ void BM_IdleRelay(benchmark::State& state) {
     int pair[2];
     socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
     std::string error;
-    std::unique_ptr<Link> link = MakeLink("fd:" + std::to_string(pair[0]) + ",raw", error);
+    std::unique_ptr<platform::Link> link = platform::MakeLink("fd:" + std::to_string(pair[0]) + ",raw", error);
     if (!link || !link->Open()) return state.SkipWithError("no link");
-    auto processes = MakePosixProcesses(-1, nullptr);
-    ProgramRun run;
+    auto processes = platform::MakePosixProcesses(-1, nullptr);
+    platform::ProgramRun run;
     run.path = "/bin/sleep";
     run.arguments = {"sleep", "4"};
-    run.terminal = ProgramRun::Terminal::kSocket;
-    StartResult started = processes->Start(run);
+    run.terminal = platform::ProgramRun::Terminal::kSocket;
+    platform::StartResult started = processes->Start(run);
     double cpuBefore = CpuSeconds();
     auto start = Clock::now();
     {
-      LinkPeer peer(*link);
+      platform::LinkPeer peer(*link);
       (void)RelayProgram(*started.program, peer, {});
     }
     state.counters["idle_cpu_percent"] = 100.0 * (CpuSeconds() - cpuBefore) / SecondsSince(start);
@@ -300,19 +300,19 @@ bool FoundAsExecvp(const std::string& path, const std::string& name) {
   return false;
 }
 
-class BenchProcesses : public Processes {
+class BenchProcesses : public platform::Processes {
  public:
   std::optional<std::string> Variable(std::string_view name) const override {
     const char* value = std::getenv(std::string(name).c_str());
     return value ? std::optional<std::string>(value) : std::nullopt;
   }
   std::vector<std::string> Environment() const override { return {}; }
-  StartResult Start(const ProgramRun&) override { return {}; }
+  platform::StartResult Start(const platform::ProgramRun&) override { return {}; }
   void HangUpAll() override {}
 };
 
 void BM_ProgramSearch(benchmark::State& state) {
-  const Files files;
+  const platform::Files files;
   const BenchProcesses processes;
   const std::string path = processes.Variable("PATH").value_or("/usr/bin:/bin");
   constexpr int kSearches = 2000;
@@ -325,7 +325,7 @@ void BM_ProgramSearch(benchmark::State& state) {
       double floor = SecondsSince(start);
       start = Clock::now();
       for (int i = 0; i < kSearches; ++i)
-        if (!PrepareCommandLine(files, "sz -q file", processes).run) return state.SkipWithError("sz not found");
+        if (!external::PrepareCommandLine(files, "sz -q file", processes).run) return state.SkipWithError("sz not found");
       ratios.push_back(SecondsSince(start) / floor);
     }
     state.counters["search_ratio"] = Median(ratios);

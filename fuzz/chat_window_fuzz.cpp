@@ -26,18 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const ScratchDirectory node;
   if (size < 4) return 0;
   FakeDevices devices;
-  Host host = FakeHost(devices);
-  DoorConsole door(host);
+  platform::Host host = FakeHost(devices);
+  console::DoorConsole door(host);
   StartFakeDoor();
   node.Write("KALVOR.LIB", "HI Hello there, how are you?\r\nBRB Be right back /SYSOP\r\nTY Thank you /USER\r\n");
-  sessionInfo.homeDir = node.Path() + "/";
+  records::sessionInfo.homeDir = node.Path() + "/";
   try {
-    ChatSession chat;
+    chat::ChatSession chat;
     LoadLibrary(door, chat.library);
     UseDefaultLayout(chat);
-    const Geometry chosen{data[0], data[1], data[2], data[3]};
+    const chat::Geometry chosen{data[0], data[1], data[2], data[3]};
     if (GeometryWithinLimits(chosen)) SetGeometry(chat.callerWindow, chosen);
-    chat.callerWindow.side = ChatSide::caller;
+    chat.callerWindow.side = chat::ChatSide::caller;
     ClearWindow(door, chat.callerWindow);
     for (std::size_t i = 4; i < size; ++i) {
       TypeChar(door, chat, chat.callerWindow, data[i], false);

@@ -15,14 +15,14 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-void CheckFrame(const ScreenGrid& frame) {
+void CheckFrame(const platform::ScreenGrid& frame) {
   Check(frame.columns > 0 && frame.rows > 0);
   Check(frame.cells.size() == static_cast<std::size_t>(frame.columns) * static_cast<std::size_t>(frame.rows));
   Check(frame.cursorColumn >= 1 && frame.cursorColumn <= frame.columns);
   Check(frame.cursorRow >= 1 && frame.cursorRow <= frame.rows);
-  FrameReader again;
+  platform::FrameReader again;
   again.Feed(FrameText(frame));
-  ScreenGrid back;
+  platform::ScreenGrid back;
   Check(again.TakeFrame(back) && back == frame);
 }
 
@@ -30,8 +30,8 @@ void CheckFrame(const ScreenGrid& frame) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  FrameReader reader;
-  ScreenGrid frame;
+  platform::FrameReader reader;
+  platform::ScreenGrid frame;
   // Cut where the input's first byte says, as reads cut the stream.
   const std::size_t cut = size > 0 ? data[0] % (size + 1) : 0;
   reader.Feed(bytes.substr(0, cut));

@@ -57,23 +57,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   node.Empty();
   node.Write("DOOR32.SYS", std::string_view(reinterpret_cast<const char*>(data), size));
   const auto inside = node.Enter();
-  sessionInfo = SessionInfo{};
-  callerInfo = CallerInfo{};
-  const Files files;
-  ReadDropFile(files);
+  records::sessionInfo = records::SessionInfo{};
+  records::callerInfo = records::CallerInfo{};
+  const platform::Files files;
+  session::ReadDropFile(files);
   // Standard input and output stay the fuzzer's: only handles above 2 are
   // opened here.
-  const std::string where = DefaultLineWhere(sessionInfo.commType, sessionInfo.commHandle, 0);
+  const std::string where = platform::DefaultLineWhere(records::sessionInfo.commType, records::sessionInfo.commHandle, 0);
   if (where.rfind("fd:", 0) != 0) return 0;
   std::string error;
-  std::unique_ptr<Link> link = MakeLink(where, error);
+  std::unique_ptr<platform::Link> link = platform::MakeLink(where, error);
   if (!link) {
     Check(!error.empty());
     return 0;
   }
-  const int handle = sessionInfo.commHandle;
+  const int handle = records::sessionInfo.commHandle;
   const bool expected = handle == fds.handed[0] || handle == fds.handed[1] ||
-                        (sessionInfo.commType == 1 && HandedTerminal(handle));
+                        (records::sessionInfo.commType == 1 && HandedTerminal(handle));
   const bool opened = link->Open();
   Check(opened == expected);
   if (opened) {

@@ -40,59 +40,59 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-void Configuration(DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
+void Configuration(console::DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
   node.Write("KALVOR.CFG", bytes);
-  ReadConfiguration(door);
+  session::ReadConfiguration(door);
 }
 
-void CallerSettings(DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
+void CallerSettings(console::DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
   node.Write("KALVOR.USR", bytes);
-  callerInfo.userName = "JOHN SMITH";
-  ReadCallerSettings(*door.host.files);
+  records::callerInfo.userName = "JOHN SMITH";
+  session::ReadCallerSettings(*door.host.files);
 }
 
-void Availability(DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
+void Availability(console::DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
   node.Write("AVAIL.TXT", bytes);
-  chatConfig.availabilityFile = "AVAIL.TXT";
-  chatConfig.availableChar = 'Y';
-  chatConfig.unavailableChar = 'N';
-  (void)sysopAvailable(door);
+  records::chatConfig.availabilityFile = "AVAIL.TXT";
+  records::chatConfig.availableChar = 'Y';
+  records::chatConfig.unavailableChar = 'N';
+  (void)paging::sysopAvailable(door);
 }
 
-void Greeting(DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
+void Greeting(console::DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
   node.Write("kalvor.HLO", bytes);
-  ChooseGreetingLine(door);
-  Check(greetingLine.size() <= greetingLine.capacity());
+  session::ChooseGreetingLine(door);
+  Check(records::greetingLine.size() <= records::greetingLine.capacity());
 }
 
-void Language(DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
+void Language(console::DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
   // The name in CHATLANG. is longer than a direct load takes, so the files
   // are searched: one made from the input, and the input itself.
   node.Write("CHATLANG.", bytes);
-  LanguageTable table = BuiltInLanguageTable();
+  records::LanguageTable table = session::BuiltInLanguageTable();
   table.texts[34] = std::string(bytes.substr(0, bytes.find_first_of("\r\n\x1A")));
-  node.Write("NAMED.KVL", EncodeLanguageFile(table));
+  node.Write("NAMED.KVL", session::EncodeLanguageFile(table));
   node.Write("RAW.KVL", bytes);
-  (void)ChooseLanguage(door);
-  for (char key : languageTable.answerKeys) Check(key < 'a' || key > 'z');
+  (void)session::ChooseLanguage(door);
+  for (char key : records::languageTable.answerKeys) Check(key < 'a' || key > 'z');
 }
 
-void Library(DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
+void Library(console::DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
   node.Write("KALVOR.LIB", bytes);
-  TextLibrary library;
+  chat::TextLibrary library;
   LoadLibrary(door, library);
   const std::size_t space = bytes.find(' ');
-  WindowLine line(std::string(bytes.substr(0, space == std::string_view::npos ? 8 : space)));
-  Expansion expansion = ExpandAbbreviation(library, line, 1, ChatSide::caller);
+  chat::WindowLine line(std::string(bytes.substr(0, space == std::string_view::npos ? 8 : space)));
+  chat::Expansion expansion = ExpandAbbreviation(library, line, 1, chat::ChatSide::caller);
   Check(expansion.count <= line.size() + 1);
   FreeLibrary(library);
 }
 
-void TunePlayed(DoorConsole& door, const ScratchDirectory& node, std::string_view bytes, FakeDevices& devices) {
+void TunePlayed(console::DoorConsole& door, const ScratchDirectory& node, std::string_view bytes, FakeDevices& devices) {
   node.Write("kalvor.SNG", bytes);
-  Tune tune;
+  paging::Tune tune;
   if (!OpenTune(door, tune)) return;
-  PageState page;
+  paging::PageState page;
   StartPageTime(door, page, 3);
   devices.idle.onWait = [&] {
     if (devices.idle.waits > 100000) std::abort();  // a page that never ends
@@ -103,16 +103,16 @@ void TunePlayed(DoorConsole& door, const ScratchDirectory& node, std::string_vie
   }
 }
 
-void ScreenSet(DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
+void ScreenSet(console::DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
   node.Write("KALVOR1.SCR", bytes);
-  sessionInfo.screenSetNumber = 1;
-  ChatSession chat;
+  records::sessionInfo.screenSetNumber = 1;
+  chat::ChatSession chat;
   UseDefaultLayout(chat);
-  sessionInfo.screenSetNumber = 1;
+  records::sessionInfo.screenSetNumber = 1;
   if (!LoadScreenSet(door, chat)) return;
-  for (const ChatWindow* w : {&chat.sysopWindow, &chat.callerWindow})
+  for (const chat::ChatWindow* w : {&chat.sysopWindow, &chat.callerWindow})
     Check(w->left >= 1 && w->left <= w->right && w->right <= 80 && w->top >= 1 && w->top <= w->bottom &&
-          w->bottom <= kChatRows);
+          w->bottom <= chat::kChatRows);
 }
 
 }  // namespace
@@ -124,11 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   node.Empty();
   const auto inside = node.Enter();
-  Host host = FakeHost(devices);
-  DoorConsole door(host);
+  platform::Host host = FakeHost(devices);
+  console::DoorConsole door(host);
   StartFakeDoor();
-  sessionInfo.homeDir = node.Path() + "/";
-  sessionInfo.programPath = node.Path() + "/kalvor";
+  records::sessionInfo.homeDir = node.Path() + "/";
+  records::sessionInfo.programPath = node.Path() + "/kalvor";
   try {
     switch (data[0] % 8) {
       case 0: Configuration(door, node, bytes); break;

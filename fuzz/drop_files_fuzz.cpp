@@ -35,18 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kNames[] = {"DORINFO1.DEF", "DOOR.SYS", "DOOR32.SYS"};
   node.Empty();
   node.Write(kNames[data[0] % 3], bytes);
-  std::string_view exitInfo = bytes.size() >= kExitInfoSize ? bytes.substr(bytes.size() - kExitInfoSize) : bytes;
+  std::string_view exitInfo = bytes.size() >= records::kExitInfoSize ? bytes.substr(bytes.size() - records::kExitInfoSize) : bytes;
   node.Write("EXITINFO.BBS", exitInfo);
   const auto inside = node.Enter();
 
-  sessionInfo = SessionInfo{};
-  callerInfo = CallerInfo{};
-  const Files files;
-  ReadDropFile(files);
-  ReadExitInfo(files);
-  if (sessionInfo.exitInfoLoaded != (exitInfo.size() == kExitInfoSize)) std::abort();
-  WriteExitInfo(files);
+  records::sessionInfo = records::SessionInfo{};
+  records::callerInfo = records::CallerInfo{};
+  const platform::Files files;
+  session::ReadDropFile(files);
+  session::ReadExitInfo(files);
+  if (records::sessionInfo.exitInfoLoaded != (exitInfo.size() == records::kExitInfoSize)) std::abort();
+  session::WriteExitInfo(files);
   std::string after = files.ReadFileBytes("EXITINFO.BBS").bytes;
-  if (sessionInfo.exitInfoLoaded ? !OnlyDoorFieldsChanged(exitInfo, after) : after != exitInfo) std::abort();
+  if (records::sessionInfo.exitInfoLoaded ? !OnlyDoorFieldsChanged(exitInfo, after) : after != exitInfo) std::abort();
   return 0;
 }

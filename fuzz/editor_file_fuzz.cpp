@@ -25,12 +25,12 @@ void Check(bool condition) {
 }
 
 // The shipped bases, as kalvor.OVR hands them out.
-class Bases final : public MessageBaseLibrary {
+class Bases final : public message::MessageBaseLibrary {
  public:
-  MessageObject* openArea(std::string_view area, std::string& whyNot) override {
-    return OpenMessageArea(Files(), area, whyNot).release();
+  message::MessageObject* openArea(std::string_view area, std::string& whyNot) override {
+    return message::bases::OpenMessageArea(platform::Files(), area, whyNot).release();
   }
-  void closeArea(MessageObject* message) override { delete static_cast<DraftMessage*>(message); }
+  void closeArea(message::MessageObject* message) override { delete static_cast<message::bases::DraftMessage*>(message); }
 };
 
 }  // namespace
@@ -41,26 +41,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scratch.Empty();
   const ScratchDirectory::Inside inside(scratch.Path());
   FakeDevices devices;
-  Host host = FakeHost(devices);
-  DoorConsole door(host);
+  platform::Host host = FakeHost(devices);
+  console::DoorConsole door(host);
   StartFakeDoor();
-  sessionInfo.homeDir = scratch.Path() + "/";
-  sessionInfo.programTitle = "KALVOR fuzz";
+  records::sessionInfo.homeDir = scratch.Path() + "/";
+  records::sessionInfo.programTitle = "KALVOR fuzz";
   static constexpr const char* kForms[] = {"JAM:area/base", "MSG:area", "MAILDIR:area"};
   const char* area = kForms[data[0] % 3];
   std::filesystem::create_directory(scratch.Path() + "/area");
   scratch.Write("MSGTMP", std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
 
-  LeftMessage message = NewMessage(door, "Fuzz Caller", "Sysop", "checked", area);
+  message::LeftMessage message = message::NewMessage(door, "Fuzz Caller", "Sysop", "checked", area);
   Check(AddEditorFile(devices.files, message, "MSGTMP.", (data[0] & 4) != 0) == 0);
   std::string posted;
-  for (const BodyPiece& piece : message.body) {
+  for (const message::BodyPiece& piece : message.body) {
     for (char c : piece.text) Check(static_cast<uint8_t>(c) >= 0x20 && c != 0x7F);
     posted += piece.text + (piece.endsLine ? "\r" : "");
   }
   Bases bases;
   PostMessage(door, bases, message);
-  const AreaListing listing = ReadMessageArea(Files(), area);
+  const message::bases::AreaListing listing = message::bases::ReadMessageArea(platform::Files(), area);
   Check(listing.error.empty() && listing.messages.size() == 1);
   const std::string& body = listing.messages[0].body;
   Check(body.ends_with("--- KALVOR fuzz\r"));

@@ -19,7 +19,7 @@ void Check(bool condition) {
 }
 
 // Takes every key, checking that each 0 has its scan code with it.
-void TakeKeys(KeyDecoder& decoder) {
+void TakeKeys(platform::KeyDecoder& decoder) {
   while (decoder.HasKey()) {
     if (decoder.TakeKey() == 0) Check(decoder.HasKey() && (decoder.TakeKey(), true));
   }
@@ -28,7 +28,7 @@ void TakeKeys(KeyDecoder& decoder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  KeyDecoder decoder;
+  platform::KeyDecoder decoder;
   uint64_t now = 1000;
   std::size_t at = 0;
   bool takeKeys = true;
@@ -40,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     decoder.Feed(std::string_view(reinterpret_cast<const char*>(data) + at, length), now);
     at += length;
     const int left = decoder.MillisecondsToDeadline(now);
-    Check(left >= -1 && left <= static_cast<int>(KeyDecoder::kSequenceTimeoutMs));
+    Check(left >= -1 && left <= static_cast<int>(platform::KeyDecoder::kSequenceTimeoutMs));
     // Keys are sometimes left waiting, so the bound on typed-ahead keys is met.
     takeKeys = !takeKeys || (head & 1);
     if (takeKeys) TakeKeys(decoder);
   }
-  decoder.Expire(now + KeyDecoder::kSequenceTimeoutMs);
-  Check(decoder.MillisecondsToDeadline(now + KeyDecoder::kSequenceTimeoutMs) == -1);
+  decoder.Expire(now + platform::KeyDecoder::kSequenceTimeoutMs);
+  Check(decoder.MillisecondsToDeadline(now + platform::KeyDecoder::kSequenceTimeoutMs) == -1);
   TakeKeys(decoder);
   return 0;
 }

@@ -25,9 +25,9 @@ void Check(bool condition) {
 }
 
 void CheckLines(const std::vector<std::string>& lines) {
-  Check(lines.size() <= static_cast<std::size_t>(kMessageLines));
+  Check(lines.size() <= static_cast<std::size_t>(message::kMessageLines));
   for (const std::string& line : lines) {
-    const std::size_t soft = line.find(softReturn);
+    const std::size_t soft = line.find(message::softReturn);
     Check(soft == std::string::npos || soft + 1 == line.size());
     Check(line.size() <= 255);
     for (char c : line) Check(static_cast<uint8_t>(c) >= 32);
@@ -38,19 +38,19 @@ void CheckLines(const std::vector<std::string>& lines) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FakeDevices devices;
-  Host host = FakeHost(devices);
-  DoorConsole door(host);
+  platform::Host host = FakeHost(devices);
+  console::DoorConsole door(host);
   StartFakeDoor();
-  sessionInfo.remote = true;
-  sessionInfo.baudRate = 38400;
-  callerInfo.ansi = size > 0 && (data[0] & 1);
+  records::sessionInfo.remote = true;
+  records::sessionInfo.baudRate = 38400;
+  records::callerInfo.ansi = size > 0 && (data[0] & 1);
   devices.link.Type(std::string_view(reinterpret_cast<const char*>(data), size));
   // The editor waits for keys only when none are left.
   devices.idle.onWait = [&] {
     if (devices.link.incoming.empty()) throw KeysEnded{};
   };
   try {
-    if (const auto lines = RunLineEditor(door)) CheckLines(*lines);
+    if (const auto lines = message::RunLineEditor(door)) CheckLines(*lines);
   } catch (const KeysEnded&) {
   } catch (const DoorExit&) {
   }

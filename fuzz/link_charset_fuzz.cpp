@@ -25,7 +25,7 @@ void Check(bool condition) {
 
 // A line whose reads bring what the kernel holds in pieces of a given size;
 // what one read brought sits in the line's own buffer.
-class ChunkedLine : public Link {
+class ChunkedLine : public platform::Link {
  public:
   ChunkedLine(std::string_view input, std::size_t largestRead) : kernel_(input), largest_(largestRead) {}
   bool Open() override { return true; }
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
   auto owned = std::make_unique<ChunkedLine>(input, 1 + data[1] * 32u);
   ChunkedLine& line = *owned;
-  std::unique_ptr<Link> link = WithCharset(std::move(owned), automatic ? LinkCharset::kAuto : LinkCharset::kUtf8);
+  std::unique_ptr<platform::Link> link = WithCharset(std::move(owned), automatic ? platform::LinkCharset::kAuto : platform::LinkCharset::kUtf8);
   Check(link->Open());
   link->SetCallerTerminal(ansi);
   // The answer is awaited while input comes; without more input the door
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(delivered.size() <= input.size());
   if (!automatic) {
-    Utf8CallerCodec whole;
+    platform::Utf8CallerCodec whole;
     std::string expected;
     whole.Decode(input, expected);
     Check(delivered == expected);

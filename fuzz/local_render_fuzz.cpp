@@ -51,7 +51,7 @@ bool HasInputArgument(int argc, char** argv) {
   return false;
 }
 
-void CheckCursor(const TextScreen& s) {
+void CheckCursor(const core::TextScreen& s) {
   if (s.CursorX() < 1 || s.CursorX() > s.WindowWidth() || s.CursorY() < 1 || s.CursorY() > s.WindowHeight()) {
     std::fprintf(stderr, "cursor %d,%d outside the window %dx%d\n", s.CursorX(), s.CursorY(), s.WindowWidth(),
                  s.WindowHeight());
@@ -73,10 +73,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  TextScreen screen(kColumns, kRows);
+  core::TextScreen screen(kColumns, kRows);
   screen.SetWindow(1 + data[0] % kColumns, 1 + data[1] % kRows, 1 + data[2] % kColumns, 1 + data[3] % kRows);
   RecordingRenderSink sink(screen);
-  LocalRenderer renderer;
+  console::LocalRenderer renderer;
   std::string_view text(reinterpret_cast<const char*>(data) + 4, size - 4);
   renderer.Render(text.substr(0, text.size() / 2), sink);
   CheckCursor(screen);

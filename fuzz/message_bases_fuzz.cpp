@@ -28,16 +28,16 @@ void Check(bool condition) {
 std::string Snapshot(const std::string& dir) {
   std::string all;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-    all += entry.path().string() + "\n" + (entry.is_regular_file() ? Files().ReadFileBytes(entry.path().string()).bytes : "");
+    all += entry.path().string() + "\n" + (entry.is_regular_file() ? platform::Files().ReadFileBytes(entry.path().string()).bytes : "");
   return all;
 }
 
 void PostAndCheck(const std::string& area, const std::string& dir) {
-  const Files files;
-  const AreaListing before = ReadMessageArea(files, area);
+  const platform::Files files;
+  const message::bases::AreaListing before = message::bases::ReadMessageArea(files, area);
   const std::string untouched = Snapshot(dir);
   std::string why;
-  auto message = OpenMessageArea(files, area, why);
+  auto message = message::bases::OpenMessageArea(files, area, why);
   if (!message) {
     Check(!why.empty() && Snapshot(dir) == untouched);
     return;
@@ -53,7 +53,7 @@ void PostAndCheck(const std::string& area, const std::string& dir) {
     Check(!message->failureText().empty() && Snapshot(dir) == untouched);
     return;
   }
-  const AreaListing after = ReadMessageArea(files, area);
+  const message::bases::AreaListing after = message::bases::ReadMessageArea(files, area);
   if (!before.error.empty()) return;
   // One more, or two when the base held a JAM post that died before its
   // index record, which the store finishes first.
@@ -72,21 +72,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::filesystem::create_directory(dir);
   switch (data[0] % 3) {
     case 0: {
-      const std::size_t jhr = Read16(bytes, 0), jdx = Read16(bytes, 2);
+      const std::size_t jhr = core::Read16(bytes, 0), jdx = core::Read16(bytes, 2);
       const std::string_view rest = bytes.substr(std::min<std::size_t>(4, bytes.size()));
-      Check(Files().ReplaceFile(dir + "/base.jhr", rest.substr(0, jhr)) == kDosOk);
-      Check(Files().ReplaceFile(dir + "/base.jdx", rest.substr(std::min(jhr, rest.size()), jdx)) == kDosOk);
-      Check(Files().ReplaceFile(dir + "/base.jdt", rest.substr(std::min(jhr + jdx, rest.size()))) == kDosOk);
+      Check(platform::Files().ReplaceFile(dir + "/base.jhr", rest.substr(0, jhr)) == platform::kDosOk);
+      Check(platform::Files().ReplaceFile(dir + "/base.jdx", rest.substr(std::min(jhr, rest.size()), jdx)) == platform::kDosOk);
+      Check(platform::Files().ReplaceFile(dir + "/base.jdt", rest.substr(std::min(jhr + jdx, rest.size()))) == platform::kDosOk);
       PostAndCheck("JAM:" + dir + "/base", dir);
       break;
     }
     case 1:
-      Check(Files().ReplaceFile(dir + "/5.msg", bytes) == kDosOk);
+      Check(platform::Files().ReplaceFile(dir + "/5.msg", bytes) == platform::kDosOk);
       PostAndCheck("MSG:" + dir, dir);
       break;
     default:
       for (const char* sub : {"/tmp", "/new", "/cur"}) std::filesystem::create_directory(dir + sub);
-      Check(Files().ReplaceFile(dir + "/new/1.mail", bytes) == kDosOk);
+      Check(platform::Files().ReplaceFile(dir + "/new/1.mail", bytes) == platform::kDosOk);
       PostAndCheck("MAILDIR:" + dir, dir);
       break;
   }

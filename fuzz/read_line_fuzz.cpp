@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::size_t longest = data[0];
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   directory.Write("TEXT.TXT", bytes);
-  FileReader reader;
-  Check(reader.Open(Files(), directory.Path() + "/text.txt") == kDosOk);
+  platform::FileReader reader;
+  Check(reader.Open(platform::Files(), directory.Path() + "/text.txt") == platform::kDosOk);
   const std::size_t ctrlZ = bytes.find('\x1A');
   const std::size_t readable = ctrlZ == std::string_view::npos ? bytes.size() : ctrlZ;
   std::string line;

@@ -13,8 +13,8 @@ namespace {
 
 // The text form writes what the door reads: the first 536 bytes, with the
 // entries that have no colour of their own given the defaults.
-bool TextFormCanHold(const ScreenLayout& layout) {
-  for (const ClockField& field : layout.clockFields)
+bool TextFormCanHold(const chat::ScreenLayout& layout) {
+  for (const chat::ClockField& field : layout.clockFields)
     if (field.column > 80 || field.row > 60) return false;
   return GeometryWithinLimits(layout.sysopWindow) && GeometryWithinLimits(layout.callerWindow);
 }
@@ -31,20 +31,20 @@ std::string Normalised(std::string bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-  ScreenTextResult parsed = ParseScreenSetText(input);
+  tools::ScreenTextResult parsed = tools::ParseScreenSetText(input);
   if (parsed.layout) {
     const std::string bytes = EncodeScreenLayout(*parsed.layout);
-    ScreenTextResult again = ParseScreenSetText(FormatScreenSetText(*DecodeScreenLayout(bytes)));
+    tools::ScreenTextResult again = tools::ParseScreenSetText(tools::FormatScreenSetText(*chat::DecodeScreenLayout(bytes)));
     if (!again.layout || EncodeScreenLayout(*again.layout) != bytes) abort();
   }
 
-  std::string record(input.substr(0, kScreenLayoutSize));
-  record.resize(kScreenLayoutSize, '\0');
-  record.replace(536, std::string::npos, kScreenLayoutSize - 536, '\0');
-  auto layout = DecodeScreenLayout(record);
+  std::string record(input.substr(0, chat::kScreenLayoutSize));
+  record.resize(chat::kScreenLayoutSize, '\0');
+  record.replace(536, std::string::npos, chat::kScreenLayoutSize - 536, '\0');
+  auto layout = chat::DecodeScreenLayout(record);
   if (!layout) abort();
   if (TextFormCanHold(*layout)) {
-    ScreenTextResult back = ParseScreenSetText(FormatScreenSetText(*layout));
+    tools::ScreenTextResult back = tools::ParseScreenSetText(tools::FormatScreenSetText(*layout));
     if (!back.layout || EncodeScreenLayout(*back.layout) != Normalised(record)) abort();
   }
   return 0;

@@ -18,49 +18,49 @@
 namespace {
 
 void CheckConfigText(std::string_view bytes) {
-  ConfigText parsed = ParseConfigText(bytes);
+  tools::ConfigText parsed = tools::ParseConfigText(bytes);
   if (!parsed.errors.empty()) return;
-  FormattedConfig text = FormatConfigText(parsed.config);
+  tools::FormattedConfig text = tools::FormatConfigText(parsed.config);
   if (!text.error.empty()) std::abort();  // the parser let a control character in
-  ConfigText again = ParseConfigText(text.text);
+  tools::ConfigText again = tools::ParseConfigText(text.text);
   if (!again.errors.empty() ||
-      EncodeConfigRecord(again.config, "") != EncodeConfigRecord(parsed.config, "")) std::abort();
+      session::EncodeConfigRecord(again.config, "") != session::EncodeConfigRecord(parsed.config, "")) std::abort();
 }
 
 void CheckLanguageText(std::string_view bytes) {
-  LanguageText parsed = ParseLanguageText(bytes);
+  tools::LanguageText parsed = tools::ParseLanguageText(bytes);
   if (!parsed.errors.empty()) return;
-  LanguageText again = ParseLanguageText(FormatLanguageText(parsed.table));
-  if (!again.errors.empty() || EncodeLanguageFile(again.table) != EncodeLanguageFile(parsed.table)) std::abort();
+  tools::LanguageText again = tools::ParseLanguageText(tools::FormatLanguageText(parsed.table));
+  if (!again.errors.empty() || session::EncodeLanguageFile(again.table) != session::EncodeLanguageFile(parsed.table)) std::abort();
 }
 
 void CheckConfigRecord(std::string_view bytes) {
-  std::string record(bytes.substr(0, kConfigSize));
-  record.resize(kConfigSize, '\0');
-  ChatConfig config;
-  DecodeConfigRecord(record, config);
+  std::string record(bytes.substr(0, records::kConfigSize));
+  record.resize(records::kConfigSize, '\0');
+  records::ChatConfig config;
+  session::DecodeConfigRecord(record, config);
   // The door takes a yes-or-no byte above 1 as no, and the text form says
   // no: the same setting, though not the same byte.
   if (config.scrollLockIgnored > 1) config.scrollLockIgnored = 0;
-  FormattedConfig text = FormatConfigText(config);
+  tools::FormattedConfig text = tools::FormatConfigText(config);
   if (!text.error.empty()) return;
-  ConfigText back = ParseConfigText(text.text);
+  tools::ConfigText back = tools::ParseConfigText(text.text);
   if (!back.errors.empty()) {
     // Only a log style above 4 is refused on the way back.
     if (config.logStyle <= 4) std::abort();
     return;
   }
-  if (EncodeConfigRecord(back.config, "") != EncodeConfigRecord(config, "")) std::abort();
+  if (session::EncodeConfigRecord(back.config, "") != session::EncodeConfigRecord(config, "")) std::abort();
 }
 
 void CheckLanguageFile(std::string_view bytes) {
-  std::string file(bytes.substr(0, kLanguageFileSize));
-  file.resize(kLanguageFileSize, '\0');
-  LanguageTable table;
-  DecodeLanguageTexts(std::string_view(file).substr(0, kLanguageTextBytes), table);
-  DecodeLanguageKeys(std::string_view(file).substr(kLanguageKeysOffset), table);
-  LanguageText back = ParseLanguageText(FormatLanguageText(table));
-  if (!back.errors.empty() || EncodeLanguageFile(back.table) != EncodeLanguageFile(table)) std::abort();
+  std::string file(bytes.substr(0, session::kLanguageFileSize));
+  file.resize(session::kLanguageFileSize, '\0');
+  records::LanguageTable table;
+  session::DecodeLanguageTexts(std::string_view(file).substr(0, session::kLanguageTextBytes), table);
+  session::DecodeLanguageKeys(std::string_view(file).substr(session::kLanguageKeysOffset), table);
+  tools::LanguageText back = tools::ParseLanguageText(tools::FormatLanguageText(table));
+  if (!back.errors.empty() || session::EncodeLanguageFile(back.table) != session::EncodeLanguageFile(table)) std::abort();
 }
 
 }  // namespace

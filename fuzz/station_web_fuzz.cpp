@@ -21,22 +21,22 @@ void Check(bool condition) {
 
 void CheckUtf8(std::string_view text) {
   while (!text.empty()) {
-    const int length = Utf8Length(static_cast<uint8_t>(text.front()));
+    const int length = core::Utf8Length(static_cast<uint8_t>(text.front()));
     Check(length > 0 && static_cast<std::size_t>(length) <= text.size());
-    Check(DecodeUtf8(text.substr(0, length)).has_value());
+    Check(core::DecodeUtf8(text.substr(0, length)).has_value());
     text.remove_prefix(length);
   }
 }
 
 void CheckCommand(std::string_view line, bool shellAllowed) {
-  const WebCommand command = ParseWebCommand(line, shellAllowed);
-  if (command.kind == WebCommandKind::kForNode) {
+  const tools::WebCommand command = tools::ParseWebCommand(line, shellAllowed);
+  if (command.kind == tools::WebCommandKind::kForNode) {
     const std::string& out = command.consoleLine;
     Check(!out.empty() && out.back() == '\n' && out.find('\n') == out.size() - 1);
     Check(out != "key 0\n");
     if (!shellAllowed) Check(out != "ext 36\n" && !out.starts_with("in "));
   }
-  if (command.kind == WebCommandKind::kAttach || command.kind == WebCommandKind::kAnswer) {
+  if (command.kind == tools::WebCommandKind::kAttach || command.kind == tools::WebCommandKind::kAnswer) {
     Check(!command.node.empty() && command.node.size() <= 8);
     for (char c : command.node) Check((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'));
   }
@@ -53,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckCommand(line, true);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }
-  CheckUtf8(ValidUtf8(bytes));
+  CheckUtf8(tools::ValidUtf8(bytes));
   const std::string half(bytes.substr(0, size / 2));
-  CheckUtf8(NodesMessage({WebNode{half, "", size % 2 == 0, {{half, std::string(bytes.substr(size / 2))}}}}));
+  CheckUtf8(tools::NodesMessage({tools::WebNode{half, "", size % 2 == 0, {{half, std::string(bytes.substr(size / 2))}}}}));
   const std::string_view token = "0123456789abcdef";
-  if (TargetHasToken(bytes, token)) Check(bytes.find(token) != std::string_view::npos);
+  if (tools::TargetHasToken(bytes, token)) Check(bytes.find(token) != std::string_view::npos);
   return 0;
 }

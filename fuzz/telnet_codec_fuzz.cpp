@@ -18,11 +18,11 @@ void Check(bool condition) {
 }
 
 void CheckReplies(const std::string& replies) {
-  Check(replies.size() <= TelnetCodec::kMaxReplies && replies.size() % 3 == 0);
+  Check(replies.size() <= platform::TelnetCodec::kMaxReplies && replies.size() % 3 == 0);
   for (std::size_t i = 0; i < replies.size(); i += 3) {
-    Check(static_cast<uint8_t>(replies[i]) == TelnetCodec::kIac);
+    Check(static_cast<uint8_t>(replies[i]) == platform::TelnetCodec::kIac);
     uint8_t verb = static_cast<uint8_t>(replies[i + 1]);
-    Check(verb >= TelnetCodec::kWill && verb <= TelnetCodec::kDont);
+    Check(verb >= platform::TelnetCodec::kWill && verb <= platform::TelnetCodec::kDont);
   }
 }
 
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
   bool offer = bytes[0] & 0x80;
   std::size_t cut = input.empty() ? 0 : (bytes[0] & 0x7F) % (input.size() + 1);
 
-  TelnetCodec whole, split;
+  platform::TelnetCodec whole, split;
   if (offer) {
     whole.Offer();
     split.Offer();
@@ -50,13 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
   Check(wholeData.size() <= input.size());
   Check(wholeData == splitData);
   CheckReplies(wholeReplies);
-  if (wholeReplies.size() + 3 <= TelnetCodec::kMaxReplies) Check(wholeReplies == splitReplies);
+  if (wholeReplies.size() + 3 <= platform::TelnetCodec::kMaxReplies) Check(wholeReplies == splitReplies);
 
   // What the door sends is read back as it was (CR LF and CR NUL aside).
   if (input.find('\r') == std::string_view::npos) {
     std::string encoded, decoded;
     for (char c : input) whole.Encode(static_cast<uint8_t>(c), encoded);
-    TelnetCodec reader;
+    platform::TelnetCodec reader;
     reader.Decode(encoded, decoded);
     Check(decoded == input);
   }

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::size_t split = data[0] % (input.size() + 1);
 
-  Utf8CallerCodec whole, parts;
+  platform::Utf8CallerCodec whole, parts;
   std::string once, twice;
   whole.Decode(input, once);
   parts.Decode(input.substr(0, split), twice);
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string bytes(input);
   std::size_t before = bytes.size();
-  if (TakeCursorColumn(bytes)) Check(bytes.size() < before);
+  if (platform::TakeCursorColumn(bytes)) Check(bytes.size() < before);
   else Check(bytes.size() == before);
   return 0;
 }

@@ -28,7 +28,7 @@ constexpr std::string_view kStart = "\x18" "B00";
 
 int receives = 0;
 
-void CountReceive(DoorConsole&, bool automatic) {
+void CountReceive(console::DoorConsole&, bool automatic) {
   if (!automatic) std::abort();
   ++receives;
 }
@@ -57,16 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const bool window = data[0] & 1, automatic = data[0] & 2;
   FakeDevices devices;
-  Host host = FakeHost(devices);
-  DoorConsole door(host);
+  platform::Host host = FakeHost(devices);
+  console::DoorConsole door(host);
   StartFakeDoor();
-  sessionInfo.homeDir = node.Path() + "/";
-  sessionInfo.remote = true;
-  callerInfo.ansi = window;
+  records::sessionInfo.homeDir = node.Path() + "/";
+  records::sessionInfo.remote = true;
+  records::callerInfo.ansi = window;
   door.status.autoZmodemReceive = automatic;
   receives = 0;
   devices.link.incoming.assign(data + 1, data + size);
-  auto chat = std::make_unique<ChatSession>();
+  auto chat = std::make_unique<chat::ChatSession>();
   chat->actions.receiveFiles = CountReceive;
   // Once the caller's bytes are all taken, the sysop ends the chat.
   devices.idle.onWait = [&] {

@@ -10,14 +10,14 @@
 namespace {
 // The caller's line without --link, as the drop file names it.
 std::string DropFileLine() {
-  return DefaultLineWhere(sessionInfo.commType, sessionInfo.commHandle, sessionInfo.comPortIndex);
+  return platform::DefaultLineWhere(records::sessionInfo.commType, records::sessionInfo.commHandle, records::sessionInfo.comPortIndex);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  const HostOptionsRead read = ReadHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+  const platform::HostOptionsRead read = platform::ReadHostOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (read.exitCode) return *read.exitCode;
-  std::unique_ptr<HostParts> parts = StartHost(read.options, DropFileLine);
+  std::unique_ptr<platform::HostParts> parts = StartHost(read.options, DropFileLine);
   if (!parts) return 0;
-  RunSession(parts->host, ProgramPath(argc > 0 ? argv[0] : "kalvor"), read.options);
+  session::RunSession(parts->host, platform::ProgramPath(argc > 0 ? argv[0] : "kalvor"), read.options);
 }

@@ -21,23 +21,23 @@ constexpr std::string_view kUsage =
     "Run cfg2text on any configuration file to see every setting explained.\n";
 
 std::optional<std::string> TextToConfig(const std::string& in, const std::string& text) {
-  ConfigText parsed = ParseConfigText(text);
+  tools::ConfigText parsed = tools::ParseConfigText(text);
   if (!parsed.errors.empty()) {
     std::cerr << LineErrorsText(parsed.errors, in);
     return std::nullopt;
   }
-  return EncodeConfigRecord(parsed.config, kConfigFileHeader);
+  return session::EncodeConfigRecord(parsed.config, tools::kConfigFileHeader);
 }
 
 std::optional<std::string> ConfigToText(const std::string& in, const std::string& record) {
-  if (record.size() < kConfigSize) {
+  if (record.size() < records::kConfigSize) {
     std::cerr << kTool << ": " << in << " is no configuration file (" << record.size() << " bytes, "
-              << kConfigSize << " expected)\n";
+              << records::kConfigSize << " expected)\n";
     return std::nullopt;
   }
-  ChatConfig config;
-  DecodeConfigRecord(record, config);
-  FormattedConfig formatted = FormatConfigText(config);
+  records::ChatConfig config;
+  session::DecodeConfigRecord(record, config);
+  tools::FormattedConfig formatted = tools::FormatConfigText(config);
   if (!formatted.error.empty()) {
     std::cerr << kTool << ": " << formatted.error << "\n";
     return std::nullopt;
@@ -45,7 +45,7 @@ std::optional<std::string> ConfigToText(const std::string& in, const std::string
   return formatted.text;
 }
 
-const ToolCommand kCommands[] = {
+const tools::ToolCommand kCommands[] = {
     {"text2cfg", true, true, TextToConfig},
     {"cfg2text", true, false, ConfigToText},
 };

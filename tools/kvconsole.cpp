@@ -16,11 +16,11 @@ constexpr std::string_view kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ToolArguments read = ReadToolArguments("kvconsole", kUsage, argc, argv);
+  const tools::ToolArguments read = tools::ReadToolArguments("kvconsole", kUsage, argc, argv);
   if (read.exitCode) return *read.exitCode;
-  if (read.words.size() != 1) return UsageError(kUsage);
+  if (read.words.size() != 1) return tools::UsageError(kUsage);
   std::string error;
-  if (!RunConsoleClient(read.words[0], error)) {
+  if (!platform::RunConsoleClient(read.words[0], error)) {
     std::fprintf(stderr, "kvconsole: %s\n", error.c_str());
     return 1;
   }

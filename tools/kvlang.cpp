@@ -22,31 +22,31 @@ constexpr std::string_view kUsage =
     "reported as IN.txt:LINE: message, and then nothing is written.\n";
 
 std::optional<std::string> TextToLanguage(const std::string& in, const std::string& text) {
-  LanguageText parsed = ParseLanguageText(text);
+  tools::LanguageText parsed = tools::ParseLanguageText(text);
   if (!parsed.errors.empty()) {
     std::cerr << LineErrorsText(parsed.errors, in);
     return std::nullopt;
   }
-  return EncodeLanguageFile(parsed.table);
+  return session::EncodeLanguageFile(parsed.table);
 }
 
 std::optional<std::string> LanguageToText(const std::string& in, const std::string& file) {
-  if (file.size() < kLanguageFileSize) {
+  if (file.size() < session::kLanguageFileSize) {
     std::cerr << kTool << ": " << in << " is no language file (" << file.size() << " bytes, at least "
-              << kLanguageFileSize << " expected)\n";
+              << session::kLanguageFileSize << " expected)\n";
     return std::nullopt;
   }
-  LanguageTable table;
-  DecodeLanguageTexts(std::string_view(file).substr(0, kLanguageTextBytes), table);
-  DecodeLanguageKeys(std::string_view(file).substr(kLanguageKeysOffset, table.answerKeys.size()), table);
-  return FormatLanguageText(table);
+  records::LanguageTable table;
+  session::DecodeLanguageTexts(std::string_view(file).substr(0, session::kLanguageTextBytes), table);
+  session::DecodeLanguageKeys(std::string_view(file).substr(session::kLanguageKeysOffset, table.answerKeys.size()), table);
+  return tools::FormatLanguageText(table);
 }
 
 std::optional<std::string> BuiltInTexts(const std::string&, const std::string&) {
-  return FormatLanguageText(BuiltInLanguageTable());
+  return tools::FormatLanguageText(session::BuiltInLanguageTable());
 }
 
-const ToolCommand kCommands[] = {
+const tools::ToolCommand kCommands[] = {
     {"text2kvl", true, true, TextToLanguage},
     {"kvl2text", true, false, LanguageToText},
     {"builtin", false, false, BuiltInTexts},

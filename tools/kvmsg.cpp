@@ -23,15 +23,15 @@ constexpr std::string_view kUsage =
 
 // Control characters in caret form, as in the door's logs: a message's
 // escape sequences never act on the sysop's terminal.
-std::string Utf8(std::string_view cp437) { return Cp437TextToUtf8(LogText(cp437)); }
+std::string Utf8(std::string_view cp437) { return core::Cp437TextToUtf8(core::LogText(cp437)); }
 
-void PrintMessage(const StoredMessage& m) {
+void PrintMessage(const message::bases::StoredMessage& m) {
   std::cout << "Message " << m.number << "\n"
             << "From    : " << Utf8(m.sender) << "\n"
             << "To      : " << Utf8(m.recipient) << "\n"
             << "Subject : " << Utf8(m.subject) << "\n"
             << "Date    : " << Utf8(m.written) << "\n\n";
-  for (std::string_view line : BodyLines(m.body)) std::cout << Utf8(line) << "\n";
+  for (std::string_view line : message::bases::BodyLines(m.body)) std::cout << Utf8(line) << "\n";
   std::cout << "\n";
 }
 
@@ -49,25 +49,25 @@ std::optional<uint32_t> MessageNumber(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ToolArguments read = ReadToolArguments("kvmsg", kUsage, argc, argv);
+  const tools::ToolArguments read = tools::ReadToolArguments("kvmsg", kUsage, argc, argv);
   if (read.exitCode) return *read.exitCode;
   const std::vector<std::string>& args = read.words;
   const bool list = args.size() == 2 && args[0] == "list";
   const bool print = (args.size() == 2 || args.size() == 3) && args[0] == "print";
-  if (!list && !print) return UsageError(kUsage);
+  if (!list && !print) return tools::UsageError(kUsage);
   std::optional<uint32_t> wanted;
   if (args.size() == 3) {
     wanted = MessageNumber(args[2]);
     if (!wanted) {
       std::cerr << "kvmsg: " << args[2] << " is no message number\n";
-      return UsageError(kUsage);
+      return tools::UsageError(kUsage);
     }
   }
-  const AreaListing listing = ReadMessageArea(Files(), args[1]);
+  const message::bases::AreaListing listing = message::bases::ReadMessageArea(platform::Files(), args[1]);
   if (!listing.error.empty()) std::cerr << "kvmsg: " << listing.error << "\n";
   bool found = false;
   if (listing.error.empty() || !listing.messages.empty()) {
-    for (const StoredMessage& m : listing.messages) {
+    for (const message::bases::StoredMessage& m : listing.messages) {
       if (list)
         std::cout << m.number << "\t" << Utf8(m.written) << "\t" << Utf8(m.sender) << "\t" << Utf8(m.recipient)
                   << "\t" << Utf8(m.subject) << "\n";

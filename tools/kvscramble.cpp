@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kvscramble: bad name or key: %s %s\n", argv[i], argv[i + 1]);
       return 1;
     }
-    std::string stored = Scramble(plain, key);
-    if (plain.empty() || Unscramble(stored, key) != plain) {
+    std::string stored = platform::Scramble(plain, key);
+    if (plain.empty() || platform::Unscramble(stored, key) != plain) {
       std::fprintf(stderr, "kvscramble: \"%s\" cannot be stored (1 to 127 characters of 1..127)\n",
                    plain.c_str());
       return 1;

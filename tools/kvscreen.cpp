@@ -19,7 +19,7 @@ constexpr std::string_view kUsage =
     "reported as IN.txt:LINE: message, and then nothing is written.\n";
 
 std::optional<std::string> TextToScreen(const std::string& in, const std::string& text) {
-  ScreenTextResult parsed = ParseScreenSetText(text);
+  tools::ScreenTextResult parsed = tools::ParseScreenSetText(text);
   if (!parsed.layout) {
     std::cerr << kTool << ": " << in;
     if (parsed.errorLine > 0) std::cerr << ":" << parsed.errorLine;
@@ -30,18 +30,18 @@ std::optional<std::string> TextToScreen(const std::string& in, const std::string
 }
 
 std::optional<std::string> ScreenToText(const std::string& in, const std::string& file) {
-  auto layout = DecodeScreenLayout(file);
+  auto layout = chat::DecodeScreenLayout(file);
   if (!layout) {
     std::cerr << kTool << ": " << in << " is no layout file (" << file.size() << " bytes, "
-              << kScreenLayoutSize << " expected)\n";
+              << chat::kScreenLayoutSize << " expected)\n";
     return std::nullopt;
   }
   if (!GeometryWithinLimits(layout->sysopWindow) || !GeometryWithinLimits(layout->callerWindow))
     std::cerr << kTool << ": " << in << ": a window breaks the screen's limits; the door will not use this file\n";
-  return FormatScreenSetText(*layout);
+  return tools::FormatScreenSetText(*layout);
 }
 
-const ToolCommand kCommands[] = {
+const tools::ToolCommand kCommands[] = {
     {"text2scr", true, true, TextToScreen},
     {"scr2text", true, false, ScreenToText},
 };

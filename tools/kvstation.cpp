@@ -56,7 +56,7 @@ const option kOptions[] = {
 };
 
 // The options into `options`; an exit code when the run ends here.
-std::optional<int> ReadOptions(int argc, char** argv, StationOptions& options, WebOptions& web) {
+std::optional<int> ReadOptions(int argc, char** argv, tools::StationOptions& options, tools::WebOptions& web) {
   opterr = 0;  // the messages below name the tool
   std::string error;
   int index = 0;
@@ -66,12 +66,12 @@ std::optional<int> ReadOptions(int argc, char** argv, StationOptions& options, W
         std::cout << kUsage;
         return 0;
       case kVersion:
-        std::cout << ToolVersionLine("kvstation") << "\n";
+        std::cout << tools::ToolVersionLine("kvstation") << "\n";
         return 0;
       case kSpeaker:
-        if (!IsSpeakerName(optarg)) {
+        if (!platform::IsSpeakerName(optarg)) {
           std::cerr << "kvstation: unknown speaker: " << optarg << "\n";
-          return UsageError(kUsage);
+          return tools::UsageError(kUsage);
         }
         options.speaker = optarg;
         break;
@@ -81,53 +81,53 @@ std::optional<int> ReadOptions(int argc, char** argv, StationOptions& options, W
       case kWebOption:
         if (!SetWebOption(kOptions[index].name, optarg ? optarg : "", web, error)) {
           std::cerr << "kvstation: " << error << "\n";
-          return UsageError(kUsage);
+          return tools::UsageError(kUsage);
         }
         break;
       default:
         std::cerr << "kvstation: " << (c == ':' ? "option needs a value: " : "unknown option: ")
                   << argv[optind - 1] << "\n";
-        return UsageError(kUsage);
+        return tools::UsageError(kUsage);
     }
   }
   options.directories.assign(argv + optind, argv + argc);
-  if (options.directories.empty()) return UsageError(kUsage);
+  if (options.directories.empty()) return tools::UsageError(kUsage);
   if (!CheckWebOptions(web, error)) {
     std::cerr << "kvstation: " << error << "\n";
-    return UsageError(kUsage);
+    return tools::UsageError(kUsage);
   }
   return std::nullopt;
 }
 
 // A line of the web server's log, with the time, into the --web-log file or
 // on stderr.
-WebLog WebLogTo(std::string file) {
+tools::WebLog WebLogTo(std::string file) {
   return [file = std::move(file)](const std::string& line) {
     char stamp[32] = "";
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
     const std::string text = stamp + line + "\n";
-    if (file.empty() || Files().AppendBytes(file, text) != kDosOk) std::cerr << "kvstation: " << text << std::flush;
+    if (file.empty() || platform::Files().AppendBytes(file, text) != platform::kDosOk) std::cerr << "kvstation: " << text << std::flush;
   };
 }
 
 // The page for a browser with --web: its server, and the station's list
 // handed to it after every look at the nodes. Null and the reason when it
 // cannot start.
-std::unique_ptr<StationWebServer> StartWeb(const WebOptions& web, StationOptions& options, std::string& error) {
-  std::string token = NewWebToken();
+std::unique_ptr<tools::StationWebServer> StartWeb(const tools::WebOptions& web, tools::StationOptions& options, std::string& error) {
+  std::string token = tools::NewWebToken();
   if (!web.tokenFile.empty()) {
-    std::optional<std::string> read = ReadWebToken(web.tokenFile, error);
+    std::optional<std::string> read = tools::ReadWebToken(web.tokenFile, error);
     if (!read) return nullptr;
     token = *read;
   }
-  std::unique_ptr<StationWebServer> server = StationWebServer::Start(web, token, WebLogTo(web.logFile), error);
+  std::unique_ptr<tools::StationWebServer> server = tools::StationWebServer::Start(web, token, WebLogTo(web.logFile), error);
   if (!server) return nullptr;
   options.stationUrl = PageLink(web, server->Port(), token);
   // Shown once, before the station's screen takes the terminal.
   std::cerr << "kvstation: the station's web page: " << options.stationUrl << std::endl;
-  options.served = [web = server.get()](const Station& station, StationClock::time_point now) {
+  options.served = [web = server.get()](const tools::Station& station, tools::StationClock::time_point now) {
     web->SetNodes(WebNodesOf(station, now));
   };
   return server;
@@ -136,11 +136,11 @@ std::unique_ptr<StationWebServer> StartWeb(const WebOptions& web, StationOptions
 }  // namespace
 
 int main(int argc, char** argv) {
-  StationOptions options;
-  WebOptions web;
+  tools::StationOptions options;
+  tools::WebOptions web;
   if (std::optional<int> exitCode = ReadOptions(argc, argv, options, web)) return *exitCode;
   std::string error;
-  std::unique_ptr<StationWebServer> server;
+  std::unique_ptr<tools::StationWebServer> server;
   if (web.enabled && !(server = StartWeb(web, options, error))) {
     std::fprintf(stderr, "kvstation: %s\n", error.c_str());
     return 1;

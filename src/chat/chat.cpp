@@ -15,6 +15,8 @@
 #include "platform/host.h"
 #include "records/caller_info.h"
 
+namespace chat {
+
 namespace {
 
 // ZDLE, then the hex-header marker and frame type 00 of ZRQINIT: how a Zmodem
@@ -24,16 +26,16 @@ constexpr std::string_view kEmptyTrigger = "    ";
 constexpr uint16_t kTextEntering = 6;
 constexpr uint16_t kTextEnded = 7;
 
-void Enter(DoorConsole& door, ChatSession& chat, bool windowChatAllowed) {
+void Enter(console::DoorConsole& door, ChatSession& chat, bool windowChatAllowed) {
   chat.windowChatAllowed = windowChatAllowed;
   chat.sysopWindow.side = ChatSide::sysop;
   chat.callerWindow.side = ChatSide::caller;
   chat.verticalSplit = RightShiftDown(door);
   SetDefaultGeometry(chat);
-  const DosDateTime now = door.host.clock->Now();
+  const platform::DosDateTime now = door.host.clock->Now();
   chat.startMinute = static_cast<uint16_t>(now.hour * 60 + now.minute);
   LogEvent(door, 6, "Chat with SysOp");
-  callerInfo.wantsChat = false;
+  records::callerInfo.wantsChat = false;
   door.status.statusRefreshDue = true;
   DrawStatusLine(door);
   SetDefaultColours(chat);
@@ -43,7 +45,7 @@ void Enter(DoorConsole& door, ChatSession& chat, bool windowChatAllowed) {
   WriteChatLog(door, chat, 255, "");
 }
 
-void Leave(DoorConsole& door) {
+void Leave(console::DoorConsole& door) {
   SetBackground(door, 0);
   ClearScreen(door);
   showText(door, kTextEnded, false);
@@ -52,7 +54,7 @@ void Leave(DoorConsole& door) {
 
 }  // namespace
 
-bool ZmodemTriggered(DoorConsole& door, ChatSession& chat, uint8_t callerByte) {
+bool ZmodemTriggered(console::DoorConsole& door, ChatSession& chat, uint8_t callerByte) {
   std::string window(chat.triggerWindow.view().substr(1));
   window += static_cast<char>(callerByte);
   chat.triggerWindow = window;
@@ -61,10 +63,10 @@ bool ZmodemTriggered(DoorConsole& door, ChatSession& chat, uint8_t callerByte) {
   return true;
 }
 
-void RunChat(DoorConsole& door, ChatSession& chat, bool windowChatAllowed) {
+void RunChat(console::DoorConsole& door, ChatSession& chat, bool windowChatAllowed) {
   Enter(door, chat, windowChatAllowed);
-  const bool window = callerInfo.ansi && windowChatAllowed;
-  PhaseScope phase(door, window ? DoorPhase::kChat : DoorPhase::kLineChat);
+  const bool window = records::callerInfo.ansi && windowChatAllowed;
+  console::PhaseScope phase(door, window ? console::DoorPhase::kChat : console::DoorPhase::kLineChat);
   if (window)
     RunWindowChat(door, chat);
   else
@@ -72,9 +74,11 @@ void RunChat(DoorConsole& door, ChatSession& chat, bool windowChatAllowed) {
   Leave(door);
 }
 
-void RunChat(DoorConsole& door, bool windowChatAllowed, const ChatActions& actions) {
+void RunChat(console::DoorConsole& door, bool windowChatAllowed, const ChatActions& actions) {
   // On the heap: a chat nests inside the line chat once per Alt-C.
   auto chat = std::make_unique<ChatSession>();
   chat->actions = actions;
   RunChat(door, *chat, windowChatAllowed);
 }
+
+}  // namespace chat

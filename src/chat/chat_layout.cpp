@@ -16,6 +16,8 @@
 #include "records/caller_info.h"
 #include "records/session_info.h"
 
+namespace chat {
+
 namespace {
 
 constexpr uint16_t kHintText = 5;
@@ -29,16 +31,16 @@ uint8_t SeparatorRow() { return static_cast<uint8_t>((ChatScreenLines() - 1) / 2
 
 uint8_t TitleColumn(int column) { return static_cast<uint8_t>(std::clamp(column, 1, 80)); }
 
-void DrawDefaultFrame(DoorConsole& door, const ChatSession& chat) {
+void DrawDefaultFrame(console::DoorConsole& door, const ChatSession& chat) {
   const uint8_t lines = ChatScreenLines();
-  const std::string_view title = sessionInfo.programTitle.view();
-  const std::string_view caller = callerInfo.userName.view();
+  const std::string_view title = records::sessionInfo.programTitle.view();
+  const std::string_view caller = records::callerInfo.userName.view();
   ClearScreen(door);
   SetForeground(door, 15);
   SetBackground(door, 1);
   ClearToLineEnd(door);
   PutText(door, " ");
-  PutText(door, sessionInfo.sysopName.view());
+  PutText(door, records::sessionInfo.sysopName.view());
   if (!chat.verticalSplit) {
     SetForeground(door, 14);
     MoveCursor(door, TitleColumn(80 - static_cast<int>(title.size())), 1);
@@ -69,7 +71,7 @@ void DrawDefaultFrame(DoorConsole& door, const ChatSession& chat) {
   SetBackground(door, 0);
 }
 
-void RetypeWindow(DoorConsole& door, const ChatWindow& window) {
+void RetypeWindow(console::DoorConsole& door, const ChatWindow& window) {
   for (int r = window.top; r <= window.currentRow; ++r) {
     MoveCursor(door, window.left, static_cast<uint8_t>(r));
     WriteColoured(door, window.colours, ShownText(window, r));
@@ -78,7 +80,7 @@ void RetypeWindow(DoorConsole& door, const ChatWindow& window) {
 
 // Carries the text typed under the saved geometry into the window's new one:
 // hard line ends stay, words wrap again for the new width.
-void ReflowWindow(DoorConsole& door, ChatWindow& window, const Geometry& old) {
+void ReflowWindow(console::DoorConsole& door, ChatWindow& window, const Geometry& old) {
   const auto oldLines = window.lines;
   const int oldRow = std::min<int>(window.currentRow, kChatRows);
   EmptyWindow(window);
@@ -95,7 +97,7 @@ void ReflowWindow(DoorConsole& door, ChatWindow& window, const Geometry& old) {
   }
 }
 
-void DrawClockField(DoorConsole& door, const ClockField& field, const std::string& value) {
+void DrawClockField(console::DoorConsole& door, const ClockField& field, const std::string& value) {
   if (field.column == 0 || field.row == 0) return;
   SetForeground(door, field.foreground);
   SetBackground(door, field.background);
@@ -105,7 +107,7 @@ void DrawClockField(DoorConsole& door, const ClockField& field, const std::strin
 
 }  // namespace
 
-uint8_t ChatScreenLines() { return static_cast<uint8_t>(std::clamp<int>(callerInfo.screenLines, 23, kChatRows)); }
+uint8_t ChatScreenLines() { return static_cast<uint8_t>(std::clamp<int>(records::callerInfo.screenLines, 23, kChatRows)); }
 
 Geometry GeometryOf(const ChatWindow& window) {
   return {window.left, window.right, window.top, window.bottom};
@@ -136,18 +138,18 @@ void SetDefaultGeometry(ChatSession& chat) {
 }
 
 void UseDefaultLayout(ChatSession& chat) {
-  sessionInfo.screenSetNumber = 0;
+  records::sessionInfo.screenSetNumber = 0;
   SetDefaultColours(chat);
   SetDefaultGeometry(chat);
 }
 
-void RedrawChat(DoorConsole& door, ChatSession& chat, bool cursorInSysopWindow) {
+void RedrawChat(console::DoorConsole& door, ChatSession& chat, bool cursorInSysopWindow) {
   chat.clockMinute = kClockNotDrawn;
-  if (sessionInfo.screenSetNumber > 0) {
+  if (records::sessionInfo.screenSetNumber > 0) {
     door.console.currentForeground = 7;
     door.console.currentBackground = 0;
     LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows);
-    (void)ShowDisplayFile(door, KalvorFileBase(sessionInfo.screenSetNumber), "", "");
+    (void)ShowDisplayFile(door, console::KalvorFileBase(records::sessionInfo.screenSetNumber), "", "");
   } else {
     DrawDefaultFrame(door, chat);
   }
@@ -158,7 +160,7 @@ void RedrawChat(DoorConsole& door, ChatSession& chat, bool cursorInSysopWindow) 
   DrawStatusLine(door);
 }
 
-void ReflowWindows(DoorConsole& door, ChatSession& chat) {
+void ReflowWindows(console::DoorConsole& door, ChatSession& chat) {
   ReflowWindow(door, chat.sysopWindow, chat.savedGeometry[0]);
   ReflowWindow(door, chat.callerWindow, chat.savedGeometry[1]);
 }
@@ -167,44 +169,44 @@ uint16_t MinutesChatted(const ChatSession& chat, uint16_t now) {
   return now < chat.startMinute ? now + 1440 - chat.startMinute : now - chat.startMinute;
 }
 
-void DrawChatClock(DoorConsole& door, ChatSession& chat, uint8_t hour, uint8_t minute, uint8_t day, uint8_t month,
+void DrawChatClock(console::DoorConsole& door, ChatSession& chat, uint8_t hour, uint8_t minute, uint8_t day, uint8_t month,
                    uint16_t year) {
-  const bool screenSet = sessionInfo.screenSetNumber > 0;
+  const bool screenSet = records::sessionInfo.screenSetNumber > 0;
   if (!screenSet && chat.verticalSplit) return;
-  const TextScreen& screen = LocalScreen(door);
+  const core::TextScreen& screen = LocalScreen(door);
   const uint8_t column = static_cast<uint8_t>(screen.CursorX());
   const uint8_t row = static_cast<uint8_t>(screen.CursorY());
-  const std::string chatted = NumberText(MinutesChatted(chat, static_cast<uint16_t>(hour * 60 + minute)));
+  const std::string chatted = core::NumberText(MinutesChatted(chat, static_cast<uint16_t>(hour * 60 + minute)));
   if (screenSet) {
     const auto& fields = chat.clockFields;
-    DrawClockField(door, fields[clockHour], TwoDigits(hour));
-    DrawClockField(door, fields[clockMinute], TwoDigits(minute));
-    DrawClockField(door, fields[clockDay], TwoDigits(day));
-    DrawClockField(door, fields[clockMonth], TwoDigits(month));
-    DrawClockField(door, fields[clockYear], TwoDigitYear(year));
+    DrawClockField(door, fields[clockHour], core::TwoDigits(hour));
+    DrawClockField(door, fields[clockMinute], core::TwoDigits(minute));
+    DrawClockField(door, fields[clockDay], core::TwoDigits(day));
+    DrawClockField(door, fields[clockMonth], core::TwoDigits(month));
+    DrawClockField(door, fields[clockYear], core::TwoDigitYear(year));
     DrawClockField(door, fields[clockChatted], chatted);
   } else {
     // Placed so that the text always ends in column 79.
     SetForeground(door, 11);
     SetBackground(door, 1);
     MoveCursor(door, static_cast<uint8_t>(50 - chatted.size()), SeparatorRow());
-    PutText(door, "Time : " + TwoDigits(hour) + ":" + TwoDigits(minute) + "   Mins chatted : " + chatted);
+    PutText(door, "Time : " + core::TwoDigits(hour) + ":" + core::TwoDigits(minute) + "   Mins chatted : " + chatted);
     SetBackground(door, 0);
   }
   MoveCursor(door, column, row);
 }
 
-void SelectScreenSet(DoorConsole& door, ChatSession& chat) {
-  sessionInfo.screenSetNumber = 1;
+void SelectScreenSet(console::DoorConsole& door, ChatSession& chat) {
+  records::sessionInfo.screenSetNumber = 1;
   SaveGeometry(chat);
   if (!LoadScreenSet(door, chat)) UseDefaultLayout(chat);
   ReflowWindows(door, chat);
   RedrawChat(door, chat, false);
 }
 
-void ToggleLayout(DoorConsole& door, ChatSession& chat) {
-  if (sessionInfo.screenSetNumber > 0) {
-    sessionInfo.screenSetNumber = 0;
+void ToggleLayout(console::DoorConsole& door, ChatSession& chat) {
+  if (records::sessionInfo.screenSetNumber > 0) {
+    records::sessionInfo.screenSetNumber = 0;
     SetDefaultColours(chat);
   } else {
     chat.verticalSplit = !chat.verticalSplit;
@@ -214,3 +216,5 @@ void ToggleLayout(DoorConsole& door, ChatSession& chat) {
   ReflowWindows(door, chat);
   RedrawChat(door, chat, false);
 }
+
+}  // namespace chat

@@ -16,6 +16,8 @@
 #include "records/chat_config.h"
 #include "records/session_info.h"
 
+namespace chat {
+
 namespace {
 
 constexpr uint8_t kSessionHeader = 255;
@@ -34,8 +36,8 @@ std::string Initials(std::string_view name) {
 }
 
 std::string SpeakerMark(uint8_t kind) {
-  std::string sysop = Initials(sessionInfo.sysopName);
-  std::string caller = Initials(callerInfo.userName);
+  std::string sysop = Initials(records::sessionInfo.sysopName);
+  std::string caller = Initials(records::callerInfo.userName);
   switch (kind) {
     case kLineChat: return "??";
     case kSysopWindow: return sysop == caller ? "SysOp" : sysop;
@@ -56,45 +58,47 @@ std::string CleanText(const ChatSession& chat, uint8_t kind, std::string_view te
 }
 
 std::string FileHeader() {
-  std::string stars = RepeatChar('*', kRuleLength);
-  return stars + "\r\n" + std::string(sessionInfo.programTitle.view()) + " chat log\r\n" + stars +
+  std::string stars = core::RepeatChar('*', kRuleLength);
+  return stars + "\r\n" + std::string(records::sessionInfo.programTitle.view()) + " chat log\r\n" + stars +
          "\r\n\r\n";
 }
 
-std::string SessionHeader(DoorConsole& door) {
-  const DosDateTime now = door.host.clock->Now();
-  std::string title(sessionInfo.programTitle.view());
-  return "\r\n" + title + " Capture file opened at " + TwoDigits(now.hour) + ":" +
-         TwoDigits(now.minute) + " on " + TwoDigits(now.day) + "-" + MonthName(now.month) + "-" +
-         TwoDigitYear(now.year) + "\r\nChatting with " + LogText(callerInfo.userName.view()) +
-         " from " + LogText(callerInfo.location.view()) + "\r\n" +
-         RepeatChar('-', kRuleLength) + "\r\n";
+std::string SessionHeader(console::DoorConsole& door) {
+  const platform::DosDateTime now = door.host.clock->Now();
+  std::string title(records::sessionInfo.programTitle.view());
+  return "\r\n" + title + " Capture file opened at " + core::TwoDigits(now.hour) + ":" +
+         core::TwoDigits(now.minute) + " on " + core::TwoDigits(now.day) + "-" + core::MonthName(now.month) + "-" +
+         core::TwoDigitYear(now.year) + "\r\nChatting with " + core::LogText(records::callerInfo.userName.view()) +
+         " from " + core::LogText(records::callerInfo.location.view()) + "\r\n" +
+         core::RepeatChar('-', kRuleLength) + "\r\n";
 }
 
 // "%N" stands for the node; the name is fixed from the first entry on.
-std::string ChatLogPath(LogFile<255>& log) {
-  if (chatConfig.chatLogPath != log.configured) {
-    log.configured = chatConfig.chatLogPath.str();
-    log.path = WithNodeNumber(chatConfig.chatLogPath.view(), callerInfo.node);
+std::string ChatLogPath(console::LogFile<255>& log) {
+  if (records::chatConfig.chatLogPath != log.configured) {
+    log.configured = records::chatConfig.chatLogPath.str();
+    log.path = core::WithNodeNumber(records::chatConfig.chatLogPath.view(), records::callerInfo.node);
   }
   return log.path.str();
 }
 
 }  // namespace
 
-void WriteChatLog(DoorConsole& door, const ChatSession& chat, uint8_t kind, std::string_view text) {
+void WriteChatLog(console::DoorConsole& door, const ChatSession& chat, uint8_t kind, std::string_view text) {
   if (kind != kSessionHeader && kind > kCallerWindow) return;
   std::string cleaned = CleanText(chat, kind, text.substr(0, 255));
-  if (chatConfig.chatLogPath.empty()) return;
+  if (records::chatConfig.chatLogPath.empty()) return;
   if (cleaned.empty() && kind != kSessionHeader) return;
 
   std::string entry =
-      kind == kSessionHeader ? SessionHeader(door) : LogText(SpeakerMark(kind) + "> " + cleaned) + "\r\n";
+      kind == kSessionHeader ? SessionHeader(door) : core::LogText(SpeakerMark(kind) + "> " + cleaned) + "\r\n";
   // A log that exists but cannot be appended to (locked, read-only) keeps its
   // history: this entry is lost and the next one tries again. Only a log that
   // is not there yet is created, with its file header.
   const std::string path = ChatLogPath(door.chatLog);
-  if (!door.host.files->FileExists(path) && door.host.files->CreateExclusive(path) == kDosOk) entry = FileHeader() + entry;
+  if (!door.host.files->FileExists(path) && door.host.files->CreateExclusive(path) == platform::kDosOk) entry = FileHeader() + entry;
   const int error = door.host.files->AppendBytes(path, entry);
-  if (error != kDosOk) ReportLogLoss(door, door.chatLog.lossReported, "chat log", path, error, "its lines are lost");
+  if (error != platform::kDosOk) ReportLogLoss(door, door.chatLog.lossReported, "chat log", path, error, "its lines are lost");
 }
+
+}  // namespace chat

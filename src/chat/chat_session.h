@@ -8,7 +8,9 @@
 #include "chat/text_library.h"
 #include "core/text.h"
 
-struct DoorConsole;
+namespace console { struct DoorConsole; }
+
+namespace chat {
 
 struct ClockField {
   uint8_t column = 0, row = 0;
@@ -35,9 +37,11 @@ struct ChatSession {
   std::array<Geometry, 2> savedGeometry{};  // sysop, caller
   std::array<ClockField, 6> clockFields{};
   uint8_t lastKey = 255;
-  Text<4> triggerWindow = "    ";
+  core::Text<4> triggerWindow = "    ";
   uint16_t startMinute = 0;
   uint16_t clockMinute = kClockNotDrawn;
-  Text<80> lineBuffer;
+  core::Text<80> lineBuffer;
   TextLibrary library;   // the window chat's abbreviations
 };
+
+}  // namespace chat

@@ -12,34 +12,36 @@
 #include "console/status_line.h"
 #include "core/key_codes.h"
 
+namespace chat {
+
 namespace {
 
 constexpr uint8_t kDefaultEntry = 27;  // Escape is never typed: its entry holds the defaults
 
 bool IsWordEnd(uint8_t c) {
-  return c == kEnter || std::string_view(" !),.:;?").find(static_cast<char>(c)) != std::string_view::npos;
+  return c == core::kEnter || std::string_view(" !),.:;?").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 uint8_t LogKind(const ChatWindow& window) { return static_cast<uint8_t>(window.side); }
 
 // The typing position of the current row: right after the line's last character.
-void CursorToTyping(DoorConsole& door, const ChatWindow& window) {
-  const TextScreen& screen = LocalScreen(door);
+void CursorToTyping(console::DoorConsole& door, const ChatWindow& window) {
+  const core::TextScreen& screen = LocalScreen(door);
   int column = static_cast<int>(window.lines[window.currentRow].size()) + 1;
   if (screen.CursorX() != column || screen.CursorY() != window.currentRow)
     MoveCursor(door, static_cast<uint8_t>(column), window.currentRow);
 }
 
 // A library key just finished: erase it and type its text in its place.
-void ExpandWord(DoorConsole& door, ChatSession& chat, ChatWindow& window, uint8_t wordEnd) {
+void ExpandWord(console::DoorConsole& door, ChatSession& chat, ChatWindow& window, uint8_t wordEnd) {
   Expansion expansion = ExpandAbbreviation(chat.library, window.lines[window.currentRow], window.left, window.side);
   if (!expansion.replace) return;
-  for (int i = 0; i < expansion.count; ++i) TypeChar(door, chat, window, kBackspace, true);
+  for (int i = 0; i < expansion.count; ++i) TypeChar(door, chat, window, core::kBackspace, true);
   for (char c : expansion.replacement) TypeChar(door, chat, window, static_cast<uint8_t>(c), true);
   SetCharColour(door, window.colours, wordEnd);
 }
 
-void Backspace(DoorConsole& door, ChatWindow& window) {
+void Backspace(console::DoorConsole& door, ChatWindow& window) {
   WindowLine& line = window.lines[window.currentRow];
   if (line.size() >= window.left) {
     line.pop_back();
@@ -63,10 +65,10 @@ void Backspace(DoorConsole& door, ChatWindow& window) {
   }
 }
 
-void TypeVisible(DoorConsole& door, ChatSession& chat, ChatWindow& window, uint8_t c) {
+void TypeVisible(console::DoorConsole& door, ChatSession& chat, ChatWindow& window, uint8_t c) {
   WindowLine& line = window.lines[window.currentRow];
   line += static_cast<char>(c);
-  if (c == kEnter) {
+  if (c == core::kEnter) {
     WindowLine finished = NextRow(door, window, true, false);
     CursorToTyping(door, window);
     WriteChatLog(door, chat, LogKind(window), finished);
@@ -76,7 +78,7 @@ void TypeVisible(DoorConsole& door, ChatSession& chat, ChatWindow& window, uint8
   if (line.size() >= window.right) WriteChatLog(door, chat, LogKind(window), NextRow(door, window, true, true));
 }
 
-void BlankCurrentRow(DoorConsole& door, ChatWindow& window) {
+void BlankCurrentRow(console::DoorConsole& door, ChatWindow& window) {
   window.lines[window.currentRow] = std::string(window.left - 1, ' ');
   MoveCursor(door, window.left, window.currentRow);
   if (window.right == 80)
@@ -88,7 +90,7 @@ void BlankCurrentRow(DoorConsole& door, ChatWindow& window) {
 // Moves the unfinished word at the end of the full line `finished` to the
 // current row. `shown` tells whether that line still stands on the screen in
 // the row above.
-void MoveWord(DoorConsole& door, ChatWindow& window, WindowLine& finished, bool shown, bool draw) {
+void MoveWord(console::DoorConsole& door, ChatWindow& window, WindowLine& finished, bool shown, bool draw) {
   int k = window.right;
   while (k > window.left && finished.byte(k - 1) != ' ') --k;
   if (k <= window.left) {
@@ -111,7 +113,7 @@ void MoveWord(DoorConsole& door, ChatWindow& window, WindowLine& finished, bool 
 
 }  // namespace
 
-void SetCharColour(DoorConsole& door, const ColourTable& colours, uint8_t c) {
+void SetCharColour(console::DoorConsole& door, const ColourTable& colours, uint8_t c) {
   uint8_t entry = colours[c];
   uint8_t foreground, background;
   if (c != 0 && (entry & 0x80)) {
@@ -125,19 +127,19 @@ void SetCharColour(DoorConsole& door, const ColourTable& colours, uint8_t c) {
   if (background != door.console.currentBackground) SetBackground(door, background);
 }
 
-void WriteColoured(DoorConsole& door, const ColourTable& colours, std::string_view text) {
+void WriteColoured(console::DoorConsole& door, const ColourTable& colours, std::string_view text) {
   for (char c : text) {
     SetCharColour(door, colours, static_cast<uint8_t>(c));
     PutChar(door, static_cast<uint8_t>(c));
   }
 }
 
-void WriteColouredLine(DoorConsole& door, const ColourTable& colours, std::string_view text) {
+void WriteColouredLine(console::DoorConsole& door, const ColourTable& colours, std::string_view text) {
   WriteColoured(door, colours, text);
   PutLine(door, "");
 }
 
-void TypeChar(DoorConsole& door, ChatSession& chat, ChatWindow& window, uint8_t c, bool nested) {
+void TypeChar(console::DoorConsole& door, ChatSession& chat, ChatWindow& window, uint8_t c, bool nested) {
   if (door.status.statusRefreshDue) {
     DrawStatusLine(door);
     door.status.statusRefreshDue = false;
@@ -147,19 +149,19 @@ void TypeChar(DoorConsole& door, ChatSession& chat, ChatWindow& window, uint8_t 
   if (!nested && IsWordEnd(c)) ExpandWord(door, chat, window, c);
   CursorToTyping(door, window);
 
-  if (c == kBackspace)
+  if (c == core::kBackspace)
     Backspace(door, window);
-  else if ((c >= 28 && c <= 254) || c == kEnter)
+  else if ((c >= 28 && c <= 254) || c == core::kEnter)
     TypeVisible(door, chat, window, c);
-  else if (c == kCtrlW)
+  else if (c == core::kCtrlW)
     ClearWindow(door, window);
-  else if (c == kCtrlR)
+  else if (c == core::kCtrlR)
     RedrawChat(door, chat, window.side == ChatSide::sysop);
-  else if (c == kCtrlY)
+  else if (c == core::kCtrlY)
     BlankCurrentRow(door, window);
 }
 
-WindowLine NextRow(DoorConsole& door, ChatWindow& window, bool draw, bool wrap) {
+WindowLine NextRow(console::DoorConsole& door, ChatWindow& window, bool draw, bool wrap) {
   WindowLine finished = window.lines[window.currentRow];
   if (window.currentRow >= window.bottom)
     ScrollWindow(door, window, draw);
@@ -188,3 +190,5 @@ std::string ShownText(const ChatWindow& window, int row) {
 }
 
 void FillColourTable(ColourTable& colours, uint8_t value) { colours.fill(value); }
+
+}  // namespace chat

@@ -9,12 +9,15 @@
 
 #include "core/text.h"
 
+namespace console { struct DoorConsole; }
+
+namespace chat {
+
 struct ChatSession;
-struct DoorConsole;
 
 constexpr int kChatRows = 60;
 using ColourTable = std::array<uint8_t, 256>;  // entry c for character c (1..255)
-using WindowLine = Text<81>;
+using WindowLine = core::Text<81>;
 
 enum class ChatSide : uint8_t { sysop = 1, caller = 2 };
 
@@ -26,14 +29,16 @@ struct ChatWindow {
   ChatSide side = ChatSide::sysop;
 };
 
-void SetCharColour(DoorConsole& door, const ColourTable& colours, uint8_t c);
-void WriteColoured(DoorConsole& door, const ColourTable& colours, std::string_view text);
-void WriteColouredLine(DoorConsole& door, const ColourTable& colours, std::string_view text);
-void TypeChar(DoorConsole& door, ChatSession& chat, ChatWindow& window, uint8_t c, bool nested);
+void SetCharColour(console::DoorConsole& door, const ColourTable& colours, uint8_t c);
+void WriteColoured(console::DoorConsole& door, const ColourTable& colours, std::string_view text);
+void WriteColouredLine(console::DoorConsole& door, const ColourTable& colours, std::string_view text);
+void TypeChar(console::DoorConsole& door, ChatSession& chat, ChatWindow& window, uint8_t c, bool nested);
 // Moves typing from a finished row to the next one (scrolling on the bottom
 // row), wrapping the unfinished word when asked; gives the finished line as it
 // stands afterwards, for the chat log.
-WindowLine NextRow(DoorConsole& door, ChatWindow& window, bool draw, bool wrap);
+WindowLine NextRow(console::DoorConsole& door, ChatWindow& window, bool draw, bool wrap);
 void EmptyWindow(ChatWindow& window);
 std::string ShownText(const ChatWindow& window, int row);
 void FillColourTable(ColourTable& colours, uint8_t value);
+
+}  // namespace chat

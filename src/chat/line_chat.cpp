@@ -13,6 +13,8 @@
 #include "core/key_codes.h"
 #include "records/chat_config.h"
 
+namespace chat {
+
 namespace {
 
 constexpr std::size_t kLineLimit = 80;
@@ -22,8 +24,8 @@ constexpr uint8_t kLineChatLog = 0;
 // The buffer just reached 79 characters and was logged. The unfinished word
 // (after the last blank) starts the next line; 78 characters stand on the
 // screen, as the key just typed was not shown.
-void WrapLine(DoorConsole& door, ChatSession& chat, uint8_t key) {
-  Text<80>& line = chat.lineBuffer;
+void WrapLine(console::DoorConsole& door, ChatSession& chat, uint8_t key) {
+  core::Text<80>& line = chat.lineBuffer;
   std::size_t blank = kWrapLength;  // a position, 1-based
   while (blank >= 2 && line[blank - 1] != ' ') --blank;
   if (blank < 2) {
@@ -41,13 +43,13 @@ void WrapLine(DoorConsole& door, ChatSession& chat, uint8_t key) {
   line = word;
 }
 
-void TakeKey(DoorConsole& door, ChatSession& chat, uint8_t key) {
-  Text<80>& line = chat.lineBuffer;
-  if (key == kBackspace) {
+void TakeKey(console::DoorConsole& door, ChatSession& chat, uint8_t key) {
+  core::Text<80>& line = chat.lineBuffer;
+  if (key == core::kBackspace) {
     if (line.empty()) return;
     line.pop_back();
     PutText(door, "\b \b");
-  } else if (key == kEnter) {
+  } else if (key == core::kEnter) {
     PutLine(door, "");
     WriteChatLog(door, chat, kLineChatLog, line);
     line.clear();
@@ -64,12 +66,12 @@ void TakeKey(DoorConsole& door, ChatSession& chat, uint8_t key) {
 
 }  // namespace
 
-void RunLineChat(DoorConsole& door, ChatSession& chat) {
-  PutMarkedLine(door, greetingLine);
+void RunLineChat(console::DoorConsole& door, ChatSession& chat) {
+  PutMarkedLine(door, records::greetingLine);
   chat.lineBuffer.clear();
   // Only the sysop's Escape ends the line chat. Hot-keys stay served by the
   // key reader; a served one arrives as 255 and does nothing here.
-  while (!(chat.lastKey == kEscape && door.input.localKey)) {
+  while (!(chat.lastKey == core::kEscape && door.input.localKey)) {
     if (!KeyWaiting(door)) {
       ReleaseTimeSlice(door.host);
       continue;
@@ -88,3 +90,5 @@ void RunLineChat(DoorConsole& door, ChatSession& chat) {
     TakeKey(door, chat, key);
   }
 }
+
+}  // namespace chat

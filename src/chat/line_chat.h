@@ -1,8 +1,13 @@
 #pragma once
 
+namespace console { struct DoorConsole; }
+
+namespace chat {
+
 struct ChatSession;
-struct DoorConsole;
 
 // The chat for callers without ANSI: lines on both screens until the
 // sysop's Escape.
-void RunLineChat(DoorConsole& door, ChatSession& chat);
+void RunLineChat(console::DoorConsole& door, ChatSession& chat);
+
+}  // namespace chat

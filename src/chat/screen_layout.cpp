@@ -2,6 +2,8 @@
 
 #include "core/byte_fields.h"
 
+namespace chat {
+
 namespace {
 
 constexpr std::size_t kSysopGeometry = 0;
@@ -12,7 +14,7 @@ constexpr std::size_t kClockFields = 518;
 constexpr uint8_t kDefaultEntry = 27;
 
 Geometry DecodeGeometry(std::string_view bytes, std::size_t offset) {
-  return {ByteAt(bytes, offset), ByteAt(bytes, offset + 1), ByteAt(bytes, offset + 2), ByteAt(bytes, offset + 3)};
+  return {core::ByteAt(bytes, offset), core::ByteAt(bytes, offset + 1), core::ByteAt(bytes, offset + 2), core::ByteAt(bytes, offset + 3)};
 }
 
 void EncodeGeometry(std::string& bytes, std::size_t offset, const Geometry& g) {
@@ -26,7 +28,7 @@ void EncodeGeometry(std::string& bytes, std::size_t offset, const Geometry& g) {
 // and takes the defaults.
 ColourTable DecodeColours(std::string_view bytes, std::size_t offset) {
   ColourTable table{};
-  for (int c = 1; c <= 255; ++c) table[c] = ByteAt(bytes, offset + c - 1);
+  for (int c = 1; c <= 255; ++c) table[c] = core::ByteAt(bytes, offset + c - 1);
   table[0] = table[kDefaultEntry];
   return table;
 }
@@ -51,8 +53,8 @@ std::optional<ScreenLayout> DecodeScreenLayout(std::string_view bytes) {
   layout.callerColours = DecodeColours(bytes, kCallerColours);
   for (std::size_t i = 0; i < layout.clockFields.size(); ++i) {
     std::size_t at = kClockFields + 3 * i;
-    uint8_t colour = ByteAt(bytes, at + 2);
-    layout.clockFields[i] = {ByteAt(bytes, at), ByteAt(bytes, at + 1), static_cast<uint8_t>(colour & 0x0F),
+    uint8_t colour = core::ByteAt(bytes, at + 2);
+    layout.clockFields[i] = {core::ByteAt(bytes, at), core::ByteAt(bytes, at + 1), static_cast<uint8_t>(colour & 0x0F),
                              static_cast<uint8_t>(colour >> 4)};
   }
   return layout;
@@ -73,3 +75,5 @@ std::string EncodeScreenLayout(const ScreenLayout& layout) {
   }
   return bytes;
 }
+
+}  // namespace chat

@@ -9,6 +9,8 @@
 
 #include "chat/chat_session.h"
 
+namespace chat {
+
 constexpr std::size_t kScreenLayoutSize = 2048;
 
 struct ScreenLayout {
@@ -26,3 +28,5 @@ struct ScreenLayout {
 // Nothing unless the record is exactly kScreenLayoutSize bytes.
 [[nodiscard]] std::optional<ScreenLayout> DecodeScreenLayout(std::string_view bytes);
 std::string EncodeScreenLayout(const ScreenLayout& layout);
+
+}  // namespace chat

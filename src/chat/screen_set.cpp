@@ -13,13 +13,15 @@
 #include "platform/files.h"
 #include "records/session_info.h"
 
+namespace chat {
+
 namespace {
 
 // KALVOR<n>.S<r> for the largest r from the caller's screen lines down to 24
 // that exists, else KALVOR<n>.SCR.
-std::string LayoutFilePath(const DoorConsole& door, const std::string& base) {
+std::string LayoutFilePath(const console::DoorConsole& door, const std::string& base) {
   for (int r = ChatScreenLines(); r >= 24; --r) {
-    std::string path = base + ".S" + NumberText(r);
+    std::string path = base + ".S" + core::NumberText(r);
     if (door.host.files->FileExists(path)) return path;
   }
   return base + ".SCR";
@@ -27,15 +29,15 @@ std::string LayoutFilePath(const DoorConsole& door, const std::string& base) {
 
 }  // namespace
 
-bool LoadScreenSet(DoorConsole& door, ChatSession& chat) {
-  if (sessionInfo.screenSetNumber == 0) return false;
-  const std::string path = LayoutFilePath(door, KalvorFileBase(sessionInfo.screenSetNumber));
-  FileBytes file = door.host.files->ReadFileBytes(path, kScreenLayoutSize + 1);
-  if (file.error == kDosFileNotFound) {
+bool LoadScreenSet(console::DoorConsole& door, ChatSession& chat) {
+  if (records::sessionInfo.screenSetNumber == 0) return false;
+  const std::string path = LayoutFilePath(door, console::KalvorFileBase(records::sessionInfo.screenSetNumber));
+  platform::FileBytes file = door.host.files->ReadFileBytes(path, kScreenLayoutSize + 1);
+  if (file.error == platform::kDosFileNotFound) {
     ReportError(door, "File not found : " + path);
     return false;
   }
-  if (file.error != kDosOk) {
+  if (file.error != platform::kDosOk) {
     ReportError(door, "Unable to open " + path);
     return false;
   }
@@ -53,3 +55,5 @@ bool LoadScreenSet(DoorConsole& door, ChatSession& chat) {
   chat.clockFields = layout->clockFields;
   return true;
 }
+
+}  // namespace chat

@@ -1,8 +1,13 @@
 #pragma once
 
+namespace console { struct DoorConsole; }
+
+namespace chat {
+
 struct ChatSession;
-struct DoorConsole;
 
 // The layout file of the current screen set into the chat; false (after a
 // report) when there is none that can be used.
-[[nodiscard]] bool LoadScreenSet(DoorConsole& door, ChatSession& chat);
+[[nodiscard]] bool LoadScreenSet(console::DoorConsole& door, ChatSession& chat);
+
+}  // namespace chat

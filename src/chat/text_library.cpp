@@ -10,6 +10,8 @@
 #include "platform/files.h"
 #include "records/session_info.h"
 
+namespace chat {
+
 namespace {
 
 constexpr std::size_t kTextLimit = 50;
@@ -73,7 +75,7 @@ std::string_view Trimmed(std::string_view text) {
 
 // The marker limits who may use the entry; it is removed from the text.
 uint8_t TakeMarker(std::string& rest) {
-  std::string upper = UpperText(rest);
+  std::string upper = core::UpperText(rest);
   uint8_t who = kSysopMay | kCallerMay;
   std::size_t at = upper.find("/SYSOP");
   std::size_t length = 6;
@@ -85,7 +87,7 @@ uint8_t TakeMarker(std::string& rest) {
   }
   if (at == std::string::npos) return who;
   rest.erase(at, length);
-  TrimText(rest);
+  core::TrimText(rest);
   return who;
 }
 
@@ -108,7 +110,7 @@ bool TakeLine(TextLibrary& library, std::string_view line, std::string& key) {
   line = Trimmed(line);
   const std::size_t blank = line.find(' ');
   if (line.empty() || line[0] == ';' || blank == std::string_view::npos) return true;
-  key = UpperText(line.substr(0, blank));
+  key = core::UpperText(line.substr(0, blank));
   if (!IsLetterKey(key)) return true;
   const std::string_view rest = line.substr(blank + 1);
   // Most texts hold no "/", so no marker to take out.
@@ -126,11 +128,11 @@ const TextLibrary::Entry* FindEntry(const TextLibrary& library, std::string_view
 
 }  // namespace
 
-void LoadLibrary(DoorConsole& door, TextLibrary& library) {
+void LoadLibrary(console::DoorConsole& door, TextLibrary& library) {
   LocalWriteLine(door, "\xFE Reading library...");
   FreeLibrary(library);
-  FileReader file;
-  if (file.Open(*door.host.files, std::string(sessionInfo.homeDir.view()) + "KALVOR.LIB") != kDosOk) return;
+  platform::FileReader file;
+  if (file.Open(*door.host.files, std::string(records::sessionInfo.homeDir.view()) + "KALVOR.LIB") != platform::kDosOk) return;
   std::string line, key;
   while (file.ReadLine(line, 255))
     if (!TakeLine(library, line, key)) break;
@@ -158,8 +160,8 @@ Expansion ExpandAbbreviation(const TextLibrary& library, const WindowLine& line,
     first = k;
     ++count;
   }
-  std::string word = first >= 1 && first <= n ? UpperText(line.view().substr(first - 1)) : "";
-  TrimText(word);
+  std::string word = first >= 1 && first <= n ? core::UpperText(line.view().substr(first - 1)) : "";
+  core::TrimText(word);
 
   Expansion expansion;
   expansion.count = count;
@@ -170,6 +172,8 @@ Expansion ExpandAbbreviation(const TextLibrary& library, const WindowLine& line,
     if (entry && (entry->who & needed))
       expansion.replacement = library.chars.substr(entry->at + entry->keyLength, entry->textLength);
   }
-  expansion.replace = UpperText(expansion.replacement) != word;
+  expansion.replace = core::UpperText(expansion.replacement) != word;
   return expansion;
 }
+
+}  // namespace chat

@@ -9,7 +9,9 @@
 
 #include "chat/chat_window.h"
 
-struct DoorConsole;
+namespace console { struct DoorConsole; }
+
+namespace chat {
 
 struct TextLibrary {
   // An entry's key (upper case) and then its text stand in `chars` at `at`.
@@ -30,7 +32,7 @@ struct TextLibrary {
   std::vector<Slot> slots;
 };
 
-void LoadLibrary(DoorConsole& door, TextLibrary& library);
+void LoadLibrary(console::DoorConsole& door, TextLibrary& library);
 void FreeLibrary(TextLibrary& library);
 
 struct Expansion {
@@ -40,3 +42,5 @@ struct Expansion {
 };
 [[nodiscard]] Expansion ExpandAbbreviation(const TextLibrary& library, const WindowLine& line, uint8_t left,
                                            ChatSide side);
+
+}  // namespace chat

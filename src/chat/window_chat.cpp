@@ -17,17 +17,19 @@
 #include "records/chat_config.h"
 #include "records/session_info.h"
 
+namespace chat {
+
 namespace {
 
 
-void Start(DoorConsole& door, ChatSession& chat) {
+void Start(console::DoorConsole& door, ChatSession& chat) {
   LoadLibrary(door, chat.library);
   chat.sysopWindow.currentRow = chat.sysopWindow.top;
   chat.callerWindow.currentRow = chat.callerWindow.top;
   door.console.chatScreenActive = true;
   SetBackground(door, 0);
   ClearScreen(door);
-  if (sessionInfo.screenSetNumber > 0 && !LoadScreenSet(door, chat)) UseDefaultLayout(chat);
+  if (records::sessionInfo.screenSetNumber > 0 && !LoadScreenSet(door, chat)) UseDefaultLayout(chat);
   EmptyWindow(chat.sysopWindow);
   EmptyWindow(chat.callerWindow);
   RedrawChat(door, chat, false);
@@ -36,21 +38,21 @@ void Start(DoorConsole& door, ChatSession& chat) {
 }
 
 // The sysop "says" the greeting first, typed as if from the keyboard.
-void TypeGreeting(DoorConsole& door, ChatSession& chat) {
-  std::string greeting = ExpandMacros(greetingLine, SessionMacros());
+void TypeGreeting(console::DoorConsole& door, ChatSession& chat) {
+  std::string greeting = ExpandMacros(records::greetingLine, console::SessionMacros());
   MoveCursor(door, chat.sysopWindow.left, chat.sysopWindow.top);
   for (char c : greeting) TypeChar(door, chat, chat.sysopWindow, static_cast<uint8_t>(c), false);
 }
 
-void UpdateClock(DoorConsole& door, ChatSession& chat) {
-  const DosDateTime now = door.host.clock->Now();
+void UpdateClock(console::DoorConsole& door, ChatSession& chat) {
+  const platform::DosDateTime now = door.host.clock->Now();
   const uint16_t minute = static_cast<uint16_t>(now.hour * 60 + now.minute);
   if (minute == chat.clockMinute) return;
   DrawChatClock(door, chat, now.hour, now.minute, now.day, now.month, now.year);
   chat.clockMinute = minute;
 }
 
-void TakeLocalKey(DoorConsole& door, ChatSession& chat, uint8_t key) {
+void TakeLocalKey(console::DoorConsole& door, ChatSession& chat, uint8_t key) {
   if (key != 0) {
     TypeChar(door, chat, chat.sysopWindow, key, false);
     chat.lastKey = key;
@@ -62,26 +64,26 @@ void TakeLocalKey(DoorConsole& door, ChatSession& chat, uint8_t key) {
   chat.lastKey = 0;
 }
 
-void TakeCallerKey(DoorConsole& door, ChatSession& chat, uint8_t key) {
+void TakeCallerKey(console::DoorConsole& door, ChatSession& chat, uint8_t key) {
   if (ZmodemTriggered(door, chat, key)) {
     if (chat.actions.receiveFiles) chat.actions.receiveFiles(door, true);
     RedrawChat(door, chat, false);
     // "B" and the first "0" were typed before the trigger was complete.
-    TypeChar(door, chat, chat.callerWindow, kBackspace, false);
-    TypeChar(door, chat, chat.callerWindow, kBackspace, false);
+    TypeChar(door, chat, chat.callerWindow, core::kBackspace, false);
+    TypeChar(door, chat, chat.callerWindow, core::kBackspace, false);
   } else {
     TypeChar(door, chat, chat.callerWindow, key, false);
   }
   // The caller's Escape never ends the chat.
-  chat.lastKey = key == kEscape ? 255 : key;
+  chat.lastKey = key == core::kEscape ? 255 : key;
 }
 
 }  // namespace
 
-void RunWindowChat(DoorConsole& door, ChatSession& chat) {
+void RunWindowChat(console::DoorConsole& door, ChatSession& chat) {
   Start(door, chat);
   TypeGreeting(door, chat);
-  while (chat.lastKey != kEscape) {
+  while (chat.lastKey != core::kEscape) {
     UpdateClock(door, chat);
     if (KeyWaiting(door)) {
       uint8_t key = GetKey(door);
@@ -96,3 +98,5 @@ void RunWindowChat(DoorConsole& door, ChatSession& chat) {
   door.console.chatScreenActive = false;
   FreeLibrary(chat.library);
 }
+
+}  // namespace chat

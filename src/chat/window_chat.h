@@ -1,8 +1,13 @@
 #pragma once
 
+namespace console { struct DoorConsole; }
+
+namespace chat {
+
 struct ChatSession;
-struct DoorConsole;
 
 // One window per party, the clock, and the sysop's own keys, until the
 // sysop's Escape.
-void RunWindowChat(DoorConsole& door, ChatSession& chat);
+void RunWindowChat(console::DoorConsole& door, ChatSession& chat);
+
+}  // namespace chat

@@ -10,6 +10,8 @@
 #include "console/status_line.h"
 #include "records/caller_info.h"
 
+namespace chat {
+
 namespace {
 
 constexpr uint8_t kAvatarCommand = 0x16;
@@ -17,23 +19,23 @@ constexpr uint8_t kAvatarScrollUp = 0x0A;
 constexpr uint8_t kAvatarClearArea = 0x0C;
 constexpr uint8_t kDefaultEntry = 27;
 
-int TextWindowBottom(DoorConsole& door) {
+int TextWindowBottom(console::DoorConsole& door) {
   return door.status.statusPage == 10 ? door.console.screenRows : std::max(1, door.console.screenRows - 2);
 }
 
 // Output goes back to the screen above the status lines.
-void RestoreTextWindow(DoorConsole& door) { LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, TextWindowBottom(door)); }
+void RestoreTextWindow(console::DoorConsole& door) { LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, TextWindowBottom(door)); }
 
 // Restricts local output to the window, kept off the status lines. False when
 // nothing of the window lies on the local text window.
-bool RestrictToWindow(DoorConsole& door, const ChatWindow& window) {
+bool RestrictToWindow(console::DoorConsole& door, const ChatWindow& window) {
   int bottom = std::min<int>(window.bottom, TextWindowBottom(door));
   if (window.top > bottom) return false;
   LocalScreen(door).SetWindow(window.left, window.top, window.right, bottom);
   return true;
 }
 
-void SendToCaller(DoorConsole& door, std::initializer_list<uint8_t> bytes) {
+void SendToCaller(console::DoorConsole& door, std::initializer_list<uint8_t> bytes) {
   door.console.remoteOnly = true;
   for (uint8_t b : bytes) PutChar(door, b);
   door.console.remoteOnly = false;
@@ -41,7 +43,7 @@ void SendToCaller(DoorConsole& door, std::initializer_list<uint8_t> bytes) {
 
 std::string FreshLine(const ChatWindow& window) { return std::string(window.left - 1, '\0'); }
 
-void BlankRow(DoorConsole& door, const ChatWindow& window, int row, bool coloured) {
+void BlankRow(console::DoorConsole& door, const ChatWindow& window, int row, bool coloured) {
   MoveCursor(door, window.left, static_cast<uint8_t>(row));
   if (window.right == 80) {
     ClearToLineEnd(door);
@@ -54,7 +56,7 @@ void BlankRow(DoorConsole& door, const ChatWindow& window, int row, bool coloure
     PutText(door, blanks);
 }
 
-void ScrollOneLine(DoorConsole& door, ChatWindow& window, bool draw) {
+void ScrollOneLine(console::DoorConsole& door, ChatWindow& window, bool draw) {
   for (int r = window.top; r < window.bottom; ++r) window.lines[r] = window.lines[r + 1];
   window.lines[window.bottom] = FreshLine(window);
   window.currentRow = window.bottom;
@@ -63,7 +65,7 @@ void ScrollOneLine(DoorConsole& door, ChatWindow& window, bool draw) {
   SendToCaller(door, {kAvatarCommand, kAvatarScrollUp, 1, window.top, window.left, window.bottom,
                 window.right});
   if (RestrictToWindow(door, window)) {
-    TextScreen& screen = LocalScreen(door);
+    core::TextScreen& screen = LocalScreen(door);
     screen.GotoXY(1, screen.WindowHeight());
     screen.Write("\r\n");
     RestoreTextWindow(door);
@@ -71,7 +73,7 @@ void ScrollOneLine(DoorConsole& door, ChatWindow& window, bool draw) {
   MoveCursor(door, window.left, window.bottom);
 }
 
-void ScrollHalf(DoorConsole& door, ChatWindow& window, bool draw) {
+void ScrollHalf(console::DoorConsole& door, ChatWindow& window, bool draw) {
   int height = window.bottom - window.top + 1;
   if (height == 1) {
     // Half of one row is nothing: the row itself makes room.
@@ -98,16 +100,16 @@ void ScrollHalf(DoorConsole& door, ChatWindow& window, bool draw) {
 
 }  // namespace
 
-void ScrollWindow(DoorConsole& door, ChatWindow& window, bool draw) {
-  if (callerInfo.avatar)
+void ScrollWindow(console::DoorConsole& door, ChatWindow& window, bool draw) {
+  if (records::callerInfo.avatar)
     ScrollOneLine(door, window, draw);
   else
     ScrollHalf(door, window, draw);
 }
 
-void ClearWindow(DoorConsole& door, ChatWindow& window) {
+void ClearWindow(console::DoorConsole& door, ChatWindow& window) {
   for (int r = window.top; r <= window.bottom; ++r) window.lines[r] = FreshLine(window);
-  if (callerInfo.avatar) {
+  if (records::callerInfo.avatar) {
     MoveCursor(door, window.left, window.top);
     SendToCaller(door, {kAvatarCommand, kAvatarClearArea, window.colours[kDefaultEntry],
                   static_cast<uint8_t>(window.bottom - window.top + 1),
@@ -124,3 +126,5 @@ void ClearWindow(DoorConsole& door, ChatWindow& window) {
   }
   window.currentRow = window.top;
 }
+
+}  // namespace chat

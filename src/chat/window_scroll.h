@@ -2,7 +2,11 @@
 // Scrolling and clearing a chat window on both screens.
 #include "chat/chat_window.h"
 
-struct DoorConsole;
+namespace console { struct DoorConsole; }
 
-void ScrollWindow(DoorConsole& door, ChatWindow& window, bool draw);
-void ClearWindow(DoorConsole& door, ChatWindow& window);
+namespace chat {
+
+void ScrollWindow(console::DoorConsole& door, ChatWindow& window, bool draw);
+void ClearWindow(console::DoorConsole& door, ChatWindow& window);
+
+}  // namespace chat

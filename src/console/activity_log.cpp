@@ -9,6 +9,8 @@
 #include "records/caller_info.h"
 #include "records/chat_config.h"
 
+namespace console {
+
 namespace {
 
 constexpr std::string_view kFallbackLog = "KVERROR.LOG";
@@ -16,20 +18,20 @@ constexpr uint8_t kFallbackStyle = 2;  // with the date: the file collects runs
 constexpr std::string_view kLevelMarks = "!?$+-# ";
 constexpr int kStarredWidth = 48;
 
-std::string NodeText() { return NumberText(callerInfo.node); }
+std::string NodeText() { return core::NumberText(records::callerInfo.node); }
 
 // The node extension and "%N" are applied once to a configured name;
 // applying them again to a name with a dot in a directory part would add a
 // second extension.
 // After a name that could not be created the path is the fallback file.
-const Text<100>& LogPath(LogFile<100>& log) {
-  if (chatConfig.logPath == log.configured) return log.path;
-  log.configured = chatConfig.logPath.str();
-  std::string name(chatConfig.logPath.view());
+const core::Text<100>& LogPath(LogFile<100>& log) {
+  if (records::chatConfig.logPath == log.configured) return log.path;
+  log.configured = records::chatConfig.logPath.str();
+  std::string name(records::chatConfig.logPath.view());
   std::size_t dot = name.find('.');
   int dotPosition = dot == std::string::npos ? 0 : static_cast<int>(dot) + 1;
   if (dotPosition < static_cast<int>(name.size()) - 4) name += "." + NodeText();
-  log.path = WithNodeNumber(name, callerInfo.node);
+  log.path = core::WithNodeNumber(name, records::callerInfo.node);
   return log.path;
 }
 
@@ -42,20 +44,20 @@ std::string Stars(int count) { return count > 0 ? std::string(static_cast<std::s
 std::string FatalPrefix(uint8_t level) { return level == 1 ? "FATAL ERROR : " : ""; }
 
 // The text of one event in a line style, without the final line end.
-std::string LogLines(uint8_t style, uint8_t level, std::string_view text, const DosDateTime& now,
+std::string LogLines(uint8_t style, uint8_t level, std::string_view text, const platform::DosDateTime& now,
                      uint16_t node) {
-  std::string hhmm = TwoDigits(now.hour) + ":" + TwoDigits(now.minute);
-  std::string hhmmss = hhmm + ":" + TwoDigits(now.second);
-  std::string date = TwoDigits(now.day) + "-" + MonthName(now.month);
+  std::string hhmm = core::TwoDigits(now.hour) + ":" + core::TwoDigits(now.minute);
+  std::string hhmmss = hhmm + ":" + core::TwoDigits(now.second);
+  std::string date = core::TwoDigits(now.day) + "-" + core::MonthName(now.month);
   std::string body(text);
   switch (style) {
     case 1:
       if (level == 0)
-        return "\r\n----------  " + DayName(now.dayOfWeek) + " " + NumberText(now.day) + " " +
-               MonthName(now.month) + " " + TwoDigitYear(now.year) + ", " + body;
+        return "\r\n----------  " + core::DayName(now.dayOfWeek) + " " + core::NumberText(now.day) + " " +
+               core::MonthName(now.month) + " " + core::TwoDigitYear(now.year) + ", " + body;
       return LevelMark(level) + " " + hhmmss + "  " + body;
     case 2: {
-      std::string stamp = date + "-" + TwoDigitYear(now.year) + " " + hhmm + "  ";
+      std::string stamp = date + "-" + core::TwoDigitYear(now.year) + " " + hhmm + "  ";
       if (level == 0) {
         int length = static_cast<int>(body.size());
         int left = length > kStarredWidth ? 0 : (kStarredWidth - length) / 2;
@@ -65,7 +67,7 @@ std::string LogLines(uint8_t style, uint8_t level, std::string_view text, const 
       return stamp + FatalPrefix(level) + body;
     }
     case 3:
-      return "> " + date + " " + hhmmss + " KV" + TwoDigits(node) + " " + FatalPrefix(level) + body;
+      return "> " + date + " " + hhmmss + " KV" + core::TwoDigits(node) + " " + FatalPrefix(level) + body;
     case 4:
       return "> " + hhmmss + "  " + FatalPrefix(level) + body;
     default:
@@ -73,15 +75,15 @@ std::string LogLines(uint8_t style, uint8_t level, std::string_view text, const 
   }
 }
 
-std::string AbsolutePath(const Files& files, std::string_view dosPath) {
+std::string AbsolutePath(const platform::Files& files, std::string_view dosPath) {
   std::string path = files.ResolvePath(dosPath);
   if (!path.empty() && path.front() == '/') return path;
-  return CurrentDirectory().value_or(".") + "/" + path;
+  return platform::CurrentDirectory().value_or(".") + "/" + path;
 }
 
 int AppendToFallback(DoorConsole& door, uint8_t level, std::string_view text) {
   return door.host.files->AppendBytes(
-      kFallbackLog, LogLines(kFallbackStyle, level, LogText(text.substr(0, 255)), door.host.clock->Now(), callerInfo.node) + "\r\n");
+      kFallbackLog, LogLines(kFallbackStyle, level, core::LogText(text.substr(0, 255)), door.host.clock->Now(), records::callerInfo.node) + "\r\n");
 }
 
 }  // namespace
@@ -91,25 +93,25 @@ void LogEvent(DoorConsole& door, uint8_t level, std::string_view text) {
     (void)AppendToFallback(door, level, text);
     return;
   }
-  if (chatConfig.logPath.empty()) return;
+  if (records::chatConfig.logPath.empty()) return;
   const std::string path = LogPath(door.log.file).str();
-  uint8_t style = chatConfig.logStyle;
+  uint8_t style = records::chatConfig.logStyle;
   if (style < 1 || style > 4) return;
   std::string lines =
-      LogLines(style, level, LogText(text.substr(0, 255)), door.host.clock->Now(), callerInfo.node) + "\r\n";
+      LogLines(style, level, core::LogText(text.substr(0, 255)), door.host.clock->Now(), records::callerInfo.node) + "\r\n";
 
   // One write per event on a file opened for appending, so several nodes can
   // share the log. A name that cannot be created, or that is a link or no
   // regular file, switches the log to the fallback file for the rest of the
   // run.
   const int error = door.host.files->AppendBytes(path, lines);
-  if (error == kDosOk) return;
-  if (error != kDosNotAFile && door.host.files->FileExists(path)) {
+  if (error == platform::kDosOk) return;
+  if (error != platform::kDosNotAFile && door.host.files->FileExists(path)) {
     ReportLogLoss(door, door.log.file.lossReported, "activity log", path, error, "this line is lost");
     return;
   }
   door.log.file.path = kFallbackLog;
-  const bool kept = door.host.files->AppendBytes(kFallbackLog, lines) == kDosOk;
+  const bool kept = door.host.files->AppendBytes(kFallbackLog, lines) == platform::kDosOk;
   ReportLogLoss(door, door.log.file.lossReported, "activity log", path, error,
                 kept ? "its lines go to " + AbsolutePath(*door.host.files, kFallbackLog)
                      : "its lines are lost, and " + AbsolutePath(*door.host.files, kFallbackLog) + " cannot be written either");
@@ -122,11 +124,11 @@ void ReportLogLoss(DoorConsole& door, bool& lossReported, std::string_view what,
   const std::string where = AbsolutePath(*door.host.files, path);
   // Following a link planted there would append the caller's text to any
   // file the door may write.
-  if (error == kDosNotAFile)
+  if (error == platform::kDosNotAFile)
     LogEvent(door, 2, "Refused to write the " + std::string(what) + " " + where + ": it is a link or not a regular file");
   if (door.host.setup)
     door.host.setup->Add("the " + std::string(what) + " " + where +
-                         (error == kDosNotAFile ? " is a link or not a regular file, and the door does not write it; "
+                         (error == platform::kDosNotAFile ? " is a link or not a regular file, and the door does not write it; "
                                                 : " cannot be written; ") +
                          std::string(consequence) +
                          ": give the user the door runs as write access there, or name another file in KALVOR.CFG");
@@ -157,6 +159,8 @@ void ReportSetupError(DoorConsole& door, std::string_view text, std::string_view
 
 void ReportStartProblems(DoorConsole& door) {
   if (!door.host.setup) return;
-  for (const SetupReport::Problem& problem : door.host.setup->TakeStartProblems())
+  for (const platform::SetupReport::Problem& problem : door.host.setup->TakeStartProblems())
     ReportSetupError(door, problem.text, problem.advice);
 }
+
+}  // namespace console

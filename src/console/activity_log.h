@@ -5,6 +5,8 @@
 
 #include "core/text.h"
 
+namespace console {
+
 struct DoorConsole;
 
 // A log's file: the name used, prepared once from the configured one (the
@@ -12,7 +14,7 @@ struct DoorConsole;
 template <std::size_t N>
 struct LogFile {
   std::string configured;   // the configured name it was prepared from
-  Text<N> path;
+  core::Text<N> path;
   bool lossReported = false;  // the sysop was told it cannot be written
 };
 
@@ -44,3 +46,5 @@ void SetActivityLogKnown(DoorConsole& door, bool known);
 // Whether an error was reported before the activity log was known: the
 // start-up leaves it on the screen for a moment before the banner.
 [[nodiscard]] bool EarlyErrorReported(DoorConsole& door);
+
+}  // namespace console

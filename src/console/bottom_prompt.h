@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace console {
+
 struct DoorConsole;
 
 // What the screen looked like before the question.
@@ -23,3 +25,5 @@ enum class BottomRowAfter { kKept, kCleared };
 // Puts the window back to rows 1 to screen rows - 2, restores the colours and
 // the cursor and redraws the status line.
 void CloseBottomPrompt(DoorConsole& door, const BottomPrompt& before, BottomRowAfter after);
+
+}  // namespace console

@@ -8,6 +8,8 @@
 #include "records/caller_info.h"
 #include "records/session_info.h"
 
+namespace console {
+
 ConsoleRenderSink::ConsoleRenderSink(DoorConsole& door) : ScreenRenderSink(LocalScreen(door)), door_(door) {}
 
 MacroValues ConsoleRenderSink::Macros() const { return SessionMacros(); }
@@ -31,7 +33,7 @@ void ConsoleRenderSink::WaitForEnter() {
 
 void ConsoleRenderSink::Tone(unsigned hertz) {
   SendGathered();
-  Speaker* speaker = door_.host.speaker;
+  platform::Speaker* speaker = door_.host.speaker;
   if (!speaker) return;
   if (hertz)
     speaker->Tone(hertz);
@@ -45,8 +47,8 @@ void ConsoleRenderSink::Delay(unsigned seconds) {
 }
 
 MacroValues SessionMacros() {
-  return {callerInfo.userName.view(), sessionInfo.sysopName.view(), sessionInfo.versionText.view(),
-          sessionInfo.bannerLine.view()};
+  return {records::callerInfo.userName.view(), records::sessionInfo.sysopName.view(), records::sessionInfo.versionText.view(),
+          records::sessionInfo.bannerLine.view()};
 }
 
 void LocalRender(DoorConsole& door, std::string_view text) {
@@ -54,3 +56,5 @@ void LocalRender(DoorConsole& door, std::string_view text) {
   door.renderer.Render(text, sink);
   sink.SendGathered();
 }
+
+}  // namespace console

@@ -7,6 +7,8 @@
 
 #include "console/screen_render_sink.h"
 
+namespace console {
+
 struct DoorConsole;
 
 // What goes to the caller is gathered and sent in one piece: by
@@ -35,3 +37,5 @@ class ConsoleRenderSink : public ScreenRenderSink {
 // Passes a text on to the caller and draws it locally with the door
 // console's renderer. The callers raise remoteOnly around it.
 void LocalRender(DoorConsole& door, std::string_view text);
+
+}  // namespace console

@@ -15,6 +15,8 @@
 #include "core/key_codes.h"
 #include "records/caller_info.h"
 
+namespace console {
+
 namespace {
 constexpr uint16_t kSmallestScreen = 24;
 // Whether a look at the keys is due is asked after the first block and then
@@ -25,8 +27,8 @@ constexpr std::size_t kBlocksPerClockRead = 8;
 // The extension of the ANSI variant: the one made for the caller's screen
 // length when there is one (.A50 before .A43), else .ANS.
 std::string AnsiExtension(const DoorConsole& door, const std::string& base) {
-  for (int lines = callerInfo.screenLines; lines >= kSmallestScreen; --lines) {
-    std::string extension = ".A" + NumberText(lines);
+  for (int lines = records::callerInfo.screenLines; lines >= kSmallestScreen; --lines) {
+    std::string extension = ".A" + core::NumberText(lines);
     if (door.host.files->FileExists(base + extension)) return extension;
   }
   return ".ANS";
@@ -40,13 +42,13 @@ uint8_t WaitForAnyKey(DoorConsole& door) {
 }
 }  // namespace
 
-uint8_t UpperKey(uint8_t key) { return static_cast<uint8_t>(UpperLetter(static_cast<char>(key))); }
+uint8_t UpperKey(uint8_t key) { return static_cast<uint8_t>(core::UpperLetter(static_cast<char>(key))); }
 
 void DiscardWaitingKeys(DoorConsole& door) {
   for (std::size_t n = 0; n < kMaxDiscardedInput && KeyWaiting(door); ++n) GetKey(door);
 }
 
-void RenderBlocks(DoorConsole& door, FileReader& file, const std::function<bool()>& stopAtLook) {
+void RenderBlocks(DoorConsole& door, platform::FileReader& file, const std::function<bool()>& stopAtLook) {
   std::vector<char> piece(kDisplayPiece);
   // The sink lives for the whole file, so its bytes go out in large sends;
   // they are sent while remoteOnly is raised, so the local screen has them
@@ -55,7 +57,7 @@ void RenderBlocks(DoorConsole& door, FileReader& file, const std::function<bool(
   std::size_t block = 0;
   for (bool ended = false; !ended;) {
     std::size_t got = file.Read(piece.data(), piece.size());
-    if (const void* ctrlZ = std::memchr(piece.data(), kCtrlZ, got)) {
+    if (const void* ctrlZ = std::memchr(piece.data(), core::kCtrlZ, got)) {
       got = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - piece.data());
       ended = true;
     }
@@ -80,11 +82,11 @@ bool ShowDisplayFile(DoorConsole& door, std::string_view name, std::string_view 
   std::size_t tail = base.size() > 4 ? base.size() - 4 : 0;
   if (std::size_t dot = base.find('.', tail); dot != std::string::npos) base.erase(dot);
 
-  FileReader file;
-  bool ansi = callerInfo.ansi;
+  platform::FileReader file;
+  bool ansi = records::callerInfo.ansi;
   for (;;) {
     std::string extension = ansi ? AnsiExtension(door, base) : ".ASC";
-    if (file.Open(*door.host.files, base + extension) == kDosOk) break;
+    if (file.Open(*door.host.files, base + extension) == platform::kDosOk) break;
     if (!ansi) return false;
     ansi = false;
   }
@@ -113,3 +115,5 @@ uint8_t WaitForKeyIn(DoorConsole& door, std::string_view keys) {
   } while (!InSet(keys, key));
   return key;
 }
+
+}  // namespace console

@@ -9,7 +9,10 @@
 #include <string>
 #include <string_view>
 
-class FileReader;
+namespace platform { class FileReader; }
+
+namespace console {
+
 struct DoorConsole;
 
 constexpr std::size_t kDisplayBlock = 80;
@@ -24,8 +27,10 @@ void DiscardWaitingKeys(DoorConsole& door);
 // Sends and draws the file block by block until its end or until stopAtLook
 // says to stop; it is asked after a block when a look at the keys is due
 // (KeyLookDue), with everything before sent.
-void RenderBlocks(DoorConsole& door, FileReader& file, const std::function<bool()>& stopAtLook);
+void RenderBlocks(DoorConsole& door, platform::FileReader& file, const std::function<bool()>& stopAtLook);
 
 [[nodiscard]] bool ShowDisplayFile(DoorConsole& door, std::string_view name, std::string_view stopKeys, std::string_view pauseKeys,
                      uint8_t* stoppedBy = nullptr);
 uint8_t WaitForKeyIn(DoorConsole& door, std::string_view keys);
+
+}  // namespace console

@@ -2,6 +2,8 @@
 
 #include "console/door_console.h"
 
+namespace console {
+
 namespace {
 void Changed(DoorConsole& door) {
   if (door.activityHook) door.activityHook(door);
@@ -26,3 +28,5 @@ PhaseScope::PhaseScope(DoorConsole& door, DoorPhase phase) : door_(door), before
 }
 
 PhaseScope::~PhaseScope() { EnterPhase(door_, before_); }
+
+}  // namespace console

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace console {
+
 struct DoorConsole;
 
 enum class DoorPhase : uint8_t {
@@ -45,3 +47,5 @@ class PhaseScope {
   DoorConsole& door_;
   DoorPhase before_;
 };
+
+}  // namespace console

@@ -16,7 +16,9 @@
 #include "records/chat_config.h"
 #include "records/session_info.h"
 
-TextScreen& LocalScreen(DoorConsole& door) { return *door.host.screen; }
+namespace console {
+
+core::TextScreen& LocalScreen(DoorConsole& door) { return *door.host.screen; }
 
 namespace {
 
@@ -44,7 +46,7 @@ void PutLineEnd(DoorConsole& door) {
 
 
 void TakeScreenSize(DoorConsole& door) {
-  const TextScreen& screen = LocalScreen(door);
+  const core::TextScreen& screen = LocalScreen(door);
   door.console.screenColumns = static_cast<uint8_t>(screen.WindowRight());
   door.console.screenRows = static_cast<uint8_t>(screen.WindowBottom());
 }
@@ -77,15 +79,15 @@ void PutMarkedLine(DoorConsole& door, std::string_view text) {
 }
 
 std::string ColourSequence(uint8_t foreground, uint8_t background) {
-  std::string sequence(1, kEscape);
+  std::string sequence(1, core::kEscape);
   sequence += kForegroundTexts[foreground & 0x0F];
   sequence += kBackgroundTexts[background & 0x07];
   return sequence;
 }
 
 void SetForeground(DoorConsole& door, uint8_t c) {
-  if (c >= 16 || !callerInfo.ansi) return;
-  TextScreen& screen = LocalScreen(door);
+  if (c >= 16 || !records::callerInfo.ansi) return;
+  core::TextScreen& screen = LocalScreen(door);
   screen.SetAttribute(static_cast<uint8_t>((screen.Attribute() & 0x70) | c));
   door.console.currentForeground = c;
   std::string sequence = c < 8 ? std::string("\x1B[0m") : std::string();
@@ -94,8 +96,8 @@ void SetForeground(DoorConsole& door, uint8_t c) {
 }
 
 void SetBackground(DoorConsole& door, uint8_t c) {
-  if (c >= 8 || !callerInfo.ansi) return;
-  TextScreen& screen = LocalScreen(door);
+  if (c >= 8 || !records::callerInfo.ansi) return;
+  core::TextScreen& screen = LocalScreen(door);
   screen.SetAttribute(static_cast<uint8_t>((screen.Attribute() & 0x8F) | (c << 4)));
   door.console.currentBackground = c;
   SendRemoteOnly(door, "\x1B[0m" + ColourSequence(door.console.currentForeground, c));
@@ -111,16 +113,16 @@ void ClearScreen(DoorConsole& door) {
 
 void ClearToLineEnd(DoorConsole& door) {
   LocalScreen(door).ClearToLineEnd();
-  if (callerInfo.ansi) SendRemoteOnly(door, "\x1B[K");
+  if (records::callerInfo.ansi) SendRemoteOnly(door, "\x1B[K");
 }
 
 void MoveCursor(DoorConsole& door, uint8_t column, uint8_t row) {
-  TextScreen& screen = LocalScreen(door);
-  if (!sessionInfo.remote) {
+  core::TextScreen& screen = LocalScreen(door);
+  if (!records::sessionInfo.remote) {
     screen.GotoXY(column, row);
     return;
   }
-  if (callerInfo.ansi) {
+  if (records::callerInfo.ansi) {
     screen.GotoXY(column, row);
     SendRemoteOnly(door, "\x1B[" + std::to_string(row) + ";" + std::to_string(column) + "H");
     return;
@@ -137,7 +139,7 @@ void MoveCursor(DoorConsole& door, uint8_t column, uint8_t row) {
 
 void NoticeLine(DoorConsole& door, uint16_t textNumber) {
   if (door.console.chatScreenActive) {
-    MoveCursor(door, 1, static_cast<uint8_t>(callerInfo.screenLines));
+    MoveCursor(door, 1, static_cast<uint8_t>(records::callerInfo.screenLines));
     SetBackground(door, 1);
     SetForeground(door, 14);
     ClearToLineEnd(door);
@@ -151,16 +153,16 @@ void NoticeLine(DoorConsole& door, uint16_t textNumber) {
 }
 
 std::string ConvertMarkup(std::string_view source) {
-  Text<255> text(source);
+  core::Text<255> text(source);
   // Colour codes: 03h, a hexadecimal foreground digit and a background digit.
   for (;;) {
     std::size_t p = text.view().find('\x03');
     if (p == std::string_view::npos || p + 2 >= text.size()) break;
-    int foreground = HexDigitValue(text[p + 1]);
+    int foreground = core::HexDigitValue(text[p + 1]);
     char background = text[p + 2];
     if (foreground >= 0 && background >= '0' && background <= '7') {
       text.erase(p, 3);
-      if (callerInfo.ansi)
+      if (records::callerInfo.ansi)
         text.insert(p, ColourSequence(static_cast<uint8_t>(foreground),
                                       static_cast<uint8_t>(background - '0')));
     } else {
@@ -200,16 +202,16 @@ void MorePrompt(DoorConsole& door) {
 
   std::string prompt(door.console.morePromptText.view());
   prompt += " (";
-  prompt += UpperLetter(door.console.moreYesKey);
+  prompt += core::UpperLetter(door.console.moreYesKey);
   prompt += "/";
-  prompt += LowerLetter(door.console.moreNoKey);
+  prompt += core::LowerLetter(door.console.moreNoKey);
   prompt += ")";
   PutText(door, prompt);
 
   char key = static_cast<char>(255);
   do {
     if (KeyWaiting(door))
-      key = UpperLetter(static_cast<char>(GetKey(door)));
+      key = core::UpperLetter(static_cast<char>(GetKey(door)));
     else
       ReleaseTimeSlice(door.host);
   } while (key != '\r' && key != door.console.moreYesKey && key != door.console.moreNoKey);
@@ -228,7 +230,7 @@ void MorePrompt(DoorConsole& door) {
 void LocalWrite(DoorConsole& door, std::string_view text) { LocalScreen(door).Write(text); }
 
 void LocalWriteLine(DoorConsole& door, std::string_view text) {
-  TextScreen& screen = LocalScreen(door);
+  core::TextScreen& screen = LocalScreen(door);
   screen.Write(text);
   screen.Write("\r\n");
 }
@@ -236,3 +238,5 @@ void LocalWriteLine(DoorConsole& door, std::string_view text) {
 void SetLocalColour(DoorConsole& door, uint8_t foreground, uint8_t background) {
   LocalScreen(door).SetAttribute(static_cast<uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4)));
 }
+
+}  // namespace console

@@ -11,6 +11,8 @@
 #include "core/text.h"
 #include "core/text_screen.h"
 
+namespace console {
+
 struct ConsoleState {
   bool remoteOnly = false;
   uint8_t currentForeground = 7;
@@ -23,7 +25,7 @@ struct ConsoleState {
   uint8_t pageLength = 0;
   uint8_t pagerColour = 0;
   bool pagerStopped = false;
-  Text<80> morePromptText;
+  core::Text<80> morePromptText;
   char moreYesKey = 0;
   char moreNoKey = 0;
 };
@@ -32,11 +34,11 @@ struct ConsoleState {
 // renderer and the log files over the host's services. One exists for
 // the run; everything above it is handed it.
 struct DoorConsole {
-  explicit DoorConsole(Host& host) : host(host) {}
+  explicit DoorConsole(platform::Host& host) : host(host) {}
   DoorConsole(const DoorConsole&) = delete;
   DoorConsole& operator=(const DoorConsole&) = delete;
 
-  Host& host;
+  platform::Host& host;
   ConsoleState console;
   InputState input;
   StatusState status;
@@ -50,7 +52,7 @@ struct DoorConsole {
 };
 
 // The local PC screen (the host's TextScreen).
-TextScreen& LocalScreen(DoorConsole& door);
+core::TextScreen& LocalScreen(DoorConsole& door);
 
 void TakeScreenSize(DoorConsole& door);        // screenColumns, screenRows from the local screen
 
@@ -77,3 +79,5 @@ void MorePrompt(DoorConsole& door);
 void LocalWrite(DoorConsole& door, std::string_view text);
 void LocalWriteLine(DoorConsole& door, std::string_view text);
 void SetLocalColour(DoorConsole& door, uint8_t foreground, uint8_t background);
+
+}  // namespace console

@@ -13,6 +13,8 @@
 #include "platform/host.h"
 #include "records/caller_info.h"
 
+namespace console {
+
 namespace {
 constexpr uint8_t kServedHotKey = 255;
 constexpr std::string_view kRubOut = "\x08 \x08";
@@ -24,20 +26,20 @@ constexpr std::string_view kRubOut = "\x08 \x08";
 std::optional<uint8_t> NextLocalKey(DoorConsole& door) {
   while (!LocalKeyAvailable(door)) {
     if (door.host.console->InputGone()) return std::nullopt;
-    if (HangupSignalled()) CheckCarrier(door);
-    door.host.idle->Wait(Idle::kNoDeadline);
+    if (platform::HangupSignalled()) CheckCarrier(door);
+    door.host.idle->Wait(platform::Idle::kNoDeadline);
   }
   return ReadLocalKey(door);
 }
 }  // namespace
 
-void EditLine(DoorConsole& door, Text<255>& text, uint8_t maxLength) {
+void EditLine(DoorConsole& door, core::Text<255>& text, uint8_t maxLength) {
   PutText(door, text);
   std::size_t max = std::max<std::size_t>(maxLength, text.length());
-  if (callerInfo.ansi) {
+  if (records::callerInfo.ansi) {
     const auto room = static_cast<uint8_t>(max - text.length());
-    PutText(door, RepeatChar(' ', room));
-    PutText(door, RepeatChar(kBackspace, room));
+    PutText(door, core::RepeatChar(' ', room));
+    PutText(door, core::RepeatChar(core::kBackspace, room));
   }
   uint8_t key = 0;
   do {
@@ -46,20 +48,20 @@ void EditLine(DoorConsole& door, Text<255>& text, uint8_t maxLength) {
       continue;
     }
     key = GetKey(door);
-    if (key == kBackspace) {
+    if (key == core::kBackspace) {
       if (!text.empty()) {
         text.pop_back();
         PutText(door, kRubOut);
       }
-    } else if (key != kEnter && key != kServedHotKey && key >= 0x20 && text.length() < max) {
+    } else if (key != core::kEnter && key != kServedHotKey && key >= 0x20 && text.length() < max) {
       text += static_cast<char>(key);
       PutChar(door, key);
     }
-  } while (key != kEnter);
+  } while (key != core::kEnter);
 }
 
-void EditLocalLine(DoorConsole& door, Text<255>& text, uint8_t maxLength) {
-  TextScreen& screen = LocalScreen(door);
+void EditLocalLine(DoorConsole& door, core::Text<255>& text, uint8_t maxLength) {
+  core::TextScreen& screen = LocalScreen(door);
   screen.Write(text);
   std::size_t max = std::max<std::size_t>(maxLength, text.length());
   bool first = true;
@@ -75,7 +77,7 @@ void EditLocalLine(DoorConsole& door, Text<255>& text, uint8_t maxLength) {
       (void)NextLocalKey(door);  // the scan code of an extended key
       continue;
     }
-    if (key == kBackspace) {
+    if (key == core::kBackspace) {
       if (!text.empty()) {
         text.pop_back();
         screen.Write(kRubOut);
@@ -93,5 +95,7 @@ void EditLocalLine(DoorConsole& door, Text<255>& text, uint8_t maxLength) {
       text += static_cast<char>(key);
       screen.Write(key);
     }
-  } while (key != kEnter);
+  } while (key != core::kEnter);
 }
+
+}  // namespace console

@@ -5,7 +5,11 @@
 
 #include "core/text.h"
 
+namespace console {
+
 struct DoorConsole;
 
-void EditLine(DoorConsole& door, Text<255>& text, uint8_t maxLength);
-void EditLocalLine(DoorConsole& door, Text<255>& text, uint8_t maxLength);
+void EditLine(DoorConsole& door, core::Text<255>& text, uint8_t maxLength);
+void EditLocalLine(DoorConsole& door, core::Text<255>& text, uint8_t maxLength);
+
+}  // namespace console

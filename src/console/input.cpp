@@ -8,6 +8,8 @@
 #include "core/key_codes.h"
 #include "records/session_info.h"
 
+namespace console {
+
 namespace {
 // Keys taken from the console in one service at most: a flooding client
 // cannot hold the door there.
@@ -32,7 +34,7 @@ uint8_t ReadLocalKey(DoorConsole& door) {
 }
 
 void ServeConsoleWhileBusy(DoorConsole& door) {
-  Host& host = door.host;
+  platform::Host& host = door.host;
   if (!host.console) return;
   if (host.screen) host.console->Show(*host.screen);
   std::deque<uint8_t>& ahead = door.input.keysAhead;
@@ -45,7 +47,7 @@ void ServeConsoleWhileBusy(DoorConsole& door) {
     uint8_t scanCode = host.console->ReadKey();
     // The window chat reads its hot-keys itself, but Alt-H hangs up there
     // too: it is served whatever reads the keys.
-    if (scanCode == kAltHScanCode) {
+    if (scanCode == core::kAltHScanCode) {
       if (door.hotKeys) door.hotKeys(door, scanCode);
       continue;
     }
@@ -87,10 +89,10 @@ bool KeyLookDue(DoorConsole& door) {
 uint8_t GetKey(DoorConsole& door) {
   // The local key wins only when the last poll saw one; a byte from the
   // caller that came meanwhile waits for the next poll.
-  if (sessionInfo.remote && !door.input.localKeyPending && ByteWaiting(door)) {
+  if (records::sessionInfo.remote && !door.input.localKeyPending && ByteWaiting(door)) {
     door.input.localKey = false;
     const uint8_t b = ReceiveByte(door);
-    return b == kDelete ? kBackspace : b;
+    return b == core::kDelete ? core::kBackspace : b;
   }
   door.input.localKeyPending = false;
   uint8_t key = ReadLocalKey(door);
@@ -108,3 +110,5 @@ uint8_t ReadExtendedCode(DoorConsole& door) { return ReadLocalKey(door); }
 bool LeftShiftDown(DoorConsole& door) { return door.host.console->Shift().leftShift; }
 bool RightShiftDown(DoorConsole& door) { return door.host.console->Shift().rightShift; }
 bool ScrollLockOn(DoorConsole& door) { return door.host.console->Shift().scrollLock; }
+
+}  // namespace console

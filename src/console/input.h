@@ -5,6 +5,8 @@
 
 #include "core/text.h"
 
+namespace console {
+
 struct DoorConsole;
 
 // The key reader hands the scan code of a sysop's extended key to the
@@ -42,3 +44,5 @@ void ServeConsoleWhileBusy(DoorConsole& door);
 [[nodiscard]] bool LeftShiftDown(DoorConsole& door);
 [[nodiscard]] bool RightShiftDown(DoorConsole& door);
 [[nodiscard]] bool ScrollLockOn(DoorConsole& door);
+
+}  // namespace console

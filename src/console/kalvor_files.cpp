@@ -7,17 +7,21 @@
 #include "platform/files.h"
 #include "records/session_info.h"
 
-std::string KalvorFileBase(int number) { return sessionInfo.homeDir.str() + "KALVOR" + NumberText(number); }
+namespace console {
+
+std::string KalvorFileBase(int number) { return records::sessionInfo.homeDir.str() + "KALVOR" + core::NumberText(number); }
 
 int KalvorFileNumber(std::string_view name) {
   const std::size_t dot = name.find('.', 6);
   if (dot == std::string_view::npos || dot <= 6) return 0;
-  return ParseNumber(name.substr(6, dot - 6));
+  return core::ParseNumber(name.substr(6, dot - 6));
 }
 
-int HighestKalvorFileNumber(const Files& files, std::string_view extension) {
+int HighestKalvorFileNumber(const platform::Files& files, std::string_view extension) {
   int highest = 0;
-  for (const std::string& name : files.SearchDirectory(sessionInfo.homeDir, "KALVOR*." + std::string(extension)))
+  for (const std::string& name : files.SearchDirectory(records::sessionInfo.homeDir, "KALVOR*." + std::string(extension)))
     highest = std::max(highest, KalvorFileNumber(name));
   return highest;
 }
+
+}  // namespace console

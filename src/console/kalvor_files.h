@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
-class Files;
+namespace platform { class Files; }
+
+namespace console {
 
 // The home directory's KALVOR<number>, without an extension.
 std::string KalvorFileBase(int number);
@@ -15,4 +17,6 @@ std::string KalvorFileBase(int number);
 
 // The highest number among the KALVOR*.<extension> files of the home
 // directory, 0 when there is none.
-[[nodiscard]] int HighestKalvorFileNumber(const Files& files, std::string_view extension);
+[[nodiscard]] int HighestKalvorFileNumber(const platform::Files& files, std::string_view extension);
+
+}  // namespace console

@@ -6,6 +6,8 @@
 #include "core/key_codes.h"
 #include "core/text.h"
 
+namespace console {
+
 namespace {
 constexpr int kLastTabStart = 70;
 constexpr unsigned kToneHertz = 500;
@@ -15,7 +17,7 @@ uint16_t AtLeastOne(uint16_t p) { return p == 0 ? 1 : p; }
 // Characters that never reach the caller as they are: the code introducers
 // and ESC (which is sent by its own step).
 bool HeldBack(uint8_t c) {
-  return c == 0x01 || c == 0x06 || c == 0x0B || c == kCtrlS || c == '@' || c == kEscape;
+  return c == 0x01 || c == 0x06 || c == 0x0B || c == core::kCtrlS || c == '@' || c == core::kEscape;
 }
 
 // The characters that text sends and draws as they are, leaving the state
@@ -26,7 +28,7 @@ const std::array<bool, 256> kPlain = [] {
   for (unsigned b = 0; b < 256; ++b) {
     const auto c = static_cast<uint8_t>(b);
     const RenderTransition& t = FindTransition(kTextState, c);
-    plain[b] = !HeldBack(c) && c != kCtrlZ && c != '\r' && t.action == RenderAction::kDraw && t.next == kTextState &&
+    plain[b] = !HeldBack(c) && c != core::kCtrlZ && c != '\r' && t.action == RenderAction::kDraw && t.next == kTextState &&
                (c > 0x20 || FindControl(c).action == ControlAction::kDraw);
   }
   return plain;
@@ -34,7 +36,7 @@ const std::array<bool, 256> kPlain = [] {
 
 bool IsPlain(uint8_t c) { return kPlain[c]; }
 // Every byte from 20h on is plain but "@".
-bool MayEndPlain(uint64_t word) { return byte_runs::AnyBelow(word, 0x20) || byte_runs::AnyEqual(word, '@'); }
+bool MayEndPlain(uint64_t word) { return core::byte_runs::AnyBelow(word, 0x20) || core::byte_runs::AnyEqual(word, '@'); }
 
 std::string_view OneChar(const uint8_t& c) { return {reinterpret_cast<const char*>(&c), 1}; }
 
@@ -82,7 +84,7 @@ void LocalRenderer::Render(std::string_view text, RenderSink& sink) {
     // In text, a run of plain characters goes to both sides in one piece:
     // each of them alone would be sent, drawn and leave the state as it is.
     if (state_ == kTextState) {
-      const std::size_t end = at + RunLength(text.substr(at), MayEndPlain, IsPlain);
+      const std::size_t end = at + core::RunLength(text.substr(at), MayEndPlain, IsPlain);
       if (end > at) {
         SendAndDraw(text.substr(at, end - at), sink);
         at = end;
@@ -90,7 +92,7 @@ void LocalRenderer::Render(std::string_view text, RenderSink& sink) {
       }
     }
     uint8_t c = static_cast<uint8_t>(text[at++]);
-    if (c != kCtrlZ) Feed(c, sink);
+    if (c != core::kCtrlZ) Feed(c, sink);
   }
 }
 
@@ -115,7 +117,7 @@ void LocalRenderer::Feed(uint8_t c, RenderSink& sink) {
     sink.Send(OneChar(c));
     if (c == '\r') sink.LineSent();
   }
-  if (c == kEscape) {
+  if (c == core::kEscape) {
     sink.Send(OneChar(c));
     if (IsCodeState(state_)) {
       suspended_ = state_;
@@ -159,7 +161,7 @@ void LocalRenderer::Act(RenderAction action, uint8_t c, RenderSink& sink) {
       break;
     case RenderAction::kFinal: RunFinal(c, sink); break;
     case RenderAction::kMacro: {
-      const char code[] = {static_cast<char>(kCtrlS), static_cast<char>(c)};
+      const char code[] = {static_cast<char>(core::kCtrlS), static_cast<char>(c)};
       SendAndDraw(ExpandMacros(std::string_view(code, 2), sink.Macros()), sink);
       break;
     }
@@ -254,14 +256,14 @@ std::string ExpandMacros(std::string_view text, const MacroValues& values) {
       {'V', values.versionText},
       {'C', values.bannerLine},
   };
-  Text<255> result = text;
+  core::Text<255> result = text;
   // Each pass replaces one code. A value that holds its own code (a name in
   // a drop file can hold anything) would expand for ever, so the passes stop
   // at the most codes a 255-character text can hold.
   for (int pass = 0; pass < 128; ++pass) {
     bool replaced = false;
     for (const auto& m : macros) {
-      const char code[] = {static_cast<char>(kCtrlS), m.code};
+      const char code[] = {static_cast<char>(core::kCtrlS), m.code};
       std::size_t at = result.view().find(std::string_view(code, 2));
       if (at == std::string_view::npos) continue;
       std::string next(result.view());
@@ -274,3 +276,5 @@ std::string ExpandMacros(std::string_view text, const MacroValues& values) {
   }
   return result.str();
 }
+
+}  // namespace console

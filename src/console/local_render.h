@@ -10,6 +10,8 @@
 
 #include "console/render_tables.h"
 
+namespace console {
+
 // The values the Ctrl-S codes insert.
 struct MacroValues {
   std::string_view userName;
@@ -75,3 +77,5 @@ class LocalRenderer {
   int savedColumn_ = 0, savedRow_ = 0;
   bool reverse_ = false;
 };
+
+}  // namespace console

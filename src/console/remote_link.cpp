@@ -6,18 +6,20 @@
 #include "records/caller_info.h"
 #include "records/session_info.h"
 
+namespace console {
+
 // The FOSSIL operations over the host's Link. In local mode nothing touches
 // the line: sending does nothing and nothing is ever waiting.
 namespace {
-Link* ActiveLink(DoorConsole& door) { return sessionInfo.remote ? door.host.link : nullptr; }
+platform::Link* ActiveLink(DoorConsole& door) { return records::sessionInfo.remote ? door.host.link : nullptr; }
 }  // namespace
 
 // The line's question to the caller's terminal is answered in the door's
 // one wait, which serves the console and the signals meanwhile.
 bool OpenLink(DoorConsole& door) {
-  Link* link = ActiveLink(door);
+  platform::Link* link = ActiveLink(door);
   if (!link || !link->Open()) return false;
-  link->SetCallerTerminal(callerInfo.ansi);
+  link->SetCallerTerminal(records::callerInfo.ansi);
   for (int left; (left = link->CharsetAnswerWait()) > 0;) {
     CheckCarrier(door);
     door.host.idle->Wait(left);
@@ -26,19 +28,19 @@ bool OpenLink(DoorConsole& door) {
 }
 
 void CheckCarrier(DoorConsole& door) {
-  Link* link = ActiveLink(door);
+  platform::Link* link = ActiveLink(door);
   if (link && !link->Carrier()) CarrierLost(door);
 }
 
 void SendByte(DoorConsole& door, uint8_t b) {
-  Link* link = ActiveLink(door);
+  platform::Link* link = ActiveLink(door);
   if (!link) return;
   CheckCarrier(door);
   link->Send(b);
 }
 
 void SendBytes(DoorConsole& door, std::string_view bytes) {
-  Link* link = ActiveLink(door);
+  platform::Link* link = ActiveLink(door);
   if (!link || bytes.empty()) return;
   CheckCarrier(door);
   link->Send(bytes);
@@ -47,7 +49,7 @@ void SendBytes(DoorConsole& door, std::string_view bytes) {
 // One status poll: whether a byte waits, and the carrier in the same look; a
 // lost carrier ends the door even when bytes are still waiting.
 bool ByteWaiting(DoorConsole& door) {
-  Link* link = ActiveLink(door);
+  platform::Link* link = ActiveLink(door);
   if (!link) return false;
   bool waiting = link->ByteWaiting();
   if (!link->Carrier()) CarrierLost(door);
@@ -55,7 +57,7 @@ bool ByteWaiting(DoorConsole& door) {
 }
 
 bool CallerInputBuffered(DoorConsole& door) {
-  Link* link = ActiveLink(door);
+  platform::Link* link = ActiveLink(door);
   return link && link->InputBuffered();
 }
 
@@ -65,18 +67,18 @@ void WatchLine(DoorConsole& door) {
 }
 
 uint8_t ReceiveByte(DoorConsole& door) {
-  Link* link = ActiveLink(door);
+  platform::Link* link = ActiveLink(door);
   if (!link) return 0;
   CheckCarrier(door);
   return link->Receive();
 }
 
 void DropDtr(DoorConsole& door) {
-  if (Link* link = ActiveLink(door)) link->DropDtr();
+  if (platform::Link* link = ActiveLink(door)) link->DropDtr();
 }
 
 bool CarrierPresent(DoorConsole& door) {
-  Link* link = ActiveLink(door);
+  platform::Link* link = ActiveLink(door);
   return link && link->Carrier();
 }
 
@@ -86,3 +88,5 @@ void CarrierLost(DoorConsole& door) {
   LogEvent(door, 2, "Carrier lost, user offline");
   EndProgram(door.host, 0);
 }
+
+}  // namespace console

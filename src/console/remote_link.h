@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace console {
+
 struct DoorConsole;
 
 // What a discard of the caller's typed-ahead input takes at most: about one
@@ -25,3 +27,5 @@ void DropDtr(DoorConsole& door);
 // For the door's timed pauses: sends what is buffered and polls the line, so
 // a caller who hangs up meanwhile ends the door (what waits stays waiting).
 void WatchLine(DoorConsole& door);
+
+}  // namespace console

@@ -3,6 +3,8 @@
 #include <array>
 #include <span>
 
+namespace console {
+
 namespace {
 using enum RenderAction;
 
@@ -175,3 +177,5 @@ ControlEntry FindControl(uint8_t c) {
     if (e.c == c) return e.entry;
   return {ControlAction::kDraw, 0};
 }
+
+}  // namespace console

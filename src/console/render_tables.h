@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace console {
+
 // The renderer's states. The numbers are fixed: the save-cursor sequence
 // stores a state and the restore sequence puts it back.
 enum RenderState : uint8_t {
@@ -83,3 +85,5 @@ struct ControlEntry {
   uint8_t state;     // for kEnterState
 };
 ControlEntry FindControl(uint8_t c);
+
+}  // namespace console

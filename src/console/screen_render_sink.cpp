@@ -1,5 +1,7 @@
 #include "console/screen_render_sink.h"
 
+namespace console {
+
 RenderView ScreenRenderSink::View() const {
   return {screen_.CursorX(), screen_.CursorY(), screen_.WindowWidth(), screen_.WindowHeight(), screen_.Attribute()};
 }
@@ -11,3 +13,5 @@ void ScreenRenderSink::InsertLines(int count) {
 void ScreenRenderSink::DeleteLines(int count) {
   for (int i = 0; i < count; ++i) screen_.DeleteLine();
 }
+
+}  // namespace console

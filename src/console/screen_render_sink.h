@@ -4,9 +4,11 @@
 #include "console/local_render.h"
 #include "core/text_screen.h"
 
+namespace console {
+
 class ScreenRenderSink : public RenderSink {
  public:
-  explicit ScreenRenderSink(TextScreen& screen) : screen_(screen) {}
+  explicit ScreenRenderSink(core::TextScreen& screen) : screen_(screen) {}
   RenderView View() const override;
   void Draw(std::string_view text) override { screen_.Write(text); }
   void MoveCursor(int column, int row) override { screen_.GotoXY(column, row); }
@@ -17,5 +19,7 @@ class ScreenRenderSink : public RenderSink {
   void SetAttribute(uint8_t attribute) override { screen_.SetAttribute(attribute); }
 
  private:
-  TextScreen& screen_;
+  core::TextScreen& screen_;
 };
+
+}  // namespace console

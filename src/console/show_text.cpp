@@ -7,10 +7,12 @@
 #include "console/status_line.h"
 #include "records/language_table.h"
 
+namespace console {
+
 namespace {
 
 void ShowTextFile(DoorConsole& door, std::string_view fileName) {
-  std::string path = languageTable.texts[0].str() + std::string(fileName);
+  std::string path = records::languageTable.texts[0].str() + std::string(fileName);
   uint8_t savedPage = door.status.statusPage;
   door.status.statusPage = kNoStatusArea;
   LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows);
@@ -21,8 +23,8 @@ void ShowTextFile(DoorConsole& door, std::string_view fileName) {
 }  // namespace
 
 void showText(DoorConsole& door, uint16_t n, bool withLineEnd) {
-  if (n >= languageTable.texts.size()) return;
-  std::string_view text = languageTable.texts[n].view();
+  if (n >= records::languageTable.texts.size()) return;
+  std::string_view text = records::languageTable.texts[n].view();
   if (!text.empty() && text.front() == '@') {
     ShowTextFile(door, text.substr(1));
     return;
@@ -33,3 +35,5 @@ void showText(DoorConsole& door, uint16_t n, bool withLineEnd) {
   else
     PutMarked(door, text);
 }
+
+}  // namespace console

@@ -6,6 +6,8 @@
 #include "console/status_pages.h"
 #include "platform/host.h"
 
+namespace console {
+
 namespace {
 constexpr uint8_t kStatusColours = 0x70;   // black on light grey
 
@@ -15,7 +17,7 @@ struct SavedPlace {
 };
 
 SavedPlace RememberPlace(DoorConsole& door) {
-  const TextScreen& screen = LocalScreen(door);
+  const core::TextScreen& screen = LocalScreen(door);
   return {screen.CursorX(), screen.CursorY(), door.console.currentForeground, door.console.currentBackground};
 }
 
@@ -31,7 +33,7 @@ int ScreenRows(DoorConsole& door) { return door.console.screenRows; }
 // until that row is the last one above the status area.
 void ClearTheWayForStatusRows(DoorConsole& door, SavedPlace& place) {
   const int lastTextRow = ScreenRows(door) - 2;
-  TextScreen& screen = LocalScreen(door);
+  core::TextScreen& screen = LocalScreen(door);
   for (int row = place.row; row > lastTextRow; --row) screen.ScrollWindowUp();
   place.row = std::min(place.row, std::max(lastTextRow, 1));
 }
@@ -41,7 +43,7 @@ void SetTextWindow(DoorConsole& door, int lastRow) { LocalScreen(door).SetWindow
 
 void DrawStatusLine(DoorConsole& door) {
   SavedPlace place = RememberPlace(door);
-  TextScreen& screen = LocalScreen(door);
+  core::TextScreen& screen = LocalScreen(door);
   if (door.status.statusPage != kNoStatusArea) {
     ClearTheWayForStatusRows(door, place);
     screen.SetWindow(1, ScreenRows(door) - 1, ScreenColumns(door), ScreenRows(door));
@@ -58,7 +60,7 @@ void RemoveStatusArea(DoorConsole& door) {
   door.status.statusPage = kNoStatusArea;
   SavedPlace place = RememberPlace(door);
   ClearTheWayForStatusRows(door, place);
-  TextScreen& screen = LocalScreen(door);
+  core::TextScreen& screen = LocalScreen(door);
   screen.SetWindow(1, ScreenRows(door) - 1, ScreenColumns(door), ScreenRows(door));
   screen.ClearWindow();
   SetTextWindow(door, ScreenRows(door));
@@ -69,7 +71,7 @@ void RemoveStatusArea(DoorConsole& door) {
 void ToggleAutoZmodemReceive(DoorConsole& door) {
   door.status.autoZmodemReceive = !door.status.autoZmodemReceive;
   SavedPlace place = RememberPlace(door);
-  TextScreen& screen = LocalScreen(door);
+  core::TextScreen& screen = LocalScreen(door);
   screen.SetWindow(1, ScreenRows(door), ScreenColumns(door), ScreenRows(door));
   screen.SetAttribute(kStatusColours);
   screen.ClearWindow();
@@ -78,3 +80,5 @@ void ToggleAutoZmodemReceive(DoorConsole& door) {
   SetTextWindow(door, door.status.statusPage == kNoStatusArea ? ScreenRows(door) - 1 : ScreenRows(door) - 2);
   RestorePlace(door, place);
 }
+
+}  // namespace console

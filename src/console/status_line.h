@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace console {
+
 struct DoorConsole;
 
 // The status page that stands for the status area removed (F10).
@@ -15,3 +17,5 @@ struct StatusState {
 void DrawStatusLine(DoorConsole& door);
 void RemoveStatusArea(DoorConsole& door);              // F10
 void ToggleAutoZmodemReceive(DoorConsole& door);       // Alt-F1
+
+}  // namespace console

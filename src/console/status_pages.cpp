@@ -11,6 +11,8 @@
 #include "records/caller_info.h"
 #include "records/session_info.h"
 
+namespace console {
+
 namespace {
 enum class Value : uint8_t {
   kNone,         // the label alone
@@ -93,14 +95,14 @@ constexpr Page kPages[] = {
     {kPage6, true},  {{}, false},    {kPage8, false}, {kPage9, false},
 };
 
-const auto& Image() { return sessionInfo.exitInfoImage; }
+const auto& Image() { return records::sessionInfo.exitInfoImage; }
 
 uint32_t NumberAt(uint16_t offset, int bytes) {
-  return ReadLittleEndian(Image(), offset, static_cast<std::size_t>(bytes));
+  return core::ReadLittleEndian(Image(), offset, static_cast<std::size_t>(bytes));
 }
 
 // A length-prefixed string, never read past the image.
-std::string StringAt(uint16_t offset) { return std::string(PascalStringAt(Image(), offset, 255)); }
+std::string StringAt(uint16_t offset) { return std::string(core::PascalStringAt(Image(), offset, 255)); }
 
 std::string FlagsAt(uint16_t offset) {
   std::string flags;
@@ -112,41 +114,41 @@ std::optional<std::string> ValueText(DoorConsole& door, const Piece& piece) {
   switch (piece.value) {
     case Value::kNone: return "";
     case Value::kString: return StringAt(piece.offset);
-    case Value::kNumber8: return NumberText(static_cast<int32_t>(NumberAt(piece.offset, 1)));
-    case Value::kNumber16: return NumberText(static_cast<int32_t>(NumberAt(piece.offset, 2)));
-    case Value::kNumber32: return NumberText(static_cast<int32_t>(NumberAt(piece.offset, 4)));
+    case Value::kNumber8: return core::NumberText(static_cast<int32_t>(NumberAt(piece.offset, 1)));
+    case Value::kNumber16: return core::NumberText(static_cast<int32_t>(NumberAt(piece.offset, 2)));
+    case Value::kNumber32: return core::NumberText(static_cast<int32_t>(NumberAt(piece.offset, 4)));
     case Value::kFlags: return FlagsAt(piece.offset);
-    case Value::kAge: return NumberText(AgeOn(StringAt(piece.offset), door.host.clock->Now()));
+    case Value::kAge: return core::NumberText(AgeOn(StringAt(piece.offset), door.host.clock->Now()));
     case Value::kTime: {
-      DosDateTime now = door.host.clock->Now();
-      return TwoDigits(now.hour) + ":" + TwoDigits(now.minute);
+      platform::DosDateTime now = door.host.clock->Now();
+      return core::TwoDigits(now.hour) + ":" + core::TwoDigits(now.minute);
     }
     case Value::kCallerLine:
-      return std::string(callerInfo.userName) + " of " + std::string(callerInfo.location) + " at " +
-             NumberText(sessionInfo.baudRate) + " BPS";
-    case Value::kNode: return NumberText(callerInfo.node);
-    case Value::kSecurity: return NumberText(callerInfo.security);
+      return std::string(records::callerInfo.userName) + " of " + std::string(records::callerInfo.location) + " at " +
+             core::NumberText(records::sessionInfo.baudRate) + " BPS";
+    case Value::kNode: return core::NumberText(records::callerInfo.node);
+    case Value::kSecurity: return core::NumberText(records::callerInfo.security);
     case Value::kTerminal: {
-      std::string flags = std::string(callerInfo.ansi ? "(ANSI)" : "") + (callerInfo.avatar ? "(AVT)" : "");
+      std::string flags = std::string(records::callerInfo.ansi ? "(ANSI)" : "") + (records::callerInfo.avatar ? "(AVT)" : "");
       if (flags.empty()) return std::nullopt;
       return flags;
     }
     case Value::kChatReason:
-      if (callerInfo.pageReason.empty()) return std::nullopt;
-      return std::string(callerInfo.userName) + "): " + std::string(callerInfo.pageReason);
+      if (records::callerInfo.pageReason.empty()) return std::nullopt;
+      return std::string(records::callerInfo.userName) + "): " + std::string(records::callerInfo.pageReason);
     case Value::kSecurityHelp:
-      if (!sessionInfo.exitInfoLoaded) return std::nullopt;
+      if (!records::sessionInfo.exitInfoLoaded) return std::nullopt;
       return "";
   }
   return std::nullopt;
 }
 
 int Digits(std::string_view text, std::size_t at) {
-  return at + 2 <= text.size() ? ParseNumber(text.substr(at, 2)) : 0;
+  return at + 2 <= text.size() ? core::ParseNumber(text.substr(at, 2)) : 0;
 }
 }  // namespace
 
-int AgeOn(std::string_view birthDate, const DosDateTime& today) {
+int AgeOn(std::string_view birthDate, const platform::DosDateTime& today) {
   const int month = Digits(birthDate, 0), day = Digits(birthDate, 3), yy = Digits(birthDate, 6);
   // The two digits are a year of this century unless that lies ahead; then
   // they are one of the century before.
@@ -160,8 +162,8 @@ int AgeOn(std::string_view birthDate, const DosDateTime& today) {
 void DrawStatusPage(DoorConsole& door, uint8_t page) {
   if (page < 1 || page > std::ssize(kPages)) return;
   const Page& p = kPages[page - 1];
-  if (p.needsExitInfo && !sessionInfo.exitInfoLoaded) return;
-  TextScreen& screen = LocalScreen(door);
+  if (p.needsExitInfo && !records::sessionInfo.exitInfoLoaded) return;
+  core::TextScreen& screen = LocalScreen(door);
   int column = 1;
   for (const Piece& piece : p.pieces) {
     std::optional<std::string> value = ValueText(door, piece);
@@ -179,3 +181,5 @@ void DrawStatusPage(DoorConsole& door, uint8_t page) {
     column += static_cast<int>(text.size());
   }
 }
+
+}  // namespace console

@@ -5,9 +5,13 @@
 
 #include "platform/clock.h"
 
+namespace console {
+
 struct DoorConsole;
 
 // Draws page 1..9 into the current window (the two status rows).
 void DrawStatusPage(DoorConsole& door, uint8_t page);
 // Age on a day from a birth date "MM-DD-YY".
-[[nodiscard]] int AgeOn(std::string_view birthDate, const DosDateTime& today);
+[[nodiscard]] int AgeOn(std::string_view birthDate, const platform::DosDateTime& today);
+
+}  // namespace console

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace core {
+
 template <class Bytes>
 uint8_t ByteAt(const Bytes& bytes, std::size_t offset) {
   return static_cast<uint8_t>(bytes[offset]);
@@ -61,3 +63,5 @@ void PutPascalString(Bytes& bytes, std::size_t offset, std::size_t width, std::s
   bytes[offset] = static_cast<typename Bytes::value_type>(length);
   std::copy_n(text.begin(), length, bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1));
 }
+
+}  // namespace core

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace core {
+
 namespace byte_runs {
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
@@ -39,3 +41,5 @@ std::size_t RunLength(std::string_view text, MayEnd mayEnd, InRun inRun) {
   }
   return n;
 }
+
+}  // namespace core

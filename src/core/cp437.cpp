@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+namespace core {
+
 namespace {
 
 // Bytes 00h-1Fh and 7Fh-FFh; 20h-7Eh are ASCII.
@@ -147,3 +149,5 @@ std::string Utf8ToCp437(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace core

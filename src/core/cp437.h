@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace core {
+
 // The glyph a PC shows for the byte; 00h shows as a blank, 01h-1Fh as the
 // PC's symbols (smileys, card suits, arrows...).
 char32_t Cp437ToUnicode(uint8_t c);
@@ -40,3 +42,5 @@ std::optional<char32_t> DecodeUtf8(std::string_view character);
 // UTF-8 text as code page 437; invalid bytes and characters the code page
 // lacks are dropped.
 std::string Utf8ToCp437(std::string_view text);
+
+}  // namespace core

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace core {
+
 namespace {
 
 constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -116,3 +118,5 @@ std::string WithNodeNumber(std::string_view name, uint16_t node) {
     result.replace(at, 2, number);
   return result;
 }
+
+}  // namespace core

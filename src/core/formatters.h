@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace core {
+
 std::string NumberText(int32_t n);
 std::string TwoDigits(uint16_t n);
 std::string TwoDigitYear(uint16_t year);
@@ -28,3 +30,5 @@ int16_t ParseNumber(std::string_view text);
 [[nodiscard]] uint16_t ParseWord(std::string_view text);
 // A configured file name with every "%N" replaced by the node number.
 std::string WithNodeNumber(std::string_view name, uint16_t node);
+
+}  // namespace core

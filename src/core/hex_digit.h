@@ -1,5 +1,7 @@
 #pragma once
 
+namespace core {
+
 // The value of a hexadecimal digit in either case; -1 for any other byte.
 [[nodiscard]] constexpr int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -7,3 +9,5 @@
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
+
+}  // namespace core

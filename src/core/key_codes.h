@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace core {
+
 // The control codes the door's readers act on, as the caller and the local
 // keyboard send them.
 inline constexpr uint8_t kCtrlC = 0x03;
@@ -16,3 +18,5 @@ inline constexpr uint8_t kDelete = 0x7F;  // today's terminals send it for Backs
 
 // The scan code of the sysop's hang-up key, which every key reader serves.
 inline constexpr uint8_t kAltHScanCode = 0x23;
+
+}  // namespace core

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace core {
+
 class LineSplitter {
  public:
   explicit LineSplitter(std::size_t maxLine) : maxLine_(maxLine) {}
@@ -32,3 +34,5 @@ class LineSplitter {
   std::string line_;
   bool overflow_ = false;
 };
+
+}  // namespace core

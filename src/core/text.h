@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace core {
+
 template <std::size_t N>
 class Text {
  public:
@@ -60,3 +62,5 @@ class Text {
  private:
   std::string data_;
 };
+
+}  // namespace core

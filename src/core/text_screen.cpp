@@ -5,6 +5,8 @@
 
 #include "core/byte_runs.h"
 
+namespace core {
+
 TextScreen::TextScreen(int columns, int rows) { Resize(columns, rows); }
 
 void TextScreen::Resize(int columns, int rows) {
@@ -190,3 +192,5 @@ void TextScreen::RestoreFrom(const TextScreen& saved) {
   *this = saved;
   version_ = version;
 }
+
+}  // namespace core

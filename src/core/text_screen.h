@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace core {
+
 struct Cell {
   uint8_t ch = ' ';
   uint8_t attr = 0x07;
@@ -88,3 +90,5 @@ class TextScreen {
   std::vector<Cell> cells_;
   std::vector<int> rowAt_;  // where each screen row's cells are in cells_
 };
+
+}  // namespace core

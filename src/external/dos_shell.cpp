@@ -17,6 +17,8 @@
 #include "platform/host.h"
 #include "records/session_info.h"
 
+namespace external {
+
 namespace {
 
 constexpr uint16_t kJumpingText = 3;
@@ -24,9 +26,9 @@ constexpr uint16_t kReturnedText = 4;
 
 // Whether the sysop's terminal speaks UTF-8: the locale's character set, as
 // the first of LC_ALL, LC_CTYPE and LANG that is set names it.
-bool Utf8Terminal(const Processes& processes) {
+bool Utf8Terminal(const platform::Processes& processes) {
   for (std::string_view name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    std::string value = UpperText(processes.Variable(name).value_or(""));
+    std::string value = core::UpperText(processes.Variable(name).value_or(""));
     if (value.empty()) continue;
     return value.find("UTF-8") != std::string::npos || value.find("UTF8") != std::string::npos;
   }
@@ -35,14 +37,14 @@ bool Utf8Terminal(const Processes& processes) {
 
 // How to come back, in the terminal's character set: the arrow is CP437
 // C4h D9h, which a UTF-8 terminal shows only as UTF-8.
-std::string ComeBackHint(const Processes& processes) {
-  std::string hint = "Type Exit <\xC4\xD9 to return to " + std::string(sessionInfo.programTitle.view().substr(0, 6));
-  return Utf8Terminal(processes) ? Cp437TextToUtf8(hint) : hint;
+std::string ComeBackHint(const platform::Processes& processes) {
+  std::string hint = "Type Exit <\xC4\xD9 to return to " + std::string(records::sessionInfo.programTitle.view().substr(0, 6));
+  return Utf8Terminal(processes) ? core::Cp437TextToUtf8(hint) : hint;
 }
 
 // The door's environment with the shell's PROMPT: the hint, a line break
 // ($_) and the sysop's own prompt.
-std::vector<std::string> ShellEnvironment(const Processes& processes, const std::string& hint) {
+std::vector<std::string> ShellEnvironment(const platform::Processes& processes, const std::string& hint) {
   std::string prompt = "PROMPT=" + hint + "$_" + processes.Variable("PROMPT").value_or("");
   std::vector<std::string> environment;
   for (std::string& entry : processes.Environment())
@@ -51,20 +53,20 @@ std::vector<std::string> ShellEnvironment(const Processes& processes, const std:
   return environment;
 }
 
-bool ConsoleCanRunAShell(DoorConsole& door) {
-  const LocalConsole* local = door.host.console;
-  return local && local->ProgramTerminalKind() != LocalConsole::ProgramTerminal::kNone;
+bool ConsoleCanRunAShell(console::DoorConsole& door) {
+  const platform::LocalConsole* local = door.host.console;
+  return local && local->ProgramTerminalKind() != platform::LocalConsole::ProgramTerminal::kNone;
 }
 
 // POSIX shells read no PROMPT: the hint is shown on the terminal before
 // the shell starts, too.
-void RunShell(DoorConsole& door, ProgramRun& run) {
-  TextScreen& screen = LocalScreen(door);
-  const TextScreen saved = screen;
+void RunShell(console::DoorConsole& door, platform::ProgramRun& run) {
+  core::TextScreen& screen = LocalScreen(door);
+  const core::TextScreen saved = screen;
   screen.SetAttribute(0x07);
   screen.SetWindow(1, 1, door.console.screenColumns, door.console.screenRows);
   screen.ClearWindow();
-  std::optional<std::string> directory = CurrentDirectory();
+  std::optional<std::string> directory = platform::CurrentDirectory();
   const std::string hint = ComeBackHint(*door.host.processes);
   run.environment = ShellEnvironment(*door.host.processes, hint);
   run.greeting = hint + "\r\n";
@@ -76,9 +78,9 @@ void RunShell(DoorConsole& door, ProgramRun& run) {
 
 }  // namespace
 
-void DosShell(DoorConsole& door) {
+void DosShell(console::DoorConsole& door) {
   if (!ConsoleCanRunAShell(door)) {
-    TextScreen& screen = LocalScreen(door);
+    core::TextScreen& screen = LocalScreen(door);
     screen.SetWindow(1, door.console.screenRows, door.console.screenColumns, door.console.screenRows);
     screen.SetAttribute(0x70);
     screen.ClearWindow();
@@ -87,16 +89,16 @@ void DosShell(DoorConsole& door) {
     LogEvent(door, 6, "No DOS shell without a local console");
     return;
   }
-  PhaseScope phase(door, DoorPhase::kShell);
+  console::PhaseScope phase(door, console::DoorPhase::kShell);
   PutLine(door, "");
-  TextScreen& screen = LocalScreen(door);
+  core::TextScreen& screen = LocalScreen(door);
   const int row = screen.CursorY();
   NoticeLine(door, kJumpingText);
   LogEvent(door, 6, "SysOp shelled to DOS");
 
   // A missing command processor is reported on the door's own screen,
   // which the sysop sees; the shell's cleared one would be drawn over.
-  const Processes& processes = *door.host.processes;
+  const platform::Processes& processes = *door.host.processes;
   PreparedRun prepared = PrepareReported(door, CommandProcessorLine(processes));
   if (prepared.run) RunShell(door, *prepared.run);
   door.status.statusRefreshDue = true;
@@ -105,3 +107,5 @@ void DosShell(DoorConsole& door) {
   NoticeLine(door, kReturnedText);
   LogEvent(door, 6, "SysOp back from DOS");
 }
+
+}  // namespace external

@@ -1,5 +1,10 @@
 #pragma once
-struct DoorConsole;
+
+namespace console { struct DoorConsole; }
+
+namespace external {
 
 // The sysop's shell, run while the caller waits.
-void DosShell(DoorConsole& door);
+void DosShell(console::DoorConsole& door);
+
+}  // namespace external

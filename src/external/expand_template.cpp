@@ -5,6 +5,8 @@
 
 #include "records/session_info.h"
 
+namespace external {
+
 namespace {
 
 constexpr std::size_t kMaxCommandLine = 255;
@@ -27,9 +29,11 @@ void Replace(std::string& text, char code, std::string_view by) {
 
 std::string ExpandTemplate(std::string_view commandTemplate, std::string_view fileList) {
   std::string line(commandTemplate);
-  Replace(line, 'P', std::to_string(sessionInfo.comPortIndex + 1));
-  Replace(line, 'B', std::to_string(sessionInfo.baudRate));
+  Replace(line, 'P', std::to_string(records::sessionInfo.comPortIndex + 1));
+  Replace(line, 'B', std::to_string(records::sessionInfo.baudRate));
   Replace(line, 'F', fileList);
   if (line.size() > kMaxCommandLine) line.resize(kMaxCommandLine);
   return line;
 }
+
+}  // namespace external

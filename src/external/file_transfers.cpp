@@ -20,22 +20,24 @@
 #include "records/chat_config.h"
 #include "records/session_info.h"
 
+namespace external {
+
 namespace {
 
 constexpr uint16_t kSendingText = 8;
 constexpr uint16_t kWaitingForUploadText = 9;
 constexpr uint8_t kMaxDirectoryLength = 67;
 
-void WholeScreenWindow(DoorConsole& door) { LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows); }
+void WholeScreenWindow(console::DoorConsole& door) { LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows); }
 
-void KeepUploads(DoorConsole& door, std::unique_ptr<ReceiveDirectory>& receiving) {
-  for (const ReceiveDirectory::Refused& refused : receiving->MoveIntoDownloads().refused)
+void KeepUploads(console::DoorConsole& door, std::unique_ptr<platform::ReceiveDirectory>& receiving) {
+  for (const platform::ReceiveDirectory::Refused& refused : receiving->MoveIntoDownloads().refused)
     LogEvent(door, 2, "Upload not kept (" + refused.reason + "): " + refused.name);
   receiving.reset();
 }
 
-void RunProtocol(DoorConsole& door, const std::string& commandLine, int directoryFd = -1) {
-  PhaseScope phase(door, DoorPhase::kProgram);
+void RunProtocol(console::DoorConsole& door, const std::string& commandLine, int directoryFd = -1) {
+  console::PhaseScope phase(door, console::DoorPhase::kProgram);
   (void)RunCommandLine(door, commandLine, ProgramPlace::kCallerStream, nullptr, directoryFd);
   (void)OpenLink(door);
 }
@@ -45,10 +47,10 @@ void RunProtocol(DoorConsole& door, const std::string& commandLine, int director
 // %F; what it leaves there is moved into the download directory after, and
 // what cannot be is logged. A download directory that is missing, a link or
 // not writable skips the run.
-void ReceiveInto(DoorConsole& door, std::string_view directory) {
+void ReceiveInto(console::DoorConsole& door, std::string_view directory) {
   std::string error;
   std::optional<std::string> found = door.host.files->FindExisting(directory.empty() ? "." : directory);
-  std::unique_ptr<ReceiveDirectory> receiving = found ? ReceiveDirectory::Make(*found, error) : nullptr;
+  std::unique_ptr<platform::ReceiveDirectory> receiving = found ? platform::ReceiveDirectory::Make(*found, error) : nullptr;
   if (!receiving) {
     ReportError(door, "Cannot receive into " + std::string(directory) + (error.empty() ? "" : ": " + error));
     return;
@@ -59,41 +61,41 @@ void ReceiveInto(DoorConsole& door, std::string_view directory) {
     door.host.processes->HangUpAll();
     KeepUploads(door, receiving);
   });
-  RunProtocol(door, ExpandTemplate(chatConfig.receiveCommand, receiving->Path()), receiving->Fd());
+  RunProtocol(door, ExpandTemplate(records::chatConfig.receiveCommand, receiving->Path()), receiving->Fd());
   door.host.end->Forget(cleanup);
   KeepUploads(door, receiving);
 }
 
 }  // namespace
 
-void SendFiles(DoorConsole& door) {
+void SendFiles(console::DoorConsole& door) {
   NoticeLine(door, kSendingText);
-  const BottomPrompt before = OpenBottomPrompt(door, "File(s) to send : ");
-  Text<255> files;
+  const console::BottomPrompt before = OpenBottomPrompt(door, "File(s) to send : ");
+  core::Text<255> files;
   EditLocalLine(door, files, 255);
-  if (!files.empty() && sessionInfo.remote && !chatConfig.sendCommand.empty()) {
+  if (!files.empty() && records::sessionInfo.remote && !records::chatConfig.sendCommand.empty()) {
     WholeScreenWindow(door);
-    std::string commandLine = ExpandTemplate(chatConfig.sendCommand, files);
+    std::string commandLine = ExpandTemplate(records::chatConfig.sendCommand, files);
     DrawStatusLine(door);
     RunProtocol(door, commandLine);
   }
-  CloseBottomPrompt(door, before, BottomRowAfter::kCleared);
+  CloseBottomPrompt(door, before, console::BottomRowAfter::kCleared);
 }
 
-void ReceiveFiles(DoorConsole& door, bool automatic) {
+void ReceiveFiles(console::DoorConsole& door, bool automatic) {
   NoticeLine(door, kWaitingForUploadText);
-  Text<255> directory = chatConfig.receiveDir;
-  std::optional<BottomPrompt> before;
+  core::Text<255> directory = records::chatConfig.receiveDir;
+  std::optional<console::BottomPrompt> before;
   if (!automatic) {
     before = OpenBottomPrompt(door, "Directory : ");
     EditLocalLine(door, directory, kMaxDirectoryLength);
   }
-  if (sessionInfo.remote && !chatConfig.receiveCommand.empty()) {
+  if (records::sessionInfo.remote && !records::chatConfig.receiveCommand.empty()) {
     WholeScreenWindow(door);
     ReceiveInto(door, directory);
   }
   if (before) {
-    CloseBottomPrompt(door, *before, BottomRowAfter::kCleared);
+    CloseBottomPrompt(door, *before, console::BottomRowAfter::kCleared);
     return;
   }
   // The automatic receive has no prompt to close; the status rows are still
@@ -101,3 +103,5 @@ void ReceiveFiles(DoorConsole& door, bool automatic) {
   LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows - 2);
   DrawStatusLine(door);
 }
+
+}  // namespace external

@@ -1,7 +1,12 @@
 #pragma once
-struct DoorConsole;
+
+namespace console { struct DoorConsole; }
+
+namespace external {
 
 // Files sent to the caller and received from the caller by the configured
 // protocol programs; automatic: the caller's program started the upload.
-void SendFiles(DoorConsole& door);
-void ReceiveFiles(DoorConsole& door, bool automatic);
+void SendFiles(console::DoorConsole& door);
+void ReceiveFiles(console::DoorConsole& door, bool automatic);
+
+}  // namespace external

@@ -13,6 +13,8 @@
 #include "records/caller_info.h"
 #include "records/session_info.h"
 
+namespace external {
+
 namespace {
 // A level as the sysop typed it: decimal digits (blanks before them allowed)
 // that fit in 16 bits.
@@ -29,26 +31,28 @@ std::optional<uint16_t> SecurityLevel(std::string_view text) {
 }
 }  // namespace
 
-void HangUp(DoorConsole& door) {
+void HangUp(console::DoorConsole& door) {
   // A program on the caller's line goes first: nothing of it reaches the
   // line after the hang-up, and nothing it does waits for the caller.
   door.host.processes->HangUpAll();
-  if (sessionInfo.remote) DropDtr(door);
+  if (records::sessionInfo.remote) DropDtr(door);
   LogEvent(door, 6, "SysOp hung-up user");
-  EnterPhase(door, DoorPhase::kEnding);
+  EnterPhase(door, console::DoorPhase::kEnding);
   // The carrier watch ends the door as soon as the line really drops.
-  if (sessionInfo.remote && CarrierPresent(door)) return;
+  if (records::sessionInfo.remote && CarrierPresent(door)) return;
   EndProgram(door.host, 0);
 }
 
-void ChangeSecurity(DoorConsole& door) {
-  if (!sessionInfo.exitInfoLoaded) return;
-  Text<255> level(NumberText(callerInfo.security));
-  const BottomPrompt before = OpenBottomPrompt(door, "Security: ");
+void ChangeSecurity(console::DoorConsole& door) {
+  if (!records::sessionInfo.exitInfoLoaded) return;
+  core::Text<255> level(core::NumberText(records::callerInfo.security));
+  const console::BottomPrompt before = OpenBottomPrompt(door, "Security: ");
   EditLocalLine(door, level, 5);
   if (std::optional<uint16_t> typed = SecurityLevel(level)) {
-    callerInfo.security = *typed;
-    callerInfo.securityKnown = true;
+    records::callerInfo.security = *typed;
+    records::callerInfo.securityKnown = true;
   }
-  CloseBottomPrompt(door, before, BottomRowAfter::kCleared);
+  CloseBottomPrompt(door, before, console::BottomRowAfter::kCleared);
 }
+
+}  // namespace external

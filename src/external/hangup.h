@@ -1,6 +1,12 @@
 #pragma once
-// The sysop's hang-up of the caller and the change of the caller's security.
-struct DoorConsole;
 
-void HangUp(DoorConsole& door);
-void ChangeSecurity(DoorConsole& door);
+namespace console { struct DoorConsole; }
+
+namespace external {
+
+// The sysop's hang-up of the caller and the change of the caller's security.
+
+void HangUp(console::DoorConsole& door);
+void ChangeSecurity(console::DoorConsole& door);
+
+}  // namespace external

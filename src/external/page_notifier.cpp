@@ -5,10 +5,12 @@
 #include "external/program_search.h"
 #include "core/cp437.h"
 
+namespace external {
+
 namespace {
 
 // An environment value is one line: control characters are left out.
-std::string Utf8Text(std::string_view cp437) { return Cp437TextToUtf8(cp437, Cp437Controls::kDropped); }
+std::string Utf8Text(std::string_view cp437) { return Cp437TextToUtf8(cp437, core::Cp437Controls::kDropped); }
 
 }  // namespace
 
@@ -21,12 +23,12 @@ std::vector<std::string> NoticeVariables(const PageNotice& notice) {
   return variables;
 }
 
-std::string PageNotifier::PageRinging(Processes& processes, const Files& files, const PageNotice& notice) {
+std::string PageNotifier::PageRinging(platform::Processes& processes, const platform::Files& files, const PageNotice& notice) {
   if (commandLine_.empty()) return {};
-  std::erase_if(running_, [](const std::unique_ptr<RunningProgram>& program) { return program->Ended().has_value(); });
+  std::erase_if(running_, [](const std::unique_ptr<platform::RunningProgram>& program) { return program->Ended().has_value(); });
   PreparedRun prepared = PrepareCommandLine(files, commandLine_, processes);
   if (!prepared.run) return "Page command not started: " + (prepared.missing.empty() ? commandLine_ : prepared.missing);
-  ProgramRun& run = *prepared.run;
+  platform::ProgramRun& run = *prepared.run;
   std::vector<std::string> variables = NoticeVariables(notice);
   // The door's own variables of these names give way.
   std::erase_if(run.environment, [&](const std::string& entry) {
@@ -35,9 +37,11 @@ std::string PageNotifier::PageRinging(Processes& processes, const Files& files, 
     });
   });
   run.environment.insert(run.environment.end(), variables.begin(), variables.end());
-  run.terminal = ProgramRun::Terminal::kPseudo;
-  StartResult started = processes.Start(run);
+  run.terminal = platform::ProgramRun::Terminal::kPseudo;
+  platform::StartResult started = processes.Start(run);
   if (!started.program) return "Page command not started: " + commandLine_;
   running_.push_back(std::move(started.program));
   return {};
 }
+
+}  // namespace external

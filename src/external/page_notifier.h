@@ -10,6 +10,8 @@
 #include "platform/files.h"
 #include "platform/processes.h"
 
+namespace external {
+
 struct PageNotice {
   std::string_view caller;  // code page 437, as the door holds them
   std::string_view reason;
@@ -35,11 +37,13 @@ class PageNotifier {
   // nothing. The caller's texts reach it only through the environment,
   // never through a command line or a shell. The door and the sysop's
   // station notify alike.
-  [[nodiscard]] std::string PageRinging(Processes& processes, const Files& files, const PageNotice& notice);
+  [[nodiscard]] std::string PageRinging(platform::Processes& processes, const platform::Files& files, const PageNotice& notice);
 
  private:
   std::string commandLine_;
   // Ended programs are collected at the next notice; one still running when
   // the door ends is hung up then.
-  std::vector<std::unique_ptr<RunningProgram>> running_;
+  std::vector<std::unique_ptr<platform::RunningProgram>> running_;
 };
+
+}  // namespace external

@@ -13,6 +13,8 @@
 #include "platform/program_relay.h"
 #include "records/session_info.h"
 
+namespace external {
+
 namespace {
 
 // The program's standard error is for the sysop's eyes: a protocol
@@ -20,27 +22,27 @@ namespace {
 // served as while output waits (Alt-H hangs up the program, then the
 // caller), and a protocol program's run that moves nothing for the line's
 // stall limit ends; an editor may wait for a caller who thinks.
-RelayHooks SysopHooks(DoorConsole& door, const Link& link, ProgramRun::Terminal line) {
-  RelayHooks hooks;
+platform::RelayHooks SysopHooks(console::DoorConsole& door, const platform::Link& link, platform::ProgramRun::Terminal line) {
+  platform::RelayHooks hooks;
   hooks.errorOutput = [&door](std::string_view text) { LocalWrite(door, text); };
   hooks.tick = [&door] { ServeConsoleWhileBusy(door); };
   hooks.consoleFd = door.host.console ? door.host.console->PollFd() : -1;
   hooks.end = door.host.end;
-  if (line == ProgramRun::Terminal::kSocket) hooks.stallSeconds = link.StallLimit();
+  if (line == platform::ProgramRun::Terminal::kSocket) hooks.stallSeconds = link.StallLimit();
   return hooks;
 }
 
-uint16_t Start(DoorConsole& door, ProgramRun& run, ProgramRun::Terminal terminal,
-               std::unique_ptr<RunningProgram>& program) {
+uint16_t Start(console::DoorConsole& door, platform::ProgramRun& run, platform::ProgramRun::Terminal terminal,
+               std::unique_ptr<platform::RunningProgram>& program) {
   run.terminal = terminal;
-  StartResult started = door.host.processes->Start(run);
+  platform::StartResult started = door.host.processes->Start(run);
   program = std::move(started.program);
   if (!program) ReportError(door, "Cannot start " + run.path + ": " + started.reason);
   return started.failure;
 }
 
 // A run that stalled counts as a lost carrier, as a line that takes nothing.
-uint16_t Finish(DoorConsole& door, const RelayOutcome& outcome) {
+uint16_t Finish(console::DoorConsole& door, const platform::RelayOutcome& outcome) {
   if (outcome.stalled) {
     LogEvent(door, 2, "No data either way for " + std::to_string(door.host.link->StallLimit()) + " seconds, program hung up");
     DropDtr(door);
@@ -49,13 +51,13 @@ uint16_t Finish(DoorConsole& door, const RelayOutcome& outcome) {
   return outcome.result;
 }
 
-uint16_t OnCallerLine(DoorConsole& door, ProgramRun& run, ProgramRun::Terminal line, Link& link) {
+uint16_t OnCallerLine(console::DoorConsole& door, platform::ProgramRun& run, platform::ProgramRun::Terminal line, platform::Link& link) {
   FlushOutput(door.host);
-  std::unique_ptr<RunningProgram> program;
+  std::unique_ptr<platform::RunningProgram> program;
   if (uint16_t failure = Start(door, run, line, program)) return failure;
-  RelayOutcome outcome;
+  platform::RelayOutcome outcome;
   {
-    LinkPeer peer(link);
+    platform::LinkPeer peer(link);
     outcome = RelayProgram(*program, peer, SysopHooks(door, link, line));
   }
   program.reset();
@@ -64,20 +66,20 @@ uint16_t OnCallerLine(DoorConsole& door, ProgramRun& run, ProgramRun::Terminal l
 
 // While the sysop works in a program on the console, the door watches the
 // caller's carrier; what the caller types meanwhile goes nowhere.
-bool CallerStillThere(DoorConsole& door) {
-  for (std::size_t n = 0; n < kMaxDiscardedInput && ByteWaiting(door); ++n) (void)ReceiveByte(door);
+bool CallerStillThere(console::DoorConsole& door) {
+  for (std::size_t n = 0; n < console::kMaxDiscardedInput && ByteWaiting(door); ++n) (void)ReceiveByte(door);
   return true;
 }
 
-uint16_t OnOwnTerminal(DoorConsole& door, ProgramRun& run, LocalConsole& console) {
+uint16_t OnOwnTerminal(console::DoorConsole& door, platform::ProgramRun& run, platform::LocalConsole& console) {
   FlushOutput(door.host);
   console.Suspend();
-  std::unique_ptr<RunningProgram> program;
-  uint16_t failure = Start(door, run, ProgramRun::Terminal::kLocal, program);
-  RelayOutcome outcome;
+  std::unique_ptr<platform::RunningProgram> program;
+  uint16_t failure = Start(door, run, platform::ProgramRun::Terminal::kLocal, program);
+  platform::RelayOutcome outcome;
   if (program) {
-    const Host& host = door.host;
-    int lineFd = sessionInfo.remote && host.link ? host.link->PollFd() : -1;
+    const platform::Host& host = door.host;
+    int lineFd = records::sessionInfo.remote && host.link ? host.link->PollFd() : -1;
     outcome = WaitForProgram(*program, lineFd, [&door] { return CallerStillThere(door); }, host.end);
     program.reset();
   }
@@ -87,15 +89,15 @@ uint16_t OnOwnTerminal(DoorConsole& door, ProgramRun& run, LocalConsole& console
 
 // The console's client is the program's terminal, standard error and all;
 // a client that leaves hangs the program up, and the door goes on.
-uint16_t OnPassthrough(DoorConsole& door, ProgramRun& run, LocalConsole& console) {
-  RelayPeer* client = console.BeginPassthrough();
+uint16_t OnPassthrough(console::DoorConsole& door, platform::ProgramRun& run, platform::LocalConsole& console) {
+  platform::RelayPeer* client = console.BeginPassthrough();
   if (!client) return kResultNoTerminal;
-  std::unique_ptr<RunningProgram> program;
+  std::unique_ptr<platform::RunningProgram> program;
   run.errorApart = false;
   run.rawTerminal = false;
-  uint16_t failure = Start(door, run, ProgramRun::Terminal::kPseudo, program);
-  RelayOutcome outcome;
-  RelayHooks hooks;
+  uint16_t failure = Start(door, run, platform::ProgramRun::Terminal::kPseudo, program);
+  platform::RelayOutcome outcome;
+  platform::RelayHooks hooks;
   hooks.tick = [&door] { (void)CallerStillThere(door); };
   hooks.end = door.host.end;
   if (program) outcome = RelayProgram(*program, *client, hooks);
@@ -106,28 +108,28 @@ uint16_t OnPassthrough(DoorConsole& door, ProgramRun& run, LocalConsole& console
 
 }  // namespace
 
-uint16_t RunProgram(DoorConsole& door, ProgramRun& run, ProgramPlace place) {
-  const Host& host = door.host;
-  if (place != ProgramPlace::kSysopConsole && sessionInfo.remote && host.link) {
+uint16_t RunProgram(console::DoorConsole& door, platform::ProgramRun& run, ProgramPlace place) {
+  const platform::Host& host = door.host;
+  if (place != ProgramPlace::kSysopConsole && records::sessionInfo.remote && host.link) {
     const bool stream = place == ProgramPlace::kCallerStream;
-    return OnCallerLine(door, run, stream ? ProgramRun::Terminal::kSocket : ProgramRun::Terminal::kPseudo, *host.link);
+    return OnCallerLine(door, run, stream ? platform::ProgramRun::Terminal::kSocket : platform::ProgramRun::Terminal::kPseudo, *host.link);
   }
-  LocalConsole* console = host.console;
-  switch (console ? console->ProgramTerminalKind() : LocalConsole::ProgramTerminal::kNone) {
-    case LocalConsole::ProgramTerminal::kOwn: return OnOwnTerminal(door, run, *console);
-    case LocalConsole::ProgramTerminal::kPassthrough: return OnPassthrough(door, run, *console);
-    case LocalConsole::ProgramTerminal::kNone: break;
+  platform::LocalConsole* console = host.console;
+  switch (console ? console->ProgramTerminalKind() : platform::LocalConsole::ProgramTerminal::kNone) {
+    case platform::LocalConsole::ProgramTerminal::kOwn: return OnOwnTerminal(door, run, *console);
+    case platform::LocalConsole::ProgramTerminal::kPassthrough: return OnPassthrough(door, run, *console);
+    case platform::LocalConsole::ProgramTerminal::kNone: break;
   }
   return kResultNoTerminal;
 }
 
-PreparedRun PrepareReported(DoorConsole& door, std::string_view commandLine) {
+PreparedRun PrepareReported(console::DoorConsole& door, std::string_view commandLine) {
   PreparedRun prepared = PrepareCommandLine(*door.host.files, commandLine, *door.host.processes);
   if (!prepared.run && prepared.result == kResultNotFound) ReportError(door, prepared.missing + " not found!");
   return prepared;
 }
 
-uint16_t RunCommandLine(DoorConsole& door, std::string_view commandLine, ProgramPlace place,
+uint16_t RunCommandLine(console::DoorConsole& door, std::string_view commandLine, ProgramPlace place,
                         const std::vector<std::string>* environment, int directoryFd) {
   PreparedRun prepared = PrepareReported(door, commandLine);
   if (!prepared.run) return prepared.result;
@@ -135,3 +137,5 @@ uint16_t RunCommandLine(DoorConsole& door, std::string_view commandLine, Program
   prepared.run->directoryFd = directoryFd;
   return RunProgram(door, *prepared.run, place);
 }
+
+}  // namespace external

@@ -9,9 +9,11 @@
 #include "external/program_search.h"
 #include "platform/processes.h"
 
-struct DoorConsole;
+namespace console { struct DoorConsole; }
 
-constexpr uint16_t kResultNoTerminal = kResultNotStarted + 5;  // no console to run it on
+namespace external {
+
+constexpr uint16_t kResultNoTerminal = platform::kResultNotStarted + 5;  // no console to run it on
 
 // Where the program's terminal is.
 enum class ProgramPlace {
@@ -22,15 +24,17 @@ enum class ProgramPlace {
 
 // Runs a prepared program where it belongs and gives its result word; a
 // caller lost meanwhile ends the door.
-[[nodiscard]] uint16_t RunProgram(DoorConsole& door, ProgramRun& run, ProgramPlace place);
+[[nodiscard]] uint16_t RunProgram(console::DoorConsole& door, platform::ProgramRun& run, ProgramPlace place);
 
 // Searches a command line's program; a missing one is reported with
 // ReportError.
-[[nodiscard]] PreparedRun PrepareReported(DoorConsole& door, std::string_view commandLine);
+[[nodiscard]] PreparedRun PrepareReported(console::DoorConsole& door, std::string_view commandLine);
 
 // Runs a command line and gives the result word; a missing program is
 // reported with ReportError. `environment` replaces the door's own when set;
 // `directoryFd` (an open directory) is the program's working directory.
-[[nodiscard]] uint16_t RunCommandLine(DoorConsole& door, std::string_view commandLine,
+[[nodiscard]] uint16_t RunCommandLine(console::DoorConsole& door, std::string_view commandLine,
                         ProgramPlace place = ProgramPlace::kCallerLine,
                         const std::vector<std::string>* environment = nullptr, int directoryFd = -1);
+
+}  // namespace external

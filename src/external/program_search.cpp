@@ -5,6 +5,8 @@
 #include "core/formatters.h"
 #include "platform/files.h"
 
+namespace external {
+
 namespace {
 
 constexpr std::size_t kMaxCommandLine = 255;
@@ -23,14 +25,14 @@ bool HasDirectoryPart(std::string_view name) { return NameStart(name) > 0; }
 std::string Extension(std::string_view path) {
   std::string_view name = path.substr(NameStart(path));
   std::size_t dot = name.find_last_of('.');
-  return dot == std::string_view::npos ? "" : UpperText(name.substr(dot));
+  return dot == std::string_view::npos ? "" : core::UpperText(name.substr(dot));
 }
 
 // The directories searched for a name: its own directory part, or every
 // absolute directory of PATH. Neither the current directory nor any
 // directory relative to it is searched, since the current directory may be
 // a download directory that holds what a caller sent.
-std::vector<std::string> SearchPlaces(std::string_view name, const Processes& processes) {
+std::vector<std::string> SearchPlaces(std::string_view name, const platform::Processes& processes) {
   if (HasDirectoryPart(name)) return {""};
   std::vector<std::string> places;
   std::string path = processes.Variable("PATH").value_or("");
@@ -64,7 +66,7 @@ std::vector<Candidate> Candidates(const std::string& name, Named named, bool exa
   std::vector<Candidate> candidates;
   auto add = [&](std::string_view extension) {
     candidates.push_back({name + std::string(extension), false});
-    if (exact) candidates.push_back({name + LowerText(extension), false});
+    if (exact) candidates.push_back({name + core::LowerText(extension), false});
   };
   add(".EXE");
   add(".COM");
@@ -77,14 +79,14 @@ std::vector<Candidate> Candidates(const std::string& name, Named named, bool exa
 // spelled exactly first, one look in each directory as execvp does; only a
 // name that is in none of them that way costs reading the directories for
 // it in any letter case.
-std::optional<std::string> FindFirst(const Files& files, const std::vector<std::string>& places,
+std::optional<std::string> FindFirst(const platform::Files& files, const std::vector<std::string>& places,
                                      const std::string& name, Named named) {
   for (bool exact : {true, false}) {
     for (const Candidate& candidate : Candidates(name, named, exact)) {
       for (const std::string& place : places) {
         std::string path = files.HostPath(place + candidate.name);
         std::optional<std::string> found = exact ? std::optional<std::string>(path) : files.FindExisting(path);
-        if (found && (candidate.executable ? IsExecutableFile(*found) : IsRegularFile(*found))) return found;
+        if (found && (candidate.executable ? platform::IsExecutableFile(*found) : platform::IsRegularFile(*found))) return found;
       }
     }
   }
@@ -118,7 +120,7 @@ std::vector<std::string> SplitParameters(std::string_view text) {
   return words;
 }
 
-CommandProcessor FindCommandProcessor(const Files& files, const Processes& processes) {
+CommandProcessor FindCommandProcessor(const platform::Files& files, const platform::Processes& processes) {
   std::string value = processes.Variable("COMSPEC").value_or("");
   if (value.empty()) value = processes.Variable("SHELL").value_or("");
   value.erase(0, value.find_first_not_of(" \t"));
@@ -140,17 +142,17 @@ CommandProcessor FindCommandProcessor(const Files& files, const Processes& proce
     }
   }
   processor.leading.clear();
-  if (IsExecutableFile("/bin/sh")) processor.path = "/bin/sh";
+  if (platform::IsExecutableFile("/bin/sh")) processor.path = "/bin/sh";
   return processor;
 }
 
-std::string CommandProcessorLine(const Processes& processes) {
+std::string CommandProcessorLine(const platform::Processes& processes) {
   std::string value = processes.Variable("COMSPEC").value_or("");
   if (value.empty()) value = processes.Variable("SHELL").value_or("");
   return value.empty() ? "/bin/sh" : value;
 }
 
-PreparedRun PrepareCommandLine(const Files& files, std::string_view commandLine, const Processes& processes) {
+PreparedRun PrepareCommandLine(const platform::Files& files, std::string_view commandLine, const platform::Processes& processes) {
   commandLine = commandLine.substr(0, kMaxCommandLine);
   std::size_t blank = commandLine.find(' ');
   std::string name(commandLine.substr(0, blank));
@@ -165,7 +167,7 @@ PreparedRun PrepareCommandLine(const Files& files, std::string_view commandLine,
     return prepared;
   }
 
-  ProgramRun run;
+  platform::ProgramRun run;
   run.environment = processes.Environment();
   if (Extension(*found) == ".BAT") {
     CommandProcessor processor = FindCommandProcessor(files, processes);
@@ -188,3 +190,5 @@ PreparedRun PrepareCommandLine(const Files& files, std::string_view commandLine,
   prepared.run = std::move(run);
   return prepared;
 }
+
+}  // namespace external

@@ -10,7 +10,9 @@
 
 #include "platform/processes.h"
 
-class Files;
+namespace platform { class Files; }
+
+namespace external {
 
 constexpr uint16_t kResultNotFound = 0x0100;     // nothing was run
 constexpr uint16_t kResultNoProcessor = 0x0207;  // a batch file and no command processor
@@ -22,18 +24,20 @@ struct CommandProcessor {
 
 // The command processor: COMSPEC, else SHELL, else /bin/sh; a COMSPEC that
 // holds a switch gives the switch as its leading parameters.
-CommandProcessor FindCommandProcessor(const Files& files, const Processes& processes);
+CommandProcessor FindCommandProcessor(const platform::Files& files, const platform::Processes& processes);
 // The command line that runs the command processor itself.
-std::string CommandProcessorLine(const Processes& processes);
+std::string CommandProcessorLine(const platform::Processes& processes);
 
 // The parameter text as arguments: split at blanks, double quotes keep a
 // word together; nothing else is interpreted.
 std::vector<std::string> SplitParameters(std::string_view text);
 
 struct PreparedRun {
-  std::optional<ProgramRun> run;  // what to start, or nothing and:
+  std::optional<platform::ProgramRun> run;  // what to start, or nothing and:
   uint16_t result = 0;            // the result word when there is nothing to start
   std::string missing;            // the name reported " not found!"
 };
 // Searches the program and builds the run with the door's environment.
-PreparedRun PrepareCommandLine(const Files& files, std::string_view commandLine, const Processes& processes);
+PreparedRun PrepareCommandLine(const platform::Files& files, std::string_view commandLine, const platform::Processes& processes);
+
+}  // namespace external

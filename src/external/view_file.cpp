@@ -12,36 +12,38 @@
 #include "platform/files.h"
 #include "records/caller_info.h"
 
+namespace external {
+
 namespace {
 constexpr uint16_t kShowingSomethingText = 10;
 
 // The sysop types the file name on the bottom row; the screen is put back
 // as it was.
-std::string AskFileName(DoorConsole& door) {
-  Text<255> name;
-  const BottomPrompt before = OpenBottomPrompt(door, "File to show : ");
+std::string AskFileName(console::DoorConsole& door) {
+  core::Text<255> name;
+  const console::BottomPrompt before = OpenBottomPrompt(door, "File to show : ");
   EditLocalLine(door, name, 255);
-  CloseBottomPrompt(door, before, BottomRowAfter::kKept);
+  CloseBottomPrompt(door, before, console::BottomRowAfter::kKept);
   return name.str();
 }
 
-bool IsStopKey(uint8_t key) { return UpperKey(key) == 'S'; }
+bool IsStopKey(uint8_t key) { return console::UpperKey(key) == 'S'; }
 }  // namespace
 
-void ViewFile(DoorConsole& door) {
-  PhaseScope phase(door, DoorPhase::kFileView);
+void ViewFile(console::DoorConsole& door) {
+  console::PhaseScope phase(door, console::DoorPhase::kFileView);
   NoticeLine(door, kShowingSomethingText);
   std::string name = AskFileName(door);
   if (name.empty()) return;
-  if (name.find('.') == std::string::npos) name += callerInfo.ansi ? ".ANS" : ".ASC";
+  if (name.find('.') == std::string::npos) name += records::callerInfo.ansi ? ".ANS" : ".ASC";
 
-  FileReader file;
-  if (file.Open(*door.host.files, name) != kDosOk && callerInfo.ansi) {
+  platform::FileReader file;
+  if (file.Open(*door.host.files, name) != platform::kDosOk && records::callerInfo.ansi) {
     LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows);
     SetForeground(door, 7);
     SetBackground(door, 0);
     std::size_t dot = name.find('.');
-    if (UpperText(name.substr(dot + 1, 3)) == "ANS") name.replace(dot + 1, std::string::npos, "ASC");
+    if (core::UpperText(name.substr(dot + 1, 3)) == "ANS") name.replace(dot + 1, std::string::npos, "ASC");
     file.Open(*door.host.files, name);
   }
   if (!file.IsOpen()) {
@@ -61,3 +63,5 @@ void ViewFile(DoorConsole& door) {
   PutLine(door, "");
   DrawStatusLine(door);
 }
+
+}  // namespace external

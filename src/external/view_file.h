@@ -1,5 +1,10 @@
 #pragma once
-struct DoorConsole;
+
+namespace console { struct DoorConsole; }
+
+namespace external {
 
 // The sysop looks at a text file the caller cannot see.
-void ViewFile(DoorConsole& door);
+void ViewFile(console::DoorConsole& door);
+
+}  // namespace external

@@ -2,6 +2,10 @@
 
 #include "platform/host.h"
 
+namespace platform {
+
 void ReleaseTimeSlice(Host& host, int maxMilliseconds) {
   if (host.idle) host.idle->Wait(maxMilliseconds);
 }
+
+}  // namespace platform

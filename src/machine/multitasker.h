@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/idle.h"
 
+namespace platform {
+
 struct Host;
 
 // Gives the time slice back until input comes or a deadline passes: the
@@ -9,3 +11,5 @@ struct Host;
 // this host the operating system schedules, and every way of asking is a
 // wait in the host's Idle on the line and the keyboard.
 void ReleaseTimeSlice(Host& host, int maxMilliseconds = Idle::kNoDeadline);
+
+}  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace platform {
+
 // A linear congruential generator: state × 134775813 + 1 modulo 2^32. It
 // keeps nothing but its state, so the build's text encoder can use it too.
 class Random {
@@ -13,3 +15,4 @@ class Random {
   uint32_t state_;
 };
 
+}  // namespace platform

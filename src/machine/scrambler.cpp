@@ -4,6 +4,8 @@
 
 #include "machine/random.h"
 
+namespace platform {
+
 // A stored text of n bytes keeps its plain last character as s[n] XOR n; the
 // others are XORed with a pad drawn from the generator, seeded from n,
 // the key and that last character. Bit 7 of a stored byte carries nothing.
@@ -46,3 +48,5 @@ std::string Scramble(std::string_view plain, int32_t key) {
   stored[n - 1] = static_cast<char>((last ^ n) | 0x80);
   return stored;
 }
+
+}  // namespace platform

@@ -12,6 +12,8 @@
 #include "records/chat_config.h"
 #include "records/session_info.h"
 
+namespace message {
+
 namespace {
 
 constexpr uint8_t kDetailLevel = 2;
@@ -40,22 +42,22 @@ std::string EditorCommandLine(std::string_view command, uint16_t portNumber, uin
                        std::to_string(baudRate));
 }
 
-void RunExternalEditor(DoorConsole& door, MessageBaseLibrary& library, std::string_view from, std::string_view to,
+void RunExternalEditor(console::DoorConsole& door, MessageBaseLibrary& library, std::string_view from, std::string_view to,
                        std::string_view subject, std::string_view area, const MessageActions& actions) {
   // The editor shows and writes text in the caller's encoding.
   const bool utf8 = door.host.link && door.host.link->SpeaksUtf8();
   std::string info = std::string(from) + "\r\n" + std::string(to) + "\r\n" + std::string(subject) + "\r\n0\r\n" +
-                     sessionInfo.programTitle.str() + "\r\nYES\r\n";
-  if (utf8) info = Cp437TextToUtf8(info);
-  if (door.host.files->ReplaceFile(kMessageInfoFile, info) != kDosOk) {
+                     records::sessionInfo.programTitle.str() + "\r\nYES\r\n";
+  if (utf8) info = core::Cp437TextToUtf8(info);
+  if (door.host.files->ReplaceFile(kMessageInfoFile, info) != platform::kDosOk) {
     ReportError(door, "Unable to write message info!");
     return;
   }
   (void)door.host.files->DeleteFile(kMessageTextFile);
   // Cut to the setting's length, as the field it was once expanded into.
-  const decltype(chatConfig.editorCommand) commandLine{
-      EditorCommandLine(chatConfig.editorCommand, static_cast<uint16_t>(sessionInfo.comPortIndex + 1),
-                        sessionInfo.baudRate)};
+  const decltype(records::chatConfig.editorCommand) commandLine{
+      EditorCommandLine(records::chatConfig.editorCommand, static_cast<uint16_t>(records::sessionInfo.comPortIndex + 1),
+                        records::sessionInfo.baudRate)};
   showText(door, text::kStarting, false);
   if (!actions.runEditor || actions.runEditor(door, commandLine) != 0) {
     showText(door, text::kAborted, false);
@@ -64,8 +66,10 @@ void RunExternalEditor(DoorConsole& door, MessageBaseLibrary& library, std::stri
   showText(door, text::kStoring, false);
   LeftMessage message = NewMessage(door, from, to, subject, area);
   const int read = AddEditorFile(*door.host.files, message, kMessageTextFile, utf8);
-  if (read != kDosOk && read != kDosFileNotFound)
+  if (read != platform::kDosOk && read != platform::kDosFileNotFound)
     LogEvent(door, kDetailLevel, std::string(kMessageTextFile) + " is no regular file of its own: its text is not taken");
   (void)door.host.files->DeleteFile(kMessageTextFile);
   PostMessage(door, library, message);
 }
+
+}  // namespace message

@@ -9,7 +9,9 @@
 #include "message/message_base.h"
 #include "message/message_editor.h"
 
-struct DoorConsole;
+namespace console { struct DoorConsole; }
+
+namespace message {
 
 constexpr std::string_view kMessageInfoFile = "MSGINF.";
 constexpr std::string_view kMessageTextFile = "MSGTMP.";
@@ -18,5 +20,7 @@ constexpr std::string_view kMessageTextFile = "MSGTMP.";
 // and every %B by the speed.
 std::string EditorCommandLine(std::string_view command, uint16_t portNumber, uint16_t baudRate);
 
-void RunExternalEditor(DoorConsole& door, MessageBaseLibrary& library, std::string_view from, std::string_view to,
+void RunExternalEditor(console::DoorConsole& door, MessageBaseLibrary& library, std::string_view from, std::string_view to,
                        std::string_view subject, std::string_view area, const MessageActions& actions);
+
+}  // namespace message

@@ -15,6 +15,8 @@
 #include "core/key_codes.h"
 #include "records/language_table.h"
 
+namespace message {
+
 namespace {
 
 constexpr uint8_t kPromptColour = 3, kLineColour = 11, kFieldColour = 14, kFieldBackground = 1;
@@ -32,9 +34,9 @@ enum MenuKey { kContinue = 2, kEdit, kInsert, kList, kDelete, kSave, kAbort };
 
 enum class Mode { kEntering, kMenu, kFinished };
 
-void Prompt(DoorConsole& door, int n) { PutText(door, std::string(n < 10 ? " " : "") + " " + NumberText(n) + " > "); }
+void Prompt(console::DoorConsole& door, int n) { PutText(door, std::string(n < 10 ? " " : "") + " " + core::NumberText(n) + " > "); }
 
-void ShowRuler(DoorConsole& door) {
+void ShowRuler(console::DoorConsole& door) {
   showText(door, text::kColourLine, false);
   showText(door, text::kRuler, false);
 }
@@ -48,11 +50,11 @@ struct LineNumber {
   std::optional<int> number;
 };
 
-LineNumber ReadLineNumber(DoorConsole& door, uint16_t question) {
+LineNumber ReadLineNumber(console::DoorConsole& door, uint16_t question) {
   showText(door, question, false);
   SetForeground(door, kFieldColour);
   SetBackground(door, kFieldBackground);
-  Text<255> answer;
+  core::Text<255> answer;
   EditLine(door, answer, kNumberDigits);
   SetBackground(door, 0);
   PutLine(door, "");
@@ -60,19 +62,19 @@ LineNumber ReadLineNumber(DoorConsole& door, uint16_t question) {
   result.typed = !answer.empty();
   const std::string_view digits = answer.view().substr(std::min(answer.view().find_first_not_of(' '), answer.size()));
   if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos)
-    result.number = ParseNumber(digits);
+    result.number = core::ParseNumber(digits);
   return result;
 }
 
 bool InRange(const LineNumber& k, int n) { return k.number && *k.number >= 1 && *k.number <= n; }
 
-void InvalidNumber(DoorConsole& door, const LineNumber& k) {
+void InvalidNumber(console::DoorConsole& door, const LineNumber& k) {
   if (k.typed) showText(door, text::kInvalidNumber, false);
 }
 
 class LineEditor {
  public:
-  std::optional<std::vector<std::string>> Run(DoorConsole& door) {
+  std::optional<std::vector<std::string>> Run(console::DoorConsole& door) {
     SetBackground(door, 0);
     ClearScreen(door);
     DrawStatusLine(door);
@@ -93,13 +95,13 @@ class LineEditor {
   // Wraps a full line at its last blank: the word after it comes back as
   // the start of the next line, wiped from the screen. Without a wrap a
   // full line gets the soft return and the next line starts empty.
-  std::string Wrap(DoorConsole& door, std::string& line) {
+  std::string Wrap(console::DoorConsole& door, std::string& line) {
     const std::size_t blank = line.find_last_of(' ', kMessageColumns - 1);
     if (line.size() >= kMessageColumns && line[kMessageColumns - 1] != ' ' && blank != std::string::npos) {
       const std::size_t p = blank + 1;
       std::string moved = line.substr(p, kMessageColumns - p);
       line = line.substr(0, p) + softReturn;
-      PutText(door, std::string(kMessageColumns - p, static_cast<char>(kBackspace)));
+      PutText(door, std::string(kMessageColumns - p, static_cast<char>(core::kBackspace)));
       PutText(door, std::string(kMessageColumns - p, ' '));
       return moved;
     }
@@ -109,7 +111,7 @@ class LineEditor {
 
   // Each line, the last one too (empty, or line 80), is closed with the
   // prompt colour and a line end before the next prompt or the menu.
-  void Enter(DoorConsole& door) {
+  void Enter(console::DoorConsole& door) {
     for (bool finished = false; !finished;) {
       Prompt(door, n_);
       SetForeground(door, kLineColour);
@@ -129,9 +131,9 @@ class LineEditor {
     mode_ = Mode::kMenu;
   }
 
-  void Menu(DoorConsole& door) {
+  void Menu(console::DoorConsole& door) {
     showText(door, text::kMenu, false);
-    const auto& keys = languageTable.answerKeys;
+    const auto& keys = records::languageTable.answerKeys;
     const uint8_t key = WaitForKeyIn(door, std::string(keys.begin() + kContinue, keys.begin() + kAbort + 1));
     auto is = [&](MenuKey k) { return key == static_cast<uint8_t>(keys[k]); };
     if (is(kContinue)) Continue(door);
@@ -143,20 +145,20 @@ class LineEditor {
     else if (is(kAbort)) Abort(door);
   }
 
-  void Continue(DoorConsole& door) {
+  void Continue(console::DoorConsole& door) {
     if (n_ >= kMessageLines) return;
     ShowRuler(door);
     lines_[++n_].clear();
     mode_ = Mode::kEntering;
   }
 
-  void Edit(DoorConsole& door) {
+  void Edit(console::DoorConsole& door) {
     const LineNumber k = ReadLineNumber(door, text::kEditWhich);
     if (!InRange(k, n_)) return InvalidNumber(door, k);
     ShowRuler(door);
     Prompt(door, *k.number);
     SetForeground(door, kLineColour);
-    Text<255> line(WithoutSoftReturn(lines_[*k.number]));
+    core::Text<255> line(WithoutSoftReturn(lines_[*k.number]));
     EditLine(door, line, kMessageColumns);
     PutLine(door, "");
     // A typed 8Dh would read as a soft return and cut the line when posted.
@@ -165,7 +167,7 @@ class LineEditor {
     if (!line.empty() && line.back() == ' ') lines_[*k.number] += softReturn;
   }
 
-  void Insert(DoorConsole& door) {
+  void Insert(console::DoorConsole& door) {
     const LineNumber k = ReadLineNumber(door, text::kInsertWhich);
     if (!InRange(k, n_)) return InvalidNumber(door, k);
     if (n_ >= kMessageLines) return;
@@ -187,7 +189,7 @@ class LineEditor {
     }
   }
 
-  void List(DoorConsole& door) {
+  void List(console::DoorConsole& door) {
     if (n_ < 1) return;
     StartPaging(door, kListLines, kListColour);
     for (int i = 1; i <= n_ && !door.console.pagerStopped; ++i) {
@@ -200,7 +202,7 @@ class LineEditor {
     StopPaging(door);
   }
 
-  void Delete(DoorConsole& door) {
+  void Delete(console::DoorConsole& door) {
     const LineNumber s = ReadLineNumber(door, text::kDeleteFrom);
     if (!InRange(s, n_)) return InvalidNumber(door, s);
     LineNumber e = ReadLineNumber(door, text::kDeleteTo);
@@ -214,15 +216,15 @@ class LineEditor {
     n_ -= count;
   }
 
-  void Save(DoorConsole& door) {
+  void Save(console::DoorConsole& door) {
     showText(door, text::kStoring, false);
     saved_ = true;
     mode_ = Mode::kFinished;
   }
 
-  void Abort(DoorConsole& door) {
+  void Abort(console::DoorConsole& door) {
     showText(door, text::kAbortSure, false);
-    const char yes = languageTable.answerKeys[0], no = languageTable.answerKeys[1];
+    const char yes = records::languageTable.answerKeys[0], no = records::languageTable.answerKeys[1];
     const uint8_t key = WaitForKeyIn(door, std::string{yes, no});
     PutLine(door, "");
     if (key != static_cast<uint8_t>(yes)) return;
@@ -238,26 +240,28 @@ class LineEditor {
 
 }  // namespace
 
-void editLineInput(DoorConsole& door, std::string& line, std::size_t width) {
+void editLineInput(console::DoorConsole& door, std::string& line, std::size_t width) {
   PutText(door, line);
   width = std::max(width, line.size());
   uint8_t key = 0;
-  while (line.size() < width && key != kEnter) {
+  while (line.size() < width && key != core::kEnter) {
     if (!KeyWaiting(door)) {
       ReleaseTimeSlice(door.host);
       continue;
     }
     key = GetKey(door);
-    if (key == kBackspace) {
+    if (key == core::kBackspace) {
       if (!line.empty()) {
         line.pop_back();
         PutText(door, "\b \b");
       }
-    } else if (key != kEnter && key >= 32 && key <= 126) {
+    } else if (key != core::kEnter && key >= 32 && key <= 126) {
       line += static_cast<char>(key);
       PutChar(door, key);
     }
   }
 }
 
-std::optional<std::vector<std::string>> RunLineEditor(DoorConsole& door) { return LineEditor().Run(door); }
+std::optional<std::vector<std::string>> RunLineEditor(console::DoorConsole& door) { return LineEditor().Run(door); }
+
+}  // namespace message

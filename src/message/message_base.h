@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+namespace message {
+
 // Raised whenever the layout of the classes below changes.
 constexpr uint32_t kMessageBaseInterfaceVersion = 1;
 
@@ -64,3 +66,5 @@ using MessageBaseLibraryEntry = MessageBaseLibrary* (*)();
 }
 constexpr const char* kMessageBaseVersionSymbol = "kalvorMessageBaseVersion";
 constexpr const char* kMessageBaseLibrarySymbol = "kalvorMessageBaseLibrary";
+
+}  // namespace message

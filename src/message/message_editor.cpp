@@ -8,12 +8,14 @@
 #include "records/chat_config.h"
 #include "records/session_info.h"
 
-void messageToSysop(DoorConsole& door, std::string_view from, std::string_view to, std::string_view subject, std::string_view area,
+namespace message {
+
+void messageToSysop(console::DoorConsole& door, std::string_view from, std::string_view to, std::string_view subject, std::string_view area,
                     MessageLibrary& library, const MessageActions& actions) {
-  MessageBaseLibrary* bases = library.Load(door, sessionInfo.programPath);
+  MessageBaseLibrary* bases = library.Load(door, records::sessionInfo.programPath);
   if (!bases || to.empty() || subject.empty()) return;
-  PhaseScope phase(door, DoorPhase::kEditor);
-  if (callerInfo.ansi && !chatConfig.editorCommand.empty()) {
+  console::PhaseScope phase(door, console::DoorPhase::kEditor);
+  if (records::callerInfo.ansi && !records::chatConfig.editorCommand.empty()) {
     RunExternalEditor(door, *bases, from, to, subject, area, actions);
     return;
   }
@@ -23,3 +25,5 @@ void messageToSysop(DoorConsole& door, std::string_view from, std::string_view t
     PostMessage(door, *bases, message);
   }
 }
+
+}  // namespace message

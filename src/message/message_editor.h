@@ -7,13 +7,17 @@
 
 #include "message/message_library.h"
 
-struct DoorConsole;
+namespace console { struct DoorConsole; }
+
+namespace message {
 
 struct MessageActions {
   // Runs the external editor's command line on the caller's line and gives
   // its result word (0: it ended normally with exit code 0).
-  uint16_t (*runEditor)(DoorConsole& door, std::string_view commandLine) = nullptr;
+  uint16_t (*runEditor)(console::DoorConsole& door, std::string_view commandLine) = nullptr;
 };
 
-void messageToSysop(DoorConsole& door, std::string_view from, std::string_view to, std::string_view subject, std::string_view area,
+void messageToSysop(console::DoorConsole& door, std::string_view from, std::string_view to, std::string_view subject, std::string_view area,
                     MessageLibrary& library, const MessageActions& actions);
+
+}  // namespace message

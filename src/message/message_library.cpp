@@ -6,12 +6,14 @@
 #include "console/door_console.h"
 #include "platform/files.h"
 
+namespace message {
+
 namespace {
 
 constexpr uint8_t kDetailLevel = 2;
 
 // The library's entry point once its interface version is the door's.
-MessageBaseLibrary* EnterLibrary(const SharedLibrary& shared, std::string& why) {
+MessageBaseLibrary* EnterLibrary(const platform::SharedLibrary& shared, std::string& why) {
   const auto version = reinterpret_cast<MessageBaseVersionEntry>(shared.Symbol(kMessageBaseVersionSymbol));
   const auto entry = reinterpret_cast<MessageBaseLibraryEntry>(shared.Symbol(kMessageBaseLibrarySymbol));
   if (!version || !entry) {
@@ -30,20 +32,20 @@ MessageBaseLibrary* EnterLibrary(const SharedLibrary& shared, std::string& why) 
 
 }  // namespace
 
-MessageBaseLibrary* MessageLibrary::Load(DoorConsole& door, std::string_view programPath) {
+MessageBaseLibrary* MessageLibrary::Load(console::DoorConsole& door, std::string_view programPath) {
   if (library_) return library_;
-  const std::string companion = CompanionFile(programPath, "OVR");
+  const std::string companion = platform::CompanionFile(programPath, "OVR");
   const std::string path = door.host.files->FindExisting(companion).value_or(companion);
-  auto shared = std::make_unique<SharedLibrary>();
+  auto shared = std::make_unique<platform::SharedLibrary>();
   std::string why;
   switch (shared->Load(path)) {
-    case SharedLibrary::Result::kNotFound:
+    case platform::SharedLibrary::Result::kNotFound:
       ReportError(door, "Overlay file not found.");
       return nullptr;
-    case SharedLibrary::Result::kNotLoadable:
+    case platform::SharedLibrary::Result::kNotLoadable:
       why = shared->failure();
       break;
-    case SharedLibrary::Result::kLoaded:
+    case platform::SharedLibrary::Result::kLoaded:
       library_ = EnterLibrary(*shared, why);
       break;
   }
@@ -55,3 +57,5 @@ MessageBaseLibrary* MessageLibrary::Load(DoorConsole& door, std::string_view pro
   shared_ = std::move(shared);
   return library_;
 }
+
+}  // namespace message

@@ -8,16 +8,20 @@
 #include "message/message_base.h"
 #include "platform/shared_library.h"
 
-struct DoorConsole;
+namespace console { struct DoorConsole; }
+
+namespace message {
 
 class MessageLibrary {
  public:
   // The library, loaded now when it is not yet; null after the report
   // "Overlay file not found." or "Overlay error.", and the next message
   // tries again.
-  [[nodiscard]] MessageBaseLibrary* Load(DoorConsole& door, std::string_view programPath);
+  [[nodiscard]] MessageBaseLibrary* Load(console::DoorConsole& door, std::string_view programPath);
 
  private:
-  std::unique_ptr<SharedLibrary> shared_;
+  std::unique_ptr<platform::SharedLibrary> shared_;
   MessageBaseLibrary* library_ = nullptr;
 };
+
+}  // namespace message

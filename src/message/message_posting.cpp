@@ -12,6 +12,8 @@
 #include "core/key_codes.h"
 #include "records/session_info.h"
 
+namespace message {
+
 namespace {
 
 constexpr uint8_t kPostedLevel = 5;
@@ -22,7 +24,7 @@ constexpr std::size_t kTabWidth = 8;
 // The lines of a text file as the external editor writes them: CR LF, LF or
 // CR end a line, a last line end starts no new line, Ctrl-Z ends the file.
 std::vector<std::string_view> FileLines(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find(kCtrlZ));
+  bytes = bytes.substr(0, bytes.find(core::kCtrlZ));
   std::vector<std::string_view> lines;
   do {
     const std::size_t end = bytes.find_first_of("\r\n");
@@ -40,7 +42,7 @@ std::string TypedText(std::string_view line) {
   for (const char& c : line) {
     if (c == '\0') continue;
     if (c == '\t') text.append(kTabWidth - text.size() % kTabWidth, ' ');
-    else text += LogText(std::string_view(&c, 1));
+    else text += core::LogText(std::string_view(&c, 1));
   }
   return text;
 }
@@ -48,7 +50,7 @@ std::string TypedText(std::string_view line) {
 // The library is a module of its own without the run's drive map, so the
 // area reaches it with its drive letter mapped. A word of two or more letters
 // before the first ':' names the base's form ("JAM:", "MAILDIR:") and stays.
-std::string AreaOnThisHost(const Files& files, std::string_view area) {
+std::string AreaOnThisHost(const platform::Files& files, std::string_view area) {
   const std::size_t colon = area.find(':');
   const bool namesForm = colon != std::string_view::npos && colon >= 2 &&
                          std::all_of(area.begin(), area.begin() + colon,
@@ -71,24 +73,24 @@ std::string DeadLetter(const LeftMessage& message, std::string_view why) {
   return text + "\r\n";
 }
 
-void KeepAsDeadLetter(DoorConsole& door, const LeftMessage& message, std::string_view why) {
+void KeepAsDeadLetter(console::DoorConsole& door, const LeftMessage& message, std::string_view why) {
   LogEvent(door, kDetailLevel, why);
-  if (door.host.files->AppendBytes(sessionInfo.homeDir.str() + std::string(kDeadLetterFile), DeadLetter(message, why)) != kDosOk)
+  if (door.host.files->AppendBytes(records::sessionInfo.homeDir.str() + std::string(kDeadLetterFile), DeadLetter(message, why)) != platform::kDosOk)
     ReportError(door, "Unable to write " + std::string(kDeadLetterFile));
 }
 
 }  // namespace
 
-LeftMessage NewMessage(DoorConsole& door, std::string_view from, std::string_view to, std::string_view subject,
+LeftMessage NewMessage(console::DoorConsole& door, std::string_view from, std::string_view to, std::string_view subject,
                        std::string_view area) {
-  const DosDateTime now = door.host.clock->Now();
+  const platform::DosDateTime now = door.host.clock->Now();
   LeftMessage message;
   message.from = from;
   message.to = to;
   message.subject = subject;
   message.area = area;
-  message.date = TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigitYear(now.year);
-  message.time = TwoDigits(now.hour) + ":" + TwoDigits(now.minute);
+  message.date = core::TwoDigits(now.month) + "-" + core::TwoDigits(now.day) + "-" + core::TwoDigitYear(now.year);
+  message.time = core::TwoDigits(now.hour) + ":" + core::TwoDigits(now.minute);
   return message;
 }
 
@@ -105,10 +107,10 @@ void AddEditorLines(LeftMessage& message, const std::vector<std::string>& lines)
   message.body.push_back({"", true});
 }
 
-int AddEditorFile(const Files& files, LeftMessage& message, std::string_view path, bool utf8) {
-  const FileBytes file = files.ReadFileBytes(path, FileReader::kMaxTextBytes, Links::kRefuse);
-  if (file.error != kDosOk) return file.error;
-  const std::string cp437 = utf8 ? Utf8ToCp437(file.bytes) : file.bytes;
+int AddEditorFile(const platform::Files& files, LeftMessage& message, std::string_view path, bool utf8) {
+  const platform::FileBytes file = files.ReadFileBytes(path, platform::FileReader::kMaxTextBytes, platform::Links::kRefuse);
+  if (file.error != platform::kDosOk) return file.error;
+  const std::string cp437 = utf8 ? core::Utf8ToCp437(file.bytes) : file.bytes;
   for (std::string_view fileLine : FileLines(cp437)) {
     const std::string text = TypedText(fileLine);
     std::string_view line = text;
@@ -118,10 +120,10 @@ int AddEditorFile(const Files& files, LeftMessage& message, std::string_view pat
     } while (!line.empty());
     message.body.push_back({"", true});
   }
-  return kDosOk;
+  return platform::kDosOk;
 }
 
-void PostMessage(DoorConsole& door, MessageBaseLibrary& library, const LeftMessage& message) {
+void PostMessage(console::DoorConsole& door, MessageBaseLibrary& library, const LeftMessage& message) {
   std::string why;
   MessageObject* object = library.openArea(AreaOnThisHost(*door.host.files, message.area), why);
   if (!object) {
@@ -144,7 +146,7 @@ void PostMessage(DoorConsole& door, MessageBaseLibrary& library, const LeftMessa
     if (piece.endsLine) object->appendLine(piece.text);
     else object->appendText(piece.text);
   }
-  object->appendLine("--- " + sessionInfo.programTitle.str());
+  object->appendLine("--- " + records::sessionInfo.programTitle.str());
   if (object->storeMessage()) {
     LogEvent(door, kPostedLevel, "Posted a message to the system operator");
   } else {
@@ -153,3 +155,5 @@ void PostMessage(DoorConsole& door, MessageBaseLibrary& library, const LeftMessa
   }
   library.closeArea(object);
 }
+
+}  // namespace message

@@ -8,8 +8,10 @@
 
 #include "message/message_base.h"
 
-struct DoorConsole;
-class Files;
+namespace console { struct DoorConsole; }
+namespace platform { class Files; }
+
+namespace message {
 
 // Ends a line of the line editor that runs on into the next.
 constexpr char softReturn = '\x8D';
@@ -29,7 +31,7 @@ struct LeftMessage {
 };
 
 // The header of a message written now, by the door's clock.
-LeftMessage NewMessage(DoorConsole& door, std::string_view from, std::string_view to, std::string_view subject,
+LeftMessage NewMessage(console::DoorConsole& door, std::string_view from, std::string_view to, std::string_view subject,
                        std::string_view area);
 // The editor's lines: a line with the soft return runs on into the next,
 // any other loses its trailing blanks; then the blank line.
@@ -40,9 +42,11 @@ void AddEditorLines(LeftMessage& message, const std::vector<std::string>& lines)
 // ESC). A file in UTF-8 (from a UTF-8 caller's editor) is turned into code
 // page 437 first. Only a regular file is read, never one through a link;
 // the DOS error code, and nothing added, when it cannot be read.
-[[nodiscard]] int AddEditorFile(const Files& files, LeftMessage& message, std::string_view path, bool utf8);
+[[nodiscard]] int AddEditorFile(const platform::Files& files, LeftMessage& message, std::string_view path, bool utf8);
 
 // Opens the area, sets the header and the body, the tear line, stores and
 // closes; logs the posting. An area that cannot be opened or store the
 // message is reported and the message goes to the dead-letter file.
-void PostMessage(DoorConsole& door, MessageBaseLibrary& library, const LeftMessage& message);
+void PostMessage(console::DoorConsole& door, MessageBaseLibrary& library, const LeftMessage& message);
+
+}  // namespace message

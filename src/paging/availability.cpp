@@ -8,22 +8,24 @@
 #include "platform/host.h"
 #include "records/chat_config.h"
 
+namespace paging {
+
 namespace {
 constexpr unsigned kQuarterHoursPerWeek = 7 * 96;
 
 // The first character of the availability file's first line, when it is one
 // of the two configured marks: the file overrides the weekly map.
-bool AvailabilityFileSays(const DoorConsole& door, bool& available) {
-  if (chatConfig.availabilityFile.empty()) return false;
-  FileReader file;
+bool AvailabilityFileSays(const console::DoorConsole& door, bool& available) {
+  if (records::chatConfig.availabilityFile.empty()) return false;
+  platform::FileReader file;
   std::string line;
-  if (file.Open(*door.host.files, chatConfig.availabilityFile) != kDosOk || !file.ReadLine(line) || line.empty())
+  if (file.Open(*door.host.files, records::chatConfig.availabilityFile) != platform::kDosOk || !file.ReadLine(line) || line.empty())
     return false;
-  if (line[0] == chatConfig.unavailableChar) {
+  if (line[0] == records::chatConfig.unavailableChar) {
     available = false;
     return true;
   }
-  if (line[0] == chatConfig.availableChar) {
+  if (line[0] == records::chatConfig.availableChar) {
     available = true;
     return true;
   }
@@ -32,17 +34,19 @@ bool AvailabilityFileSays(const DoorConsole& door, bool& available) {
 
 // One bit per quarter hour of the week, Sunday 00:00 first, bit 0 the least
 // significant.
-bool WeeklyMapSays(DoorConsole& door) {
-  const DosDateTime now = door.host.clock->Now();
+bool WeeklyMapSays(console::DoorConsole& door) {
+  const platform::DosDateTime now = door.host.clock->Now();
   const unsigned index = now.dayOfWeek * 96u + now.hour * 4u + now.minute / 15u;
   if (index >= kQuarterHoursPerWeek) return false;
-  return (chatConfig.availabilityMap[index / 8] >> (index % 8) & 1) != 0;
+  return (records::chatConfig.availabilityMap[index / 8] >> (index % 8) & 1) != 0;
 }
 }  // namespace
 
-bool sysopAvailable(DoorConsole& door) {
+bool sysopAvailable(console::DoorConsole& door) {
   bool available = false;
   if (AvailabilityFileSays(door, available)) return available;
   if (!WeeklyMapSays(door)) return false;
-  return !(ScrollLockOn(door) && chatConfig.scrollLockIgnored != 1);
+  return !(ScrollLockOn(door) && records::chatConfig.scrollLockIgnored != 1);
 }
+
+}  // namespace paging

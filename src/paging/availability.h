@@ -1,6 +1,10 @@
 #pragma once
 
-struct DoorConsole;
+namespace console { struct DoorConsole; }
+
+namespace paging {
 
 // The availability file, else the weekly map and Scroll Lock.
-[[nodiscard]] bool sysopAvailable(DoorConsole& door);
+[[nodiscard]] bool sysopAvailable(console::DoorConsole& door);
+
+}  // namespace paging

@@ -4,6 +4,11 @@
 // door that is gone (killed, a power cut) counts as absent.
 #include "platform/held_marker.h"
 
+namespace platform { class Files; }
+namespace platform { class ProgramEnd; }
+
+namespace paging {
+
 enum class MarkerClaim {
   created,          // this page made it and owns it
   takenOver,        // a stale one, left by a door that is gone; owned now
@@ -11,17 +16,17 @@ enum class MarkerClaim {
   failed,           // it could be neither found nor made: the page goes on
 };
 
-class Files;
-class ProgramEnd;
 // The marker a page owns, if any.
 struct PageMarker {
-  HeldMarker held;
-  ProgramEnd* end = nullptr;  // holds the clean-up that deletes it
+  platform::HeldMarker held;
+  platform::ProgramEnd* end = nullptr;  // holds the clean-up that deletes it
   int cleanup = 0;
 };
 
 // Claims the marker, so two nodes can never both own it; every way out
 // through end deletes it while it is owned.
-[[nodiscard]] MarkerClaim ClaimMarker(PageMarker& marker, const Files& files, ProgramEnd& end);
+[[nodiscard]] MarkerClaim ClaimMarker(PageMarker& marker, const platform::Files& files, platform::ProgramEnd& end);
 // Deletes the marker when this page owns it; nothing otherwise.
 void ReleaseMarker(PageMarker& marker);
+
+}  // namespace paging

@@ -1,7 +1,12 @@
 #pragma once
 
+namespace console { struct DoorConsole; }
+
+namespace paging {
+
 struct PageActions;
-struct DoorConsole;
 
 // Tells the caller the sysop is not there and offers a message.
-void offerMessage(DoorConsole& door, const PageActions& actions);
+void offerMessage(console::DoorConsole& door, const PageActions& actions);
+
+}  // namespace paging

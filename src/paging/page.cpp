@@ -17,6 +17,8 @@
 #include "records/caller_info.h"
 #include "records/chat_config.h"
 
+namespace paging {
+
 namespace {
 constexpr uint16_t kTextPageStart = 33;
 constexpr uint16_t kTextFullName = 27;
@@ -27,7 +29,7 @@ constexpr uint8_t kNameLength = 35;
 constexpr uint8_t kReasonLength = 60;
 
 // A question on both screens with its answer typed in a yellow-on-blue field.
-void Ask(DoorConsole& door, uint16_t question, Text<255>& answer, uint8_t maxLength) {
+void Ask(console::DoorConsole& door, uint16_t question, core::Text<255>& answer, uint8_t maxLength) {
   showText(door, question, false);
   SetForeground(door, 14);
   SetBackground(door, 1);
@@ -38,56 +40,58 @@ void Ask(DoorConsole& door, uint16_t question, Text<255>& answer, uint8_t maxLen
 }
 
 bool IsGuest() {
-  std::string name(callerInfo.userName.view());
-  TrimText(name);
-  return UpperText(name) == "GUEST";
+  std::string name(records::callerInfo.userName.view());
+  core::TrimText(name);
+  return core::UpperText(name) == "GUEST";
 }
 
-void AskGuestName(DoorConsole& door) {
-  Text<255> name;
+void AskGuestName(console::DoorConsole& door) {
+  core::Text<255> name;
   while (name.empty()) Ask(door, kTextFullName, name, kNameLength);
-  callerInfo.userName = name;
-  LogEvent(door, 6, "Guest : " + callerInfo.userName.str());
+  records::callerInfo.userName = name;
+  LogEvent(door, 6, "Guest : " + records::callerInfo.userName.str());
 }
 
 // Asked again, from what was typed, while it is shorter than the minimum; an
 // empty reason ends the question too.
-void AskPageReason(DoorConsole& door) {
+void AskPageReason(console::DoorConsole& door) {
   for (;;) {
-    Text<255> reason = callerInfo.pageReason;
+    core::Text<255> reason = records::callerInfo.pageReason;
     Ask(door, kTextPageReason, reason, kReasonLength);
     std::string trimmed = reason.str();
-    TrimText(trimmed);
-    callerInfo.pageReason = trimmed;
-    if (trimmed.empty() || trimmed.size() >= chatConfig.minReasonLength) return;
+    core::TrimText(trimmed);
+    records::callerInfo.pageReason = trimmed;
+    if (trimmed.empty() || trimmed.size() >= records::chatConfig.minReasonLength) return;
     showText(door, kTextReasonTooShort, false);
   }
 }
 }  // namespace
 
-void pageSysop(DoorConsole& door, const PageActions& actions) {
-  EnterPhase(door, DoorPhase::kPageReason);
+void pageSysop(console::DoorConsole& door, const PageActions& actions) {
+  EnterPhase(door, console::DoorPhase::kPageReason);
   SetBackground(door, 0);
   showText(door, kTextPageStart, false);
   if (IsGuest()) AskGuestName(door);
   AskPageReason(door);
-  if (callerInfo.pageReason.empty()) return;
+  if (records::callerInfo.pageReason.empty()) return;
 
-  callerInfo.wantsChat = true;
+  records::callerInfo.wantsChat = true;
   DrawStatusLine(door);
-  LogEvent(door, 6, "Sysop paged : " + callerInfo.pageReason.str());
-  if (callerInfo.notAvailable) return offerMessage(door, actions);
+  LogEvent(door, 6, "Sysop paged : " + records::callerInfo.pageReason.str());
+  if (records::callerInfo.notAvailable) return offerMessage(door, actions);
   const bool available = sysopAvailable(door);
-  if (!available && !callerInfo.alwaysPage) return offerMessage(door, actions);
+  if (!available && !records::callerInfo.alwaysPage) return offerMessage(door, actions);
 
   PageState page;
   // An always-page caller outside the sysop's hours rings silently.
-  page.soundOn = available || callerInfo.alwaysSound;
+  page.soundOn = available || records::callerInfo.alwaysSound;
   const MarkerClaim claim =
-      chatConfig.useMarkerFile ? ClaimMarker(page.marker, *door.host.files, *door.host.end) : MarkerClaim::failed;
+      records::chatConfig.useMarkerFile ? ClaimMarker(page.marker, *door.host.files, *door.host.end) : MarkerClaim::failed;
   if (claim == MarkerClaim::takenOver) LogEvent(door, 2, "Stale KALVOR.USE taken over: the door that made it is gone");
   const bool otherNodePaging = claim == MarkerClaim::otherNodePaging;
   showText(door, kTextPaging, false);
   if (actions.ringing) actions.ringing(door);
   RingSysop(door, page, otherNodePaging, actions);
 }
+
+}  // namespace paging

@@ -9,6 +9,8 @@
 #include "platform/host.h"
 #include "records/caller_info.h"
 
+namespace paging {
+
 namespace {
 constexpr uint32_t kTicksPerSecond = 18;
 constexpr uint32_t kTicksBetweenUpdates = 6;
@@ -17,17 +19,17 @@ constexpr char kSpinner[] = {'-', '/', '|', '\\'};
 }  // namespace
 
 uint32_t TicksFrom(uint32_t earlier, uint32_t later) {
-  return (later % kTicksPerDay + kTicksPerDay - earlier % kTicksPerDay) % kTicksPerDay;
+  return (later % platform::kTicksPerDay + platform::kTicksPerDay - earlier % platform::kTicksPerDay) % platform::kTicksPerDay;
 }
 
-void StartPageTime(DoorConsole& door, PageState& page, uint16_t pageSeconds) {
+void StartPageTime(console::DoorConsole& door, PageState& page, uint16_t pageSeconds) {
   ReadPageTime(door, page);
   page.start = page.now;
   page.length = static_cast<uint16_t>(kTicksPerSecond * pageSeconds);
 }
 
 // The seconds left go to the activity as they change.
-void ReadPageTime(DoorConsole& door, PageState& page) {
+void ReadPageTime(console::DoorConsole& door, PageState& page) {
   page.now = door.host.clock->BiosTicks();
   if (page.length > 0)
     SetRingSecondsLeft(door, static_cast<int>((PageTicksLeft(page) + kTicksPerSecond - 1) / kTicksPerSecond));
@@ -43,42 +45,44 @@ uint32_t PageTicksLeft(const PageState& page) {
 // The update interval is measured modulo a day as well: after midnight the
 // tick count is smaller than the last one shown, and the countdown would
 // otherwise stand still for the rest of the page.
-void UpdateCountdown(DoorConsole& door, PageState& page) {
+void UpdateCountdown(console::DoorConsole& door, PageState& page) {
   if (door.textShownFromFile) return;
   if (page.countdownShown && TicksFrom(page.lastShown, page.now) < kTicksBetweenUpdates) return;
   const uint32_t left = PageTicksLeft(page);
-  TextScreen& screen = LocalScreen(door);
+  core::TextScreen& screen = LocalScreen(door);
   screen.GotoXY(kCountdownColumn, screen.CursorY());
   SetLocalColour(door, 7, 0);
-  LocalWrite(door, NumberText(static_cast<int32_t>(left / kTicksPerSecond)) + " ");
+  LocalWrite(door, core::NumberText(static_cast<int32_t>(left / kTicksPerSecond)) + " ");
   PutText(door, std::string{'\x08', kSpinner[left / 9 % 4]});
   page.lastShown = page.now;
   page.countdownShown = true;
 }
 
-int MillisecondsToTick(DoorConsole& door, uint32_t tick) {
+int MillisecondsToTick(console::DoorConsole& door, uint32_t tick) {
   return static_cast<int>(MillisecondsUntilTick(door.host.clock->Now(), tick));
 }
 
-int MillisecondsToPageEvent(DoorConsole& door, const PageState& page) {
-  int deadline = PageTimeUp(page) ? Idle::kNoDeadline : MillisecondsToTick(door, page.start + page.length);
+int MillisecondsToPageEvent(console::DoorConsole& door, const PageState& page) {
+  int deadline = PageTimeUp(page) ? platform::Idle::kNoDeadline : MillisecondsToTick(door, page.start + page.length);
   if (!door.textShownFromFile)
-    deadline = NearerDeadline(
+    deadline = platform::NearerDeadline(
         deadline, page.countdownShown ? MillisecondsToTick(door, page.lastShown + kTicksBetweenUpdates) : 0);
   return deadline;
 }
 
-bool ToneAllowed(DoorConsole& door, const PageState& page) {
-  return page.soundOn && (!ScrollLockOn(door) || callerInfo.alwaysSound) && !callerInfo.noSound;
+bool ToneAllowed(console::DoorConsole& door, const PageState& page) {
+  return page.soundOn && (!ScrollLockOn(door) || records::callerInfo.alwaysSound) && !records::callerInfo.noSound;
 }
 
-bool SpeakerSounds(const DoorConsole& door) { return door.host.speaker && door.host.speaker->Sounds(); }
+bool SpeakerSounds(const console::DoorConsole& door) { return door.host.speaker && door.host.speaker->Sounds(); }
 
-void SpeakerTone(DoorConsole& door, unsigned hertz) {
-  Speaker* speaker = door.host.speaker;
+void SpeakerTone(console::DoorConsole& door, unsigned hertz) {
+  platform::Speaker* speaker = door.host.speaker;
   if (!speaker) return;
   if (hertz == 0)
     speaker->Off();
   else
     speaker->Tone(hertz);
 }
+
+}  // namespace paging

@@ -1,11 +1,14 @@
 #pragma once
 #include <cstdint>
 
-struct DoorConsole;
+#include "paging/marker.h"
+
+namespace console { struct DoorConsole; }
+
+namespace paging {
 
 // The time and sound of the page that rings: what the ringing loop, the beep
 // pattern and the tune player share.
-#include "paging/marker.h"
 
 struct PageState {
   bool soundOn = true;
@@ -21,25 +24,27 @@ struct PageState {
 uint32_t TicksFrom(uint32_t earlier, uint32_t later);
 
 // length := 18 ticks a second, cut to 16 bits (4000 seconds ring 6464 ticks).
-void StartPageTime(DoorConsole& door, PageState& page, uint16_t pageSeconds);
-void ReadPageTime(DoorConsole& door, PageState& page);
+void StartPageTime(console::DoorConsole& door, PageState& page, uint16_t pageSeconds);
+void ReadPageTime(console::DoorConsole& door, PageState& page);
 // Time is counted as ticks elapsed since the start, modulo a day, so a page
 // that spans midnight lasts its full time.
 [[nodiscard]] bool PageTimeUp(const PageState& page);
 uint32_t PageTicksLeft(const PageState& page);
 // Seconds left and the spinner, at most every 6 ticks; nothing when the
 // paging text was a display file.
-void UpdateCountdown(DoorConsole& door, PageState& page);
+void UpdateCountdown(console::DoorConsole& door, PageState& page);
 // Milliseconds of the clock until the countdown's next step, or until the
 // page's time is up when that comes first; Idle::kNoDeadline when neither
 // is ahead (no countdown is shown and the time is up).
-[[nodiscard]] int MillisecondsToPageEvent(DoorConsole& door, const PageState& page);
+[[nodiscard]] int MillisecondsToPageEvent(console::DoorConsole& door, const PageState& page);
 // Milliseconds of the clock until the BIOS tick count reaches `tick`.
-[[nodiscard]] int MillisecondsToTick(DoorConsole& door, uint32_t tick);
+[[nodiscard]] int MillisecondsToTick(console::DoorConsole& door, uint32_t tick);
 // soundOn, Scroll Lock (unless alwaysSound) and noSound allow a tone now.
-[[nodiscard]] bool ToneAllowed(DoorConsole& door, const PageState& page);
+[[nodiscard]] bool ToneAllowed(console::DoorConsole& door, const PageState& page);
 
 // Whether the host has a speaker that makes sound.
-[[nodiscard]] bool SpeakerSounds(const DoorConsole& door);
+[[nodiscard]] bool SpeakerSounds(const console::DoorConsole& door);
 // The speaker, when the host has one; 0 hertz is silence.
-void SpeakerTone(DoorConsole& door, unsigned hertz);
+void SpeakerTone(console::DoorConsole& door, unsigned hertz);
+
+}  // namespace paging

@@ -15,12 +15,14 @@
 #include "records/caller_info.h"
 #include "records/chat_config.h"
 
+namespace paging {
+
 namespace {
 constexpr unsigned kBeepHertz[] = {1200, 800, 1000, 1400};
 constexpr uint32_t kBeepTicks = 2;
 
 // The sysop's lines under the paging text, on the local screen alone.
-void DrawPromptLines(DoorConsole& door) {
+void DrawPromptLines(console::DoorConsole& door) {
   SetLocalColour(door, 7, 0);
   LocalWriteLine(door, "");
   LocalWriteLine(door, "\xFE Press <ESC> to Abort, <ENTER> to chat with user, <S> to shut up");
@@ -31,10 +33,10 @@ void DrawPromptLines(DoorConsole& door) {
 
 // Sleeps until the ticks have passed, with the countdown going on; a key
 // that comes meanwhile ends the wait at once. True when the time passed.
-bool WaitTicks(DoorConsole& door, uint32_t ticks, PageState& page) {
+bool WaitTicks(console::DoorConsole& door, uint32_t ticks, PageState& page) {
   const uint32_t from = page.now;
   for (;;) {
-    ReleaseTimeSlice(door.host, NearerDeadline(MillisecondsToTick(door, from + ticks), MillisecondsToPageEvent(door, page)));
+    ReleaseTimeSlice(door.host, platform::NearerDeadline(MillisecondsToTick(door, from + ticks), MillisecondsToPageEvent(door, page)));
     ReadPageTime(door, page);
     if (TicksFrom(from, page.now) >= ticks) return true;
     UpdateCountdown(door, page);
@@ -42,7 +44,7 @@ bool WaitTicks(DoorConsole& door, uint32_t ticks, PageState& page) {
   }
 }
 
-void PlayBeeps(DoorConsole& door, PageState& page) {
+void PlayBeeps(console::DoorConsole& door, PageState& page) {
   for (unsigned hertz : kBeepHertz) {
     SpeakerTone(door, ToneAllowed(door, page) ? hertz : 0);
     if (!WaitTicks(door, kBeepTicks, page)) return;
@@ -51,12 +53,12 @@ void PlayBeeps(DoorConsole& door, PageState& page) {
 
 // Without a tune: the beep pattern, or silence when no sound may be made or
 // no speaker would make it (then the door sleeps to the countdown's steps).
-bool RingWithBeeps(DoorConsole& door, PageState& page, bool otherNodePaging) {
+bool RingWithBeeps(console::DoorConsole& door, PageState& page, bool otherNodePaging) {
   bool keyWaiting = false;
   while (!keyWaiting && !PageTimeUp(page)) {
     ReadPageTime(door, page);
     UpdateCountdown(door, page);
-    if (page.soundOn && !otherNodePaging && !callerInfo.noSound && SpeakerSounds(door)) {
+    if (page.soundOn && !otherNodePaging && !records::callerInfo.noSound && SpeakerSounds(door)) {
       PlayBeeps(door, page);
     } else {
       ReleaseTimeSlice(door.host, MillisecondsToPageEvent(door, page));
@@ -70,19 +72,19 @@ bool RingWithBeeps(DoorConsole& door, PageState& page, bool otherNodePaging) {
 
 // One key of either side (the end of the time counts as the sysop's Esc);
 // true when the page is over. Only Ctrl-C counts from the caller.
-bool Answer(DoorConsole& door, uint8_t key, bool fromSysop, PageState& page, const PageActions& actions) {
+bool Answer(console::DoorConsole& door, uint8_t key, bool fromSysop, PageState& page, const PageActions& actions) {
   if (!fromSysop) {
-    if (key != kCtrlC) return false;
+    if (key != core::kCtrlC) return false;
     ReleaseMarker(page.marker);
     return true;
   }
   switch (key) {
-    case kEscape:
+    case core::kEscape:
       ReleaseMarker(page.marker);
       if (!door.textShownFromFile) PutLine(door, "");
       offerMessage(door, actions);
       return true;
-    case kEnter:
+    case core::kEnter:
       ReleaseMarker(page.marker);
       if (actions.chat) actions.chat(door);
       return true;
@@ -96,12 +98,12 @@ bool Answer(DoorConsole& door, uint8_t key, bool fromSysop, PageState& page, con
 }
 }  // namespace
 
-void RingSysop(DoorConsole& door, PageState& page, bool otherNodePaging, const PageActions& actions) {
+void RingSysop(console::DoorConsole& door, PageState& page, bool otherNodePaging, const PageActions& actions) {
   if (!door.textShownFromFile) DrawPromptLines(door);
   Tune tune;
   const bool tuneOpen = !otherNodePaging && SpeakerSounds(door) && OpenTune(door, tune);
-  StartPageTime(door, page, chatConfig.pageSeconds);
-  EnterPhase(door, DoorPhase::kRinging, chatConfig.pageSeconds);
+  StartPageTime(door, page, records::chatConfig.pageSeconds);
+  EnterPhase(door, console::DoorPhase::kRinging, records::chatConfig.pageSeconds);
 
   bool done = false;
   while (!done) {
@@ -112,7 +114,7 @@ void RingSysop(DoorConsole& door, PageState& page, bool otherNodePaging, const P
       uint8_t key = keyWaiting ? GetKey(door) : 0;
       if (PageTimeUp(page)) {
         door.input.localKey = true;
-        key = kEscape;
+        key = core::kEscape;
       }
       done = Answer(door, key, door.input.localKey, page, actions);
       if (!done) keyWaiting = KeyWaiting(door);
@@ -120,3 +122,5 @@ void RingSysop(DoorConsole& door, PageState& page, bool otherNodePaging, const P
     if (tuneOpen && !done) RestartTuneAtEnd(door, tune, page);
   }
 }
+
+}  // namespace paging

@@ -8,10 +8,12 @@
 #include "paging/tune_player.h"
 #include "platform/host.h"
 
+namespace paging {
+
 namespace {
 constexpr unsigned kSilentUpTo = 18;   // hertz; the PC timer's divisor would not fit
 
-uint32_t MillisecondsNow(DoorConsole& door) { return MillisecondsOfDay(door.host.clock->Now()); }
+uint32_t MillisecondsNow(console::DoorConsole& door) { return MillisecondsOfDay(door.host.clock->Now()); }
 
 
 // TONE f d: f is the text before the first blank (none without a blank), d
@@ -19,10 +21,10 @@ uint32_t MillisecondsNow(DoorConsole& door) { return MillisecondsOfDay(door.host
 // divisor 1193181 div f; the speaker back ends take hertz (the vt one makes
 // that same divisor from it), so f is passed as it is.
 // True when the tone takes time.
-bool PlayTone(DoorConsole& door, std::string_view rest, PageState& page) {
+bool PlayTone(console::DoorConsole& door, std::string_view rest, PageState& page) {
   const std::size_t blank = rest.find(' ');
-  const uint16_t hertz = blank == std::string_view::npos ? 0 : ParseWord(rest.substr(0, blank));
-  const uint16_t hundredths = ParseWord(blank == std::string_view::npos ? rest : rest.substr(blank + 1));
+  const uint16_t hertz = blank == std::string_view::npos ? 0 : core::ParseWord(rest.substr(0, blank));
+  const uint16_t hundredths = core::ParseWord(blank == std::string_view::npos ? rest : rest.substr(blank + 1));
   if (ToneAllowed(door, page) && hertz > kSilentUpTo) SpeakerTone(door, hertz);
   WaitHundredths(door, hundredths, page);
   SpeakerTone(door, 0);
@@ -31,12 +33,12 @@ bool PlayTone(DoorConsole& door, std::string_view rest, PageState& page) {
 
 // The first four characters name the command; the fifth separates it.
 // True when the line took time.
-bool CarryOut(DoorConsole& door, const std::string& line, PageState& page) {
-  const std::string command = UpperText(std::string_view(line).substr(0, 4));
+bool CarryOut(console::DoorConsole& door, const std::string& line, PageState& page) {
+  const std::string command = core::UpperText(std::string_view(line).substr(0, 4));
   const std::string_view rest = line.size() > 5 ? std::string_view(line).substr(5) : std::string_view();
   if (command == "TONE") return PlayTone(door, rest, page);
   if (command != "WAIT") return false;
-  const uint16_t hundredths = ParseWord(rest);
+  const uint16_t hundredths = core::ParseWord(rest);
   WaitHundredths(door, hundredths, page);
   return hundredths > 0;
 }
@@ -45,19 +47,19 @@ bool CarryOut(DoorConsole& door, const std::string& line, PageState& page) {
 // Measured to the millisecond, finer than the DOS clock. It sleeps in the
 // door's one wait until the end of the step or the countdown's next step,
 // whichever is first, and wakes at once for input.
-void WaitHundredths(DoorConsole& door, uint16_t hundredths, PageState& page) {
+void WaitHundredths(console::DoorConsole& door, uint16_t hundredths, PageState& page) {
   const uint32_t wanted = hundredths * 10u;
   const uint32_t start = MillisecondsNow(door);
   uint32_t passed = 0;
   do {
-    if (passed < wanted) ReleaseTimeSlice(door.host, NearerDeadline(static_cast<int>(wanted - passed), MillisecondsToPageEvent(door, page)));
+    if (passed < wanted) ReleaseTimeSlice(door.host, platform::NearerDeadline(static_cast<int>(wanted - passed), MillisecondsToPageEvent(door, page)));
     ReadPageTime(door, page);
     UpdateCountdown(door, page);
-    passed = (MillisecondsNow(door) + kMillisecondsPerDay - start) % kMillisecondsPerDay;
+    passed = (MillisecondsNow(door) + platform::kMillisecondsPerDay - start) % platform::kMillisecondsPerDay;
   } while (passed < wanted && !KeyWaiting(door));
 }
 
-bool PlayTuneLines(DoorConsole& door, Tune& tune, PageState& page) {
+bool PlayTuneLines(console::DoorConsole& door, Tune& tune, PageState& page) {
   bool keyWaiting = false;
   do {
     ReadPageTime(door, page);
@@ -73,10 +75,12 @@ bool PlayTuneLines(DoorConsole& door, Tune& tune, PageState& page) {
 // make the page spin: two rounds in a row that took no time wait for the
 // countdown's next step (input ends it at once). A real tune never waits
 // here, so its timing is kept.
-void RestartTuneAtEnd(DoorConsole& door, Tune& tune, PageState& page) {
+void RestartTuneAtEnd(console::DoorConsole& door, Tune& tune, PageState& page) {
   if (!tune.file.AtEnd()) return;
   (void)tune.file.Seek(0);
   if (!tune.roundTookTime && !tune.lastRoundTookTime) ReleaseTimeSlice(door.host, MillisecondsToPageEvent(door, page));
   tune.lastRoundTookTime = tune.roundTookTime;
   tune.roundTookTime = false;
 }
+
+}  // namespace paging

@@ -6,11 +6,14 @@
 
 #include "platform/files.h"
 
+namespace console { struct DoorConsole; }
+
+namespace paging {
+
 struct PageState;
-struct DoorConsole;
 
 struct Tune {
-  FileReader file;
+  platform::FileReader file;
   std::string line;   // the line carried out next
   // Whether a line of this round, and of the one before, took time. The
   // first round is the first line alone, when the file ends after it.
@@ -20,10 +23,12 @@ struct Tune {
 
 // Carries out lines until a key is waiting, the file ends or the page's time
 // is up; returns whether a key is waiting.
-[[nodiscard]] bool PlayTuneLines(DoorConsole& door, Tune& tune, PageState& page);
+[[nodiscard]] bool PlayTuneLines(console::DoorConsole& door, Tune& tune, PageState& page);
 // At the end of the file: back to its first line. The line read last is
 // still carried out first, so the lines play in file order.
-void RestartTuneAtEnd(DoorConsole& door, Tune& tune, PageState& page);
+void RestartTuneAtEnd(console::DoorConsole& door, Tune& tune, PageState& page);
 // Waits with the countdown running, measured on the DOS clock across
 // midnight; a key that comes meanwhile ends the wait at once.
-void WaitHundredths(DoorConsole& door, uint16_t hundredths, PageState& page);
+void WaitHundredths(console::DoorConsole& door, uint16_t hundredths, PageState& page);
+
+}  // namespace paging

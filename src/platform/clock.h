@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace platform {
+
 // BIOS tick counter: 18.2065 ticks a second since midnight.
 constexpr uint32_t kTicksPerDay = 1573040;
 
@@ -36,3 +38,5 @@ uint32_t MillisecondsToNextMinute(const DosDateTime& t);
 // From the time t until the BIOS tick count reaches `tick`, across midnight;
 // 0 for a tick that has begun already (up to half a day ago).
 uint32_t MillisecondsUntilTick(const DosDateTime& t, uint32_t tick);
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+
 // What a step did: done, or the system's error, with its text for the log.
 struct MoveResult {
   int error = 0;  // errno, 0 when done
@@ -25,3 +27,5 @@ struct MoveResult {
 // The names in a directory (without "." and ".."), read in one pass and
 // looked at no further: no name is stat'ed.
 [[nodiscard]] std::vector<std::string> DirectoryNames(const std::string& path);
+
+}  // namespace platform

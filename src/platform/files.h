@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+
 // DOS error codes that callers tell apart.
 constexpr int kDosOk = 0;
 constexpr int kDosFileNotFound = 2;
@@ -122,3 +124,5 @@ class FileReader {
   std::size_t pos_ = 0;
   uint64_t textBytes_ = 0;  // consumed by ReadLine since the open or seek
 };
+
+}  // namespace platform

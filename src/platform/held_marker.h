@@ -6,6 +6,8 @@
 // look whether it exists.
 #include <string>
 
+namespace platform {
+
 class HeldMarker {
  public:
   enum class Claim {
@@ -30,3 +32,5 @@ class HeldMarker {
   int fd_ = -1;
   std::string path_;
 };
+
+}  // namespace platform

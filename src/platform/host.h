@@ -12,9 +12,11 @@
 #include "platform/speaker.h"
 #include "core/text_screen.h"
 
+namespace platform {
+
 struct Host {
   Clock* clock = nullptr;
-  TextScreen* screen = nullptr;
+  core::TextScreen* screen = nullptr;
   LocalConsole* console = nullptr;
   Link* link = nullptr;          // null in a local session
   Speaker* speaker = nullptr;
@@ -31,3 +33,5 @@ void FlushOutput(const Host& host);
 // Ends the process through the host's ProgramEnd (without clean-ups when it
 // has none).
 [[noreturn]] void EndProgram(const Host& host, int exitCode);
+
+}  // namespace platform

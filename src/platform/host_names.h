@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace platform {
+
 uint32_t ProcessId();
 // Whether a process of that id runs on this machine (one of another user too).
 bool ProcessRuns(uint32_t pid);
@@ -13,3 +15,5 @@ int32_t UtcOffsetMinutes(uint16_t year, uint8_t month, uint8_t day, uint8_t hour
 // The real clock's UNIX seconds, and microseconds since 1970.
 int64_t UnixSecondsNow();
 int64_t UnixMicrosecondsNow();
+
+}  // namespace platform

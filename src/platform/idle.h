@@ -1,6 +1,8 @@
 #pragma once
 #include <algorithm>
 
+namespace platform {
+
 // What ReleaseTimeSlice does on this host: sleep until the line, the console
 // or a signal has something for the door, or until the next deadline.
 class Idle {
@@ -19,3 +21,5 @@ inline int NearerDeadline(int a, int b) {
   if (b < 0) return a;
   return std::min(a, b);
 }
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 class Idle;
 class ProgramEnd;
 
@@ -78,3 +80,5 @@ class Link {
   // sysop's screen and keys go on. It may drop the line or end the door.
   virtual void SetOutputWaitService(std::function<void()> serve) {}
 };
+
+}  // namespace platform

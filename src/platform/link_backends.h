@@ -5,6 +5,8 @@
 
 #include "platform/link.h"
 
+namespace platform {
+
 // WHERE of --link: stdio, fd:N, listen:[HOST:]PORT, tcp:HOST:PORT,
 // serial:DEVICE, optionally followed by ",telnet" or ",raw". Null and an error
 // text when WHERE is not understood.
@@ -19,3 +21,5 @@ std::unique_ptr<Link> MakeDefaultLink(std::function<std::string()> where);
 // output for 0-2 and -1), type 1 with a descriptor a serial line the BBS
 // opened; otherwise serial:/dev/ttyS<comPortIndex>.
 [[nodiscard]] std::string DefaultLineWhere(int commType, int commHandle, unsigned comPortIndex);
+
+}  // namespace platform

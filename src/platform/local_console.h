@@ -4,7 +4,10 @@
 
 #include "platform/local_console/console_state.h"
 
-class TextScreen;
+namespace core { class TextScreen; }
+
+namespace platform {
+
 class RelayPeer;
 
 struct ShiftFlags {
@@ -18,7 +21,7 @@ struct ShiftFlags {
 class LocalConsole {
  public:
   virtual ~LocalConsole() = default;
-  virtual void Show(const TextScreen& screen) = 0;  // draw what changed
+  virtual void Show(const core::TextScreen& screen) = 0;  // draw what changed
   virtual bool KeyAvailable() = 0;                  // non-blocking, reads input
   virtual uint8_t ReadKey() = 0;                    // blocks until a key
   virtual ShiftFlags Shift() = 0;
@@ -52,3 +55,5 @@ class LocalConsole {
   virtual void Resume() {}                          // take it back and redraw all
   virtual void Restore() {}                         // at every exit
 };
+
+}  // namespace platform

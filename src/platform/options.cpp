@@ -9,6 +9,8 @@
 #include "platform/speaker/speaker_choice.h"
 #include "core/text_screen.h"
 
+namespace platform {
+
 namespace {
 
 bool ParseSize(std::string_view text, int& value) {
@@ -28,7 +30,7 @@ bool ParseScreen(std::string_view text, HostOptions& options) {
   if (x == std::string_view::npos || !ParseSize(text.substr(0, x), columns) ||
       !ParseSize(text.substr(x + 1), rows))
     return false;
-  if (columns < 80 || rows < 25 || columns > TextScreen::kMaxColumns || rows > TextScreen::kMaxRows)
+  if (columns < 80 || rows < 25 || columns > core::TextScreen::kMaxColumns || rows > core::TextScreen::kMaxRows)
     return false;
   options.screenColumns = columns;
   options.screenRows = rows;
@@ -217,3 +219,5 @@ std::string HostUsage() {
          "  --help         this text\n"
          "  --version      the version\n";
 }
+
+}  // namespace platform

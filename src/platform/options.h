@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace platform {
+
 struct HostOptions {
   std::string link;     // WHERE of --link; empty: the default line
   std::string console;  // tty, none, socket:PATH, station:DIR; empty: the default
@@ -42,3 +44,5 @@ struct HostOptionsRead {
 [[nodiscard]] HostOptionsRead ReadHostOptions(const std::vector<std::string>& arguments);
 // What --help prints.
 std::string HostUsage();
+
+}  // namespace platform

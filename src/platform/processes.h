@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+
 // Result words of a run: the exit code in the low byte; a death by a signal
 // is 01h in the high byte and the signal number in the low one; a program
 // that could not be started is 0300h plus the DOS error.
@@ -79,3 +81,5 @@ class Processes {
 
 // Turns an errno value of a failed exec into its result word.
 uint16_t NotStartedResult(int errnoValue);
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+namespace platform {
+
 class ProgramEnd {
  public:
   // Adds a clean-up; the number given back forgets it again.
@@ -30,3 +32,5 @@ class ProgramEnd {
   std::function<void()> restore_;
   void (*terminate_)(int) = nullptr;
 };
+
+}  // namespace platform

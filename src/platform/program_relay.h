@@ -12,6 +12,8 @@
 #include "platform/link.h"
 #include "platform/processes.h"
 
+namespace platform {
+
 class ProgramEnd;
 
 class RelayPeer {
@@ -74,3 +76,5 @@ constexpr std::size_t kRelayBound = 64 * 1024;
 // ends the program through end.
 [[nodiscard]] RelayOutcome WaitForProgram(RunningProgram& program, int watchFd,
                                           const std::function<bool()>& watch, ProgramEnd* end);
+
+}  // namespace platform

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+
 class ReceiveDirectory {
  public:
   // Null, with the reason in error, when the download directory (a host
@@ -42,3 +44,5 @@ class ReceiveDirectory {
   std::string name_;  // in the download directory
   std::string path_;
 };
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 class RecordFile {
  public:
   RecordFile() = default;
@@ -30,3 +32,5 @@ class RecordFile {
  private:
   int fd_ = -1;
 };
+
+}  // namespace platform

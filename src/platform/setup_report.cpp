@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace platform {
+
 void SetupReport::NoteStartProblem(std::string text, std::string advice) {
   startProblems_.push_back({std::move(text), std::move(advice)});
 }
@@ -30,3 +32,5 @@ void SetupReport::Deliver() {
   std::fflush(stderr);
   if (!terminal) closelog();
 }
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+
 class SetupReport {
  public:
   // A problem the host met while it started, for the session to report:
@@ -26,3 +28,5 @@ class SetupReport {
   std::vector<Problem> startProblems_;
   std::vector<std::string> sentences_;
 };
+
+}  // namespace platform

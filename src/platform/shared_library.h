@@ -2,6 +2,8 @@
 // A shared object loaded at run time, kept until the object goes.
 #include <string>
 
+namespace platform {
+
 class SharedLibrary {
  public:
   enum class Result { kLoaded, kNotFound, kNotLoadable };
@@ -21,3 +23,5 @@ class SharedLibrary {
   void* handle_ = nullptr;
   std::string failure_;
 };
+
+}  // namespace platform

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace platform {
+
 // The door's signals: SIGPIPE is ignored (a write error says the caller is
 // gone), SIGHUP is a lost carrier, SIGTERM, SIGINT and SIGQUIT end the door
 // as ending the program with code 0 does. Handlers only set flags; the door acts on them at
@@ -20,3 +23,5 @@ bool TerminationRequested();
 // or without clean-ups when there is none.
 class ProgramEnd;
 void EndIfTerminationRequested(ProgramEnd* end);
+
+}  // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace platform {
+
 class Speaker {
  public:
   virtual ~Speaker() = default;
@@ -9,3 +11,5 @@ class Speaker {
   // wait for its tones.
   virtual bool Sounds() const { return true; }
 };
+
+}  // namespace platform

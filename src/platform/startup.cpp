@@ -27,6 +27,8 @@
 #include "platform/processes/processes_posix.h"
 #include "platform/signals.h"
 
+namespace platform {
+
 namespace {
 
 // A terminal for the console, the descriptors it reads and writes.
@@ -121,11 +123,11 @@ void MakeScreen(HostParts& parts, const HostOptions& options, const std::optiona
     columns = 80;
     rows = 25;
     if (terminal && TerminalSize(terminal->out, columns, rows)) {
-      columns = std::clamp(columns, 80, TextScreen::kMaxColumns);
-      rows = std::clamp(rows, 25, TextScreen::kMaxRows);
+      columns = std::clamp(columns, 80, core::TextScreen::kMaxColumns);
+      rows = std::clamp(rows, 25, core::TextScreen::kMaxRows);
     }
   }
-  parts.screen = std::make_unique<TextScreen>(columns, rows);
+  parts.screen = std::make_unique<core::TextScreen>(columns, rows);
 }
 
 // Nothing is on the terminal yet (no console entered its screen), and a
@@ -240,3 +242,5 @@ std::string ProgramPath(const std::string& argument0) {
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   return ec ? argument0 : self.string();
 }
+
+}  // namespace platform

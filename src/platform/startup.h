@@ -7,6 +7,8 @@
 #include "platform/host.h"
 #include "platform/options.h"
 
+namespace platform {
+
 // The back ends of the run, the way out and the Host over them; main holds
 // them until the process ends, and the way out closes them.
 struct HostParts {
@@ -16,7 +18,7 @@ struct HostParts {
   void Close();
 
   std::unique_ptr<Clock> clock;
-  std::unique_ptr<TextScreen> screen;
+  std::unique_ptr<core::TextScreen> screen;
   std::unique_ptr<LocalConsole> console;
   std::unique_ptr<Link> link;
   std::unique_ptr<Speaker> speaker;
@@ -35,3 +37,5 @@ struct HostParts {
                                                    std::function<std::string()> defaultLine);
 // The program file's full path from argument 0 (PATH searched for a bare name).
 std::string ProgramPath(const std::string& argument0);
+
+}  // namespace platform

@@ -3,16 +3,18 @@
 
 #include "core/text.h"
 
+namespace records {
+
 struct CallerInfo {
-  Text<35> userName;
-  Text<25> location;
+  core::Text<35> userName;
+  core::Text<25> location;
   bool ansi = true;
   bool avatar = false;
   uint16_t security = 0;
   bool securityKnown = false;  // read from the drop file, or set by the sysop
   uint16_t minutesLeft = 0;
   uint16_t node = 0;
-  Text<60> pageReason;
+  core::Text<60> pageReason;
   bool wantsChat = false;
   bool notAvailable = false;
   bool noSound = false;
@@ -22,3 +24,5 @@ struct CallerInfo {
 };
 
 extern CallerInfo callerInfo;
+
+}  // namespace records

@@ -4,23 +4,25 @@
 
 #include "core/text.h"
 
+namespace records {
+
 constexpr std::size_t kConfigSize = 8192;
 
 struct ChatConfig {
   uint16_t pageSeconds = 30;
-  Text<255> messageArea;
-  Text<255> chatLogPath;
-  Text<100> logPath;
+  core::Text<255> messageArea;
+  core::Text<255> chatLogPath;
+  core::Text<100> logPath;
   uint8_t logStyle = 0;
-  Text<100> sendCommand;
-  Text<100> receiveCommand;
-  Text<150> receiveDir;
+  core::Text<100> sendCommand;
+  core::Text<100> receiveCommand;
+  core::Text<150> receiveDir;
   bool useMarkerFile = false;
-  Text<100> editorCommand;
+  core::Text<100> editorCommand;
   std::array<uint8_t, 84> availabilityMap = MapAllAvailable();
   uint8_t scrollLockIgnored = 0;
   uint8_t minReasonLength = 0;
-  Text<100> availabilityFile;
+  core::Text<100> availabilityFile;
   char availableChar = '3';
   char unavailableChar = '2';
 
@@ -33,4 +35,6 @@ struct ChatConfig {
 
 extern ChatConfig chatConfig;
 // The line the sysop greets the caller with, from the HLO file.
-extern Text<80> greetingLine;
+extern core::Text<80> greetingLine;
+
+}  // namespace records

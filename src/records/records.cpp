@@ -5,11 +5,13 @@
 #include "records/language_table.h"
 #include "records/session_info.h"
 
+namespace records {
+
 SessionInfo sessionInfo;
 CallerInfo callerInfo;
 ChatConfig chatConfig;
 LanguageTable languageTable;
-Text<80> greetingLine;
+core::Text<80> greetingLine;
 
 void ResetRecords() {
   sessionInfo = SessionInfo{};
@@ -18,3 +20,5 @@ void ResetRecords() {
   languageTable = LanguageTable{};
   greetingLine.clear();
 }
+
+}  // namespace records

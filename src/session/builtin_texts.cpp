@@ -2,13 +2,15 @@
 
 #include "session/language.h"
 
+namespace session {
+
 namespace {
 
 // A colour code of the markup: 03h, the foreground digit, the background digit.
 std::string Colour(const char* code) { return std::string("\x03") + code; }
 
-LanguageTable MakeBuiltInTable() {
-  LanguageTable table;
+records::LanguageTable MakeBuiltInTable() {
+  records::LanguageTable table;
   auto& t = table.texts;
   t[0] = "C:\\KALVOR\\TEXT\\";
   t[1] = "WAKE UP!";
@@ -51,7 +53,9 @@ LanguageTable MakeBuiltInTable() {
 
 }  // namespace
 
-const LanguageTable& BuiltInLanguageTable() {
-  static const LanguageTable table = MakeBuiltInTable();
+const records::LanguageTable& BuiltInLanguageTable() {
+  static const records::LanguageTable table = MakeBuiltInTable();
   return table;
 }
+
+}  // namespace session

@@ -9,22 +9,26 @@
 #include "session/caller_settings.h"
 #include "session/switches.h"
 
+namespace session {
+
 // The first line of KALVOR.USR that holds the caller's name carries the
 // caller's paging options, anywhere on the line and in any letter case.
-void ReadCallerSettings(const Files& files) {
-  if (callerInfo.userName.empty()) return;
-  FileReader file;
-  if (file.Open(files, sessionInfo.homeDir.str() + "KALVOR.USR") != kDosOk) return;
-  std::string name = UpperText(callerInfo.userName);
+void ReadCallerSettings(const platform::Files& files) {
+  if (records::callerInfo.userName.empty()) return;
+  platform::FileReader file;
+  if (file.Open(files, records::sessionInfo.homeDir.str() + "KALVOR.USR") != platform::kDosOk) return;
+  std::string name = UpperText(records::callerInfo.userName);
   std::string line;
   while (file.ReadLine(line)) {
-    std::string upper = UpperText(line);
+    std::string upper = core::UpperText(line);
     if (upper.find(name) == std::string::npos) continue;
     auto has = [&](std::string_view word) { return upper.find(word) != std::string::npos; };
-    callerInfo.notAvailable = has("/NOTAVAIL");
-    callerInfo.noSound = has("/NOSOUND");
-    callerInfo.alwaysPage = has("/ALWAYSPAGE");
-    callerInfo.alwaysSound = has("/ALWAYSSOUND");
+    records::callerInfo.notAvailable = has("/NOTAVAIL");
+    records::callerInfo.noSound = has("/NOSOUND");
+    records::callerInfo.alwaysPage = has("/ALWAYSPAGE");
+    records::callerInfo.alwaysSound = has("/ALWAYSSOUND");
     return;
   }
 }
+
+}  // namespace session

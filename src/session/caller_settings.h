@@ -1,5 +1,10 @@
 #pragma once
-class Files;
+
+namespace platform { class Files; }
+
+namespace session {
 
 // The caller's paging options from KALVOR.USR.
-void ReadCallerSettings(const Files& files);
+void ReadCallerSettings(const platform::Files& files);
+
+}  // namespace session

@@ -5,6 +5,8 @@
 
 #include "core/byte_fields.h"
 
+namespace session {
+
 namespace {
 
 // File offsets of the fields.
@@ -27,31 +29,31 @@ constexpr std::size_t kUnavailableChar = 1094;
 
 }  // namespace
 
-void DecodeConfigRecord(std::string_view record, ChatConfig& config) {
+void DecodeConfigRecord(std::string_view record, records::ChatConfig& config) {
   if (record.size() < kConfigUsedEnd) return;
-  config.pageSeconds = Read16(record, kPageSeconds);
-  config.messageArea = PascalStringAt(record, kMessageArea, kConfigLongString);
-  config.chatLogPath = PascalStringAt(record, kChatLogPath, kConfigShortString);
-  config.logPath = PascalStringAt(record, kLogPath, kConfigShortString);
-  config.logStyle = ByteAt(record, kLogStyle);
-  config.sendCommand = PascalStringAt(record, kSendCommand, kConfigShortString);
-  config.receiveCommand = PascalStringAt(record, kReceiveCommand, kConfigShortString);
-  config.receiveDir = PascalStringAt(record, kReceiveDir, kConfigShortString);
-  config.useMarkerFile = ByteAt(record, kUseMarkerFile) != 0;
-  config.editorCommand = PascalStringAt(record, kEditorCommand, kConfigShortString);
+  config.pageSeconds = core::Read16(record, kPageSeconds);
+  config.messageArea = core::PascalStringAt(record, kMessageArea, kConfigLongString);
+  config.chatLogPath = core::PascalStringAt(record, kChatLogPath, kConfigShortString);
+  config.logPath = core::PascalStringAt(record, kLogPath, kConfigShortString);
+  config.logStyle = core::ByteAt(record, kLogStyle);
+  config.sendCommand = core::PascalStringAt(record, kSendCommand, kConfigShortString);
+  config.receiveCommand = core::PascalStringAt(record, kReceiveCommand, kConfigShortString);
+  config.receiveDir = core::PascalStringAt(record, kReceiveDir, kConfigShortString);
+  config.useMarkerFile = core::ByteAt(record, kUseMarkerFile) != 0;
+  config.editorCommand = core::PascalStringAt(record, kEditorCommand, kConfigShortString);
   for (std::size_t i = 0; i < config.availabilityMap.size(); ++i)
-    config.availabilityMap[i] = ByteAt(record, kAvailabilityMap + i);
-  config.scrollLockIgnored = ByteAt(record, kScrollLockIgnored);
-  config.minReasonLength = ByteAt(record, kMinReasonLength);
-  config.availabilityFile = PascalStringAt(record, kAvailabilityFile, kConfigShortString);
+    config.availabilityMap[i] = core::ByteAt(record, kAvailabilityMap + i);
+  config.scrollLockIgnored = core::ByteAt(record, kScrollLockIgnored);
+  config.minReasonLength = core::ByteAt(record, kMinReasonLength);
+  config.availabilityFile = core::PascalStringAt(record, kAvailabilityFile, kConfigShortString);
   config.availableChar = record[kAvailableChar];
   config.unavailableChar = record[kUnavailableChar];
 }
 
-std::string EncodeConfigRecord(const ChatConfig& config, std::string_view header) {
-  std::string record(kConfigSize, '\0');
+std::string EncodeConfigRecord(const records::ChatConfig& config, std::string_view header) {
+  std::string record(records::kConfigSize, '\0');
   record.replace(0, std::min(header.size(), kConfigHeaderSize), header.substr(0, kConfigHeaderSize));
-  Write16(record, kPageSeconds, config.pageSeconds);
+  core::Write16(record, kPageSeconds, config.pageSeconds);
   PutPascalString(record, kMessageArea, kConfigLongString, config.messageArea);
   PutPascalString(record, kChatLogPath, kConfigShortString, config.chatLogPath);
   PutPascalString(record, kLogPath, kConfigShortString, config.logPath);
@@ -70,3 +72,5 @@ std::string EncodeConfigRecord(const ChatConfig& config, std::string_view header
   record[kUnavailableChar] = config.unavailableChar;
   return record;
 }
+
+}  // namespace session

@@ -6,6 +6,8 @@
 
 #include "records/chat_config.h"
 
+namespace session {
+
 constexpr std::size_t kConfigHeaderSize = 40;
 constexpr std::size_t kConfigUsedEnd = 1095;   // bytes from here on stay zero
 
@@ -17,6 +19,8 @@ constexpr std::size_t kConfigLongString = 255;
 // Copies the fields of a whole record image (at least kConfigUsedEnd bytes;
 // the header is not looked at). A length byte beyond its field's width is cut
 // to the width.
-void DecodeConfigRecord(std::string_view record, ChatConfig& config);
+void DecodeConfigRecord(std::string_view record, records::ChatConfig& config);
 // The whole 8192-byte record; the header holds `header`, cut to 40 bytes.
-std::string EncodeConfigRecord(const ChatConfig& config, std::string_view header);
+std::string EncodeConfigRecord(const records::ChatConfig& config, std::string_view header);
+
+}  // namespace session

@@ -11,9 +11,11 @@
 #include "records/session_info.h"
 #include "session/config_record.h"
 
+namespace session {
+
 namespace {
 
-constexpr std::size_t kConfigReadSize = kConfigSize - kConfigHeaderSize;
+constexpr std::size_t kConfigReadSize = records::kConfigSize - kConfigHeaderSize;
 // Greeting lines are counted by their first characters only; the file is the
 // sysop's, but no line is held without bound.
 constexpr std::size_t kCountedLineLength = 65536;
@@ -26,11 +28,11 @@ bool HasVisibleCharacter(std::string_view line) {
 
 }  // namespace
 
-void ReadConfiguration(DoorConsole& door) {
-  FileReader file;
-  const std::string path = sessionInfo.homeDir.str() + "KALVOR.CFG";
+void ReadConfiguration(console::DoorConsole& door) {
+  platform::FileReader file;
+  const std::string path = records::sessionInfo.homeDir.str() + "KALVOR.CFG";
   int error = file.Open(*door.host.files, path);
-  if (error == kDosFileNotFound) {
+  if (error == platform::kDosFileNotFound) {
     ReportSetupError(door, "Configuration not found",
                      "there is no " + path +
                          "; the door reads its files from the directory of the program file as it was started,"
@@ -38,26 +40,26 @@ void ReadConfiguration(DoorConsole& door) {
                          " cd /bbs/node1 && /bbs/door/kalvor");
     return;
   }
-  if (error != kDosOk) {
+  if (error != platform::kDosOk) {
     ReportError(door, "Unable to open configuration");
     return;
   }
-  std::string record(kConfigSize, '\0');
+  std::string record(records::kConfigSize, '\0');
   if (!file.Seek(kConfigHeaderSize) ||
       file.Read(record.data() + kConfigHeaderSize, kConfigReadSize) != kConfigReadSize) {
     ReportError(door, "Unable to read configuration");
     return;
   }
-  DecodeConfigRecord(record, chatConfig);
+  DecodeConfigRecord(record, records::chatConfig);
 }
 
 // Counts the lines that hold more than blanks and control characters, then
 // draws r below that count and takes physical line r, blank or not; so with
 // blank lines in the file the last lines are never chosen.
-void ChooseGreetingLine(DoorConsole& door) {
-  std::string path = CompanionFile(sessionInfo.programPath, "HLO");
-  FileReader file;
-  if (file.Open(*door.host.files, path) != kDosOk) return;
+void ChooseGreetingLine(console::DoorConsole& door) {
+  std::string path = platform::CompanionFile(records::sessionInfo.programPath, "HLO");
+  platform::FileReader file;
+  if (file.Open(*door.host.files, path) != platform::kDosOk) return;
   uint16_t count = 0;
   std::string line;
   while (count < UINT16_MAX && file.ReadLine(line, kCountedLineLength))
@@ -65,5 +67,7 @@ void ChooseGreetingLine(DoorConsole& door) {
   if (count == 0 || !file.Seek(0)) return;
   uint16_t skip = RandomFromClock(*door.host.clock).Below(count);
   for (uint16_t i = 0; i < skip; ++i) file.ReadLine(line, 0);
-  if (file.ReadLine(line, greetingLine.capacity())) greetingLine = line;
+  if (file.ReadLine(line, records::greetingLine.capacity())) records::greetingLine = line;
 }
+
+}  // namespace session

@@ -1,8 +1,12 @@
 #pragma once
 
-struct DoorConsole;
+namespace console { struct DoorConsole; }
+
+namespace session {
 
 // Reads KALVOR.CFG from homeDir into chatConfig.
-void ReadConfiguration(DoorConsole& door);
+void ReadConfiguration(console::DoorConsole& door);
 // Picks the greeting line from the HLO file.
-void ChooseGreetingLine(DoorConsole& door);
+void ChooseGreetingLine(console::DoorConsole& door);
+
+}  // namespace session

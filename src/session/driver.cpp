@@ -27,6 +27,8 @@
 #include "session/switches.h"
 #include "session/wiring.h"
 
+namespace session {
+
 namespace {
 
 constexpr unsigned kChimeHertz = 1000;
@@ -42,39 +44,39 @@ std::string HomeDirectory(const std::string& programPath) {
 
 // The caller's screen length: at least 23, at most the local screen minus the
 // two status rows, and never above 60.
-void ClampScreenLines(DoorConsole& door) {
-  int lines = callerInfo.screenLines;
+void ClampScreenLines(console::DoorConsole& door) {
+  int lines = records::callerInfo.screenLines;
   if (lines < 23)
     lines = 23;
   else if (lines > door.console.screenRows - 2)
     lines = door.console.screenRows - 2;
   if (lines > 60) lines = 60;
-  callerInfo.screenLines = static_cast<uint16_t>(lines);
+  records::callerInfo.screenLines = static_cast<uint16_t>(lines);
 }
 
-void DrawBanner(DoorConsole& door) {
+void DrawBanner(console::DoorConsole& door) {
   SetForeground(door, 7);
   SetBackground(door, 0);
   ClearScreen(door);
   SetForeground(door, 11);
   SetBackground(door, 1);
   ClearToLineEnd(door);
-  PutText(door, std::string(kLogoRows[0]) + sessionInfo.bannerLine.str());
+  PutText(door, std::string(kLogoRows[0]) + records::sessionInfo.bannerLine.str());
   SetBackground(door, 0);
   MoveCursor(door, 1, 2);
   SetForeground(door, 14);
   PutLine(door, kLogoRows[1]);
-  PutLine(door, std::string(kLogoRows[2]) + sessionInfo.versionText.str());
+  PutLine(door, std::string(kLogoRows[2]) + records::sessionInfo.versionText.str());
   SetForeground(door, 1);
   PutLine(door, std::string(80, '\xCD'));
-  LogEvent(door, 3, sessionInfo.programTitle);
+  LogEvent(door, 3, records::sessionInfo.programTitle);
 }
 
 // The chime's pauses sleep in the door's one wait and look at the line at
 // every wake, so a caller who hangs up during the start-up signal is noticed
 // at once; keys wait for the chat.
-void Pause(DoorConsole& door, unsigned milliseconds) {
-  Clock& clock = *door.host.clock;
+void Pause(console::DoorConsole& door, unsigned milliseconds) {
+  platform::Clock& clock = *door.host.clock;
   const uint64_t until = clock.Milliseconds() + milliseconds;
   for (uint64_t now = clock.Milliseconds(); now < until; now = clock.Milliseconds()) {
     WatchLine(door);
@@ -82,8 +84,8 @@ void Pause(DoorConsole& door, unsigned milliseconds) {
   }
 }
 
-void Tone(DoorConsole& door, unsigned onMilliseconds, unsigned offMilliseconds) {
-  Speaker* speaker = door.host.speaker;
+void Tone(console::DoorConsole& door, unsigned onMilliseconds, unsigned offMilliseconds) {
+  platform::Speaker* speaker = door.host.speaker;
   if (speaker) speaker->Tone(kChimeHertz);
   Pause(door, onMilliseconds);
   if (speaker) speaker->Off();
@@ -91,14 +93,14 @@ void Tone(DoorConsole& door, unsigned onMilliseconds, unsigned offMilliseconds) 
 }
 
 // Three short, three long, three short.
-void PlaySosChime(DoorConsole& door) {
+void PlaySosChime(console::DoorConsole& door) {
   for (int i = 0; i < 3; ++i) Tone(door, 100, 60);
   for (int i = 0; i < 3; ++i) Tone(door, 200, 100);
   for (int i = 0; i < 3; ++i) Tone(door, 100, 60);
 }
 
 // Three bells for the caller and the chime for the sysop, twice.
-void StartUpSignal(DoorConsole& door) {
+void StartUpSignal(console::DoorConsole& door) {
   for (int round = 0; round < 2; ++round) {
     if (round > 0) WaitSeconds(door, 1);
     door.console.remoteOnly = true;
@@ -109,13 +111,13 @@ void StartUpSignal(DoorConsole& door) {
 }
 
 // --link names a line, but nothing says who the caller on it is.
-[[noreturn]] void EndWithoutDropFile(DoorConsole& door) {
-  const Files& files = *door.host.files;
+[[noreturn]] void EndWithoutDropFile(console::DoorConsole& door) {
+  const platform::Files& files = *door.host.files;
   std::string others;
   for (const std::string& name : files.SearchDirectory("", "DORINFO*.DEF")) others += " " + name;
   ReportSetupError(door, "No drop file",
-                   "--link names the caller's line, but there is no " + std::string(sessionInfo.dropFilePath.view()) +
-                       ", DOOR.SYS or DOOR32.SYS in " + CurrentDirectory().value_or(".") +
+                   "--link names the caller's line, but there is no " + std::string(records::sessionInfo.dropFilePath.view()) +
+                       ", DOOR.SYS or DOOR32.SYS in " + platform::CurrentDirectory().value_or(".") +
                        (others.empty() ? std::string() : " (there is" + others + ": name it with /D)") +
                        "; the BBS starts the door in the node directory it wrote the drop file to");
   EndProgram(door.host, 0);
@@ -123,7 +125,7 @@ void StartUpSignal(DoorConsole& door) {
 
 // A line that never opened had no caller to lose; one that opened and
 // dropped at once did.
-[[noreturn]] void EndWithoutLine(DoorConsole& door) {
+[[noreturn]] void EndWithoutLine(console::DoorConsole& door) {
   const std::string why = door.host.link->OpenError();
   if (why.empty()) CarrierLost(door);
   ReportSetupError(door, "Unable to open the caller's line", why);
@@ -132,18 +134,18 @@ void StartUpSignal(DoorConsole& door) {
 
 }  // namespace
 
-void RunSession(Host& host, const std::string& programPath, const HostOptions& options) {
-  DoorConsole door(host);
+void RunSession(platform::Host& host, const std::string& programPath, const platform::HostOptions& options) {
+  console::DoorConsole door(host);
   SessionWiring wiring;
   StartInput(door);
   InstallHotKeys(door);
 
-  ResetRecords();
-  greetingLine = kDefaultGreeting;
-  sessionInfo.programPath = programPath;
+  records::ResetRecords();
+  records::greetingLine = kDefaultGreeting;
+  records::sessionInfo.programPath = programPath;
 
   BuildIdentityTexts();
-  sessionInfo.homeDir = HomeDirectory(programPath);
+  records::sessionInfo.homeDir = HomeDirectory(programPath);
   ReadSwitches(door, options);
   SetActivityLogKnown(door, false);
   ReadConfiguration(door);
@@ -151,15 +153,15 @@ void RunSession(Host& host, const std::string& programPath, const HostOptions& o
   ReportStartProblems(door);
   ChooseGreetingLine(door);
   ReadDropFile(*door.host.files);
-  HeldMarker node;
+  platform::HeldMarker node;
   ClaimNode(door, node);
-  if (sessionInfo.linkNamed && !DropFileThere(*door.host.files)) EndWithoutDropFile(door);
+  if (records::sessionInfo.linkNamed && !DropFileThere(*door.host.files)) EndWithoutDropFile(door);
   ReadExitInfo(*door.host.files);
   OpenConsoleForNode(door);
-  sessionInfo.remote = sessionInfo.baudRate > 0;
+  records::sessionInfo.remote = records::sessionInfo.baudRate > 0;
   TakeScreenSize(door);
   ClampScreenLines(door);
-  if (sessionInfo.remote && !OpenLink(door)) EndWithoutLine(door);
+  if (records::sessionInfo.remote && !OpenLink(door)) EndWithoutLine(door);
 
   // The banner clears the screen: an early error stays long enough to be read.
   if (EarlyErrorReported(door)) WaitSeconds(door, kEarlyErrorSeconds);
@@ -170,13 +172,15 @@ void RunSession(Host& host, const std::string& programPath, const HostOptions& o
   ReadCallerSettings(*door.host.files);
   (void)ChooseLanguage(door);  // without a language file the built-in texts stay
 
-  if (sessionInfo.pageMode)
+  if (records::sessionInfo.pageMode)
     pageSysop(door, wiring.Page());
   else
     RunChat(door, !LeftShiftDown(door), ChatWiring());
 
-  EnterPhase(door, DoorPhase::kEnding);
+  EnterPhase(door, console::DoorPhase::kEnding);
   LogEvent(door, 3, "Returning to previous task");
   WriteExitInfo(*door.host.files);
   EndProgram(door.host, 0);
 }
+
+}  // namespace session

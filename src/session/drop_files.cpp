@@ -10,11 +10,13 @@
 #include "records/caller_info.h"
 #include "records/session_info.h"
 
+namespace session {
+
 namespace {
 
 std::string UpperName(std::string_view path) {
   std::size_t slash = path.rfind('/');
-  return UpperText(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  return core::UpperText(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 // EXITINFO.BBS fields the door reads and writes back.
@@ -28,7 +30,7 @@ constexpr std::size_t kPageReasonCapacity = 80;
 // A whole text as a decimal number, blanks around it allowed; the value is
 // held at a billion either way.
 std::optional<long> SignedNumber(std::string_view text) {
-  text = TrimBlanks(text);
+  text = core::TrimBlanks(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';
@@ -70,7 +72,7 @@ uint8_t PortIndex(std::string line, bool cutAtColon) {
 // 0. A file that cannot be opened, or is short, reads as empty lines.
 class DropFileLines {
  public:
-  DropFileLines(const Files& files, const std::string& path) { reader_.Open(files, path); }
+  DropFileLines(const platform::Files& files, const std::string& path) { reader_.Open(files, path); }
 
   std::string Line(int number) {
     std::string line;
@@ -87,9 +89,9 @@ class DropFileLines {
     lastNumberRead_ = false;
     if (failed_) return 0;
     std::size_t begin = 0;
-    while (begin < line.size() && IsBlank(line[begin])) ++begin;
+    while (begin < line.size() && core::IsBlank(line[begin])) ++begin;
     std::size_t end = begin;
-    while (end < line.size() && !IsBlank(line[end])) ++end;
+    while (end < line.size() && !core::IsBlank(line[end])) ++end;
     if (begin == end) return 0;
     std::optional<uint16_t> value = WholeNumber(std::string_view(line).substr(begin, end - begin));
     if (!value) failed_ = true;
@@ -102,61 +104,61 @@ class DropFileLines {
 
   // The node number is read only when switch /N did not set it.
   void ReadNode(int number) {
-    if (callerInfo.node == 0)
-      callerInfo.node = Number(number);
+    if (records::callerInfo.node == 0)
+      records::callerInfo.node = Number(number);
   }
 
  private:
-  FileReader reader_;
+  platform::FileReader reader_;
   int nextLine_ = 1;
   bool failed_ = false;
   bool lastNumberRead_ = false;
 };
 
 void ReadDoorSys(DropFileLines& lines) {
-  sessionInfo.bbsName.clear();
-  sessionInfo.comPortIndex = PortIndex(lines.Line(1), true);
-  sessionInfo.baudRate = lines.Number(2);
+  records::sessionInfo.bbsName.clear();
+  records::sessionInfo.comPortIndex = PortIndex(lines.Line(1), true);
+  records::sessionInfo.baudRate = lines.Number(2);
   lines.ReadNode(4);
-  callerInfo.userName = lines.Line(10);
-  callerInfo.location = lines.Line(11);
-  callerInfo.security = lines.Number(15);
-  callerInfo.securityKnown = lines.LastNumberRead();
+  records::callerInfo.userName = lines.Line(10);
+  records::callerInfo.location = lines.Line(11);
+  records::callerInfo.security = lines.Number(15);
+  records::callerInfo.securityKnown = lines.LastNumberRead();
   // Read on its own: the minutes left are not part of what a broken number
   // empties.
-  callerInfo.minutesLeft = Clamp16(SignedNumber(lines.Line(19)).value_or(0));
+  records::callerInfo.minutesLeft = Clamp16(SignedNumber(lines.Line(19)).value_or(0));
   std::string graphics = lines.Line(20);
   if (graphics.size() >= 2 && (graphics[0] == 'N' || graphics[0] == 'n') &&
       (graphics[1] == 'G' || graphics[1] == 'g'))
-    callerInfo.ansi = false;
-  callerInfo.screenLines = lines.Number(21);
-  sessionInfo.sysopName = lines.Line(35);
+    records::callerInfo.ansi = false;
+  records::callerInfo.screenLines = lines.Number(21);
+  records::sessionInfo.sysopName = lines.Line(35);
 }
 
 void ReadDorinfo(DropFileLines& lines) {
-  sessionInfo.bbsName = lines.Line(1);
+  records::sessionInfo.bbsName = lines.Line(1);
   std::string sysopFirst = lines.Line(2);
   std::string sysopLast = lines.Line(3);
-  sessionInfo.comPortIndex = PortIndex(lines.Line(4), false);
+  records::sessionInfo.comPortIndex = PortIndex(lines.Line(4), false);
   std::string speed = lines.Line(5);
   std::size_t blank = speed.find(' ');
-  sessionInfo.baudRate = blank == std::string::npos ? 0 : WholeNumber(speed.substr(0, blank)).value_or(0);
+  records::sessionInfo.baudRate = blank == std::string::npos ? 0 : WholeNumber(speed.substr(0, blank)).value_or(0);
   lines.ReadNode(6);
   std::string first = lines.Line(7);
   std::string last = lines.Line(8);
-  callerInfo.location = lines.Line(9);
+  records::callerInfo.location = lines.Line(9);
   std::string graphics = lines.Line(10);
-  if (!graphics.empty() && graphics[0] == '0') callerInfo.ansi = false;
-  if (!graphics.empty() && (graphics[0] == '2' || graphics[0] == '3')) callerInfo.avatar = true;
-  callerInfo.security = lines.Number(11);
-  callerInfo.securityKnown = lines.LastNumberRead();
-  callerInfo.minutesLeft = lines.Number(12);
+  if (!graphics.empty() && graphics[0] == '0') records::callerInfo.ansi = false;
+  if (!graphics.empty() && (graphics[0] == '2' || graphics[0] == '3')) records::callerInfo.avatar = true;
+  records::callerInfo.security = lines.Number(11);
+  records::callerInfo.securityKnown = lines.LastNumberRead();
+  records::callerInfo.minutesLeft = lines.Number(12);
 
-  callerInfo.userName = first + " " + last;
-  sessionInfo.sysopName = sysopFirst + " " + sysopLast;
-  callerInfo.location = ProperCase(callerInfo.location);
-  callerInfo.userName = ProperCase(callerInfo.userName);
-  sessionInfo.sysopName = ProperCase(sessionInfo.sysopName);
+  records::callerInfo.userName = first + " " + last;
+  records::sessionInfo.sysopName = sysopFirst + " " + sysopLast;
+  records::callerInfo.location = ProperCase(records::callerInfo.location);
+  records::callerInfo.userName = ProperCase(records::callerInfo.userName);
+  records::sessionInfo.sysopName = ProperCase(records::sessionInfo.sysopName);
 }
 
 bool HasCapital(std::string_view text) {
@@ -168,10 +170,10 @@ bool HasCapital(std::string_view text) {
 void ReadDoor32(DropFileLines& lines) {
   auto number = [&](int line) { return SignedNumber(lines.Line(line)); };
   long commType = number(1).value_or(0);
-  sessionInfo.commType = static_cast<uint8_t>(commType == 1 || commType == 2 ? commType : 0);
+  records::sessionInfo.commType = static_cast<uint8_t>(commType == 1 || commType == 2 ? commType : 0);
   // A handle beyond any descriptor (numbers stop at 10^9) is refused when
   // the line opens, never cut to another one.
-  sessionInfo.commHandle = static_cast<int>(std::max<long>(number(2).value_or(-1), -1));
+  records::sessionInfo.commHandle = static_cast<int>(std::max<long>(number(2).value_or(-1), -1));
   long speed = number(3).value_or(0);
   // A line without a speed would make the session local; BBSes write 0 for
   // a socket.
@@ -179,27 +181,27 @@ void ReadDoor32(DropFileLines& lines) {
   // Comm type 0 is a local session, unless --link names the caller's line:
   // some BBS software writes 0 for every caller and hands over standard
   // input and output.
-  const bool remote = sessionInfo.commType != 0 || sessionInfo.linkNamed;
-  sessionInfo.baudRate = remote ? Clamp16(speed) : 0;
-  sessionInfo.bbsName = lines.Line(4);
-  std::string realName(TrimBlanks(lines.Line(6)));
-  std::string alias(TrimBlanks(lines.Line(7)));
+  const bool remote = records::sessionInfo.commType != 0 || records::sessionInfo.linkNamed;
+  records::sessionInfo.baudRate = remote ? Clamp16(speed) : 0;
+  records::sessionInfo.bbsName = lines.Line(4);
+  std::string realName(core::TrimBlanks(lines.Line(6)));
+  std::string alias(core::TrimBlanks(lines.Line(7)));
   std::string name = alias.empty() ? realName : alias;
-  callerInfo.userName = HasCapital(name) ? name : ProperCase(name);
+  records::callerInfo.userName = HasCapital(name) ? name : ProperCase(name);
   const std::optional<long> security = number(8);
-  callerInfo.security = Clamp16(security.value_or(0));
-  callerInfo.securityKnown = security.has_value();
+  records::callerInfo.security = Clamp16(security.value_or(0));
+  records::callerInfo.securityKnown = security.has_value();
   // Minutes by the format; one BBS writes seconds, which shows as more than
   // a day.
   long timeLeft = std::max<long>(number(9).value_or(0), 0);
   if (timeLeft > 24 * 60) timeLeft /= 60;
-  callerInfo.minutesLeft = Clamp16(timeLeft);
+  records::callerInfo.minutesLeft = Clamp16(timeLeft);
   if (std::optional<long> emulation = number(10)) {
-    callerInfo.ansi = *emulation != 0;
-    callerInfo.avatar = *emulation == 2;
+    records::callerInfo.ansi = *emulation != 0;
+    records::callerInfo.avatar = *emulation == 2;
   }
   std::optional<long> node = number(11);
-  if (callerInfo.node == 0 && node) callerInfo.node = Clamp16(*node);
+  if (records::callerInfo.node == 0 && node) records::callerInfo.node = Clamp16(*node);
 }
 
 enum class Layout { kDorinfo, kDoorSys, kDoor32 };
@@ -207,15 +209,15 @@ enum class Layout { kDorinfo, kDoorSys, kDoor32 };
 // --door32 first; then the DORINFO file (or /D), DOOR.SYS and DOOR32.SYS in
 // the current directory, in any letter case. A file's layout follows its
 // name.
-std::optional<std::pair<std::string, Layout>> FindDropFile(const Files& files) {
+std::optional<std::pair<std::string, Layout>> FindDropFile(const platform::Files& files) {
   auto layoutOf = [](std::string_view upperName) {
     if (upperName == "DOOR.SYS") return Layout::kDoorSys;
     if (upperName == "DOOR32.SYS") return Layout::kDoor32;
     return Layout::kDorinfo;
   };
-  if (!sessionInfo.door32Path.empty() && files.FileExists(sessionInfo.door32Path.view()))
-    return std::pair{files.FindExisting(sessionInfo.door32Path.view()).value_or(""), Layout::kDoor32};
-  for (std::string_view name : {sessionInfo.dropFilePath.view(), std::string_view("DOOR.SYS"),
+  if (!records::sessionInfo.door32Path.empty() && files.FileExists(records::sessionInfo.door32Path.view()))
+    return std::pair{files.FindExisting(records::sessionInfo.door32Path.view()).value_or(""), Layout::kDoor32};
+  for (std::string_view name : {records::sessionInfo.dropFilePath.view(), std::string_view("DOOR.SYS"),
                                 std::string_view("DOOR32.SYS")})
     if (files.FileExists(name)) {
       std::string path = files.FindExisting(name).value_or(std::string(name));
@@ -224,25 +226,25 @@ std::optional<std::pair<std::string, Layout>> FindDropFile(const Files& files) {
   return std::nullopt;
 }
 
-uint16_t WordAt(std::size_t offset) { return Read16(sessionInfo.exitInfoImage, offset); }
+uint16_t WordAt(std::size_t offset) { return core::Read16(records::sessionInfo.exitInfoImage, offset); }
 
-void PutWordAt(std::size_t offset, uint16_t value) { Write16(sessionInfo.exitInfoImage, offset, value); }
+void PutWordAt(std::size_t offset, uint16_t value) { core::Write16(records::sessionInfo.exitInfoImage, offset, value); }
 
 }  // namespace
 
 std::string ProperCase(std::string_view source) {
-  std::string text = LowerText(source);
-  if (!text.empty()) text[0] = UpperLetter(text[0]);
+  std::string text = core::LowerText(source);
+  if (!text.empty()) text[0] = core::UpperLetter(text[0]);
   // Each blank handled is marked FFh until the end, so the search moves on.
   for (std::size_t p; (p = text.find(' ')) != std::string::npos;) {
     text[p] = '\xFF';
-    if (p + 1 < text.size()) text[p + 1] = UpperLetter(text[p + 1]);
+    if (p + 1 < text.size()) text[p + 1] = core::UpperLetter(text[p + 1]);
   }
   std::replace(text.begin(), text.end(), '\xFF', ' ');
   return text;
 }
 
-void ReadDropFile(const Files& files) {
+void ReadDropFile(const platform::Files& files) {
   auto found = FindDropFile(files);
   if (!found) return;
   DropFileLines lines(files, found->first);
@@ -253,31 +255,33 @@ void ReadDropFile(const Files& files) {
   }
 }
 
-bool DropFileThere(const Files& files) { return FindDropFile(files).has_value(); }
+bool DropFileThere(const platform::Files& files) { return FindDropFile(files).has_value(); }
 
-void ReadExitInfo(const Files& files) {
-  FileReader file;
-  if (file.Open(files, "EXITINFO.BBS") != kDosOk || file.Size() != kExitInfoSize) return;
-  std::array<uint8_t, kExitInfoSize> image{};
+void ReadExitInfo(const platform::Files& files) {
+  platform::FileReader file;
+  if (file.Open(files, "EXITINFO.BBS") != platform::kDosOk || file.Size() != records::kExitInfoSize) return;
+  std::array<uint8_t, records::kExitInfoSize> image{};
   if (file.Read(image.data(), image.size()) != image.size()) return;
-  sessionInfo.exitInfoImage = image;
-  sessionInfo.exitInfoLoaded = true;
-  callerInfo.wantsChat = image[kChatRequestOffset] != 0;
-  if (callerInfo.wantsChat) callerInfo.pageReason = PascalStringAt(image, kPageReasonOffset, kPageReasonCapacity);
-  callerInfo.screenLines = WordAt(kScreenLengthOffset);
+  records::sessionInfo.exitInfoImage = image;
+  records::sessionInfo.exitInfoLoaded = true;
+  records::callerInfo.wantsChat = image[kChatRequestOffset] != 0;
+  if (records::callerInfo.wantsChat) records::callerInfo.pageReason = core::PascalStringAt(image, kPageReasonOffset, kPageReasonCapacity);
+  records::callerInfo.screenLines = WordAt(kScreenLengthOffset);
 }
 
-void WriteExitInfo(const Files& files) {
-  if (!sessionInfo.exitInfoLoaded) return;
-  auto& image = sessionInfo.exitInfoImage;
-  image[kChatRequestOffset] = callerInfo.wantsChat ? 1 : 0;
+void WriteExitInfo(const platform::Files& files) {
+  if (!records::sessionInfo.exitInfoLoaded) return;
+  auto& image = records::sessionInfo.exitInfoImage;
+  image[kChatRequestOffset] = records::callerInfo.wantsChat ? 1 : 0;
   // A level the drop file did not give is not the caller's: the BBS's own
   // stays rather than a 0 that would demote the caller.
-  if (callerInfo.securityKnown) PutWordAt(kSecurityOffset, callerInfo.security);
-  if (callerInfo.wantsChat) PutWordAt(kChatCounterOffset, static_cast<uint16_t>(WordAt(kChatCounterOffset) + 1));
+  if (records::callerInfo.securityKnown) PutWordAt(kSecurityOffset, records::callerInfo.security);
+  if (records::callerInfo.wantsChat) PutWordAt(kChatCounterOffset, static_cast<uint16_t>(WordAt(kChatCounterOffset) + 1));
   // Only the length and the characters of the reason change; the rest of the
   // 80-character field keeps its old bytes.
-  PutPascalString(image, kPageReasonOffset, kPageReasonCapacity, callerInfo.pageReason.view());
+  core::PutPascalString(image, kPageReasonOffset, kPageReasonCapacity, records::callerInfo.pageReason.view());
   // Errors while writing are ignored; the old file stays whole.
   (void)files.ReplaceFile("EXITINFO.BBS", std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
 }
+
+}  // namespace session

@@ -2,11 +2,15 @@
 #include <string>
 #include <string_view>
 
-class Files;
+namespace platform { class Files; }
 
-void ReadDropFile(const Files& files);
+namespace session {
+
+void ReadDropFile(const platform::Files& files);
 // Whether ReadDropFile finds a drop file to read.
-[[nodiscard]] bool DropFileThere(const Files& files);
-void ReadExitInfo(const Files& files);
-void WriteExitInfo(const Files& files);
+[[nodiscard]] bool DropFileThere(const platform::Files& files);
+void ReadExitInfo(const platform::Files& files);
+void WriteExitInfo(const platform::Files& files);
 std::string ProperCase(std::string_view text);
+
+}  // namespace session

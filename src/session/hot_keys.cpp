@@ -13,6 +13,8 @@
 #include "core/key_codes.h"
 #include "session/wiring.h"
 
+namespace session {
+
 namespace {
 
 // Where a key works: in the key reader, in the window chat, or in both.
@@ -20,21 +22,21 @@ enum Where : uint8_t { kKeyReader = 1, kWindowChat = 2, kBoth = 3 };
 // What the window chat redraws after the action, and where its cursor goes.
 enum class Redraw : uint8_t { kNothing, kSysopCursor, kCallerCursor };
 
-void StartChat(DoorConsole& door, ChatSession*, uint8_t) { RunChat(door, !LeftShiftDown(door), ChatWiring()); }
-void HangUpKey(DoorConsole& door, ChatSession*, uint8_t) { HangUp(door); }
-void DosShellKey(DoorConsole& door, ChatSession*, uint8_t) { DosShell(door); }
-void SendFilesKey(DoorConsole& door, ChatSession*, uint8_t) { SendFiles(door); }
-void ReceiveFilesKey(DoorConsole& door, ChatSession*, uint8_t) { ReceiveFiles(door, false); }
-void ViewFileKey(DoorConsole& door, ChatSession*, uint8_t) { ViewFile(door); }
-void ChangeSecurityKey(DoorConsole& door, ChatSession*, uint8_t) { ChangeSecurity(door); }
-void RemoveStatusAreaKey(DoorConsole& door, ChatSession*, uint8_t) { RemoveStatusArea(door); }
-void AutoZmodemKey(DoorConsole& door, ChatSession*, uint8_t) { ToggleAutoZmodemReceive(door); }
-void ToggleLayoutKey(DoorConsole& door, ChatSession* chat, uint8_t) { ToggleLayout(door, *chat); }
-void ScreenSetKey(DoorConsole& door, ChatSession* chat, uint8_t) { SelectScreenSet(door, *chat); }
+void StartChat(console::DoorConsole& door, chat::ChatSession*, uint8_t) { RunChat(door, !LeftShiftDown(door), ChatWiring()); }
+void HangUpKey(console::DoorConsole& door, chat::ChatSession*, uint8_t) { external::HangUp(door); }
+void DosShellKey(console::DoorConsole& door, chat::ChatSession*, uint8_t) { external::DosShell(door); }
+void SendFilesKey(console::DoorConsole& door, chat::ChatSession*, uint8_t) { external::SendFiles(door); }
+void ReceiveFilesKey(console::DoorConsole& door, chat::ChatSession*, uint8_t) { external::ReceiveFiles(door, false); }
+void ViewFileKey(console::DoorConsole& door, chat::ChatSession*, uint8_t) { external::ViewFile(door); }
+void ChangeSecurityKey(console::DoorConsole& door, chat::ChatSession*, uint8_t) { external::ChangeSecurity(door); }
+void RemoveStatusAreaKey(console::DoorConsole& door, chat::ChatSession*, uint8_t) { RemoveStatusArea(door); }
+void AutoZmodemKey(console::DoorConsole& door, chat::ChatSession*, uint8_t) { ToggleAutoZmodemReceive(door); }
+void ToggleLayoutKey(console::DoorConsole& door, chat::ChatSession* chat, uint8_t) { ToggleLayout(door, *chat); }
+void ScreenSetKey(console::DoorConsole& door, chat::ChatSession* chat, uint8_t) { SelectScreenSet(door, *chat); }
 
 constexpr uint8_t kF1 = 0x3B;
 
-void StatusPageKey(DoorConsole& door, ChatSession*, uint8_t scanCode) {
+void StatusPageKey(console::DoorConsole& door, chat::ChatSession*, uint8_t scanCode) {
   door.status.statusPage = static_cast<uint8_t>(scanCode - kF1 + 1);
   DrawStatusLine(door);
 }
@@ -42,12 +44,12 @@ void StatusPageKey(DoorConsole& door, ChatSession*, uint8_t scanCode) {
 struct HotKey {
   uint8_t first, last;  // a range of scan codes
   Where where;
-  void (*action)(DoorConsole& door, ChatSession* chat, uint8_t scanCode);
+  void (*action)(console::DoorConsole& door, chat::ChatSession* chat, uint8_t scanCode);
   Redraw after = Redraw::kNothing;
 };
 constexpr HotKey kHotKeys[] = {
     {0x2E, 0x2E, kKeyReader, StartChat},                             // Alt-C
-    {kAltHScanCode, kAltHScanCode, kBoth, HangUpKey},                // Alt-H
+    {core::kAltHScanCode, core::kAltHScanCode, kBoth, HangUpKey},                // Alt-H
     {0x24, 0x24, kBoth, DosShellKey, Redraw::kSysopCursor},          // Alt-J
     {0x14, 0x14, kBoth, SendFilesKey, Redraw::kCallerCursor},        // Alt-T
     {0x22, 0x22, kBoth, ReceiveFilesKey, Redraw::kCallerCursor},     // Alt-G
@@ -62,7 +64,7 @@ constexpr HotKey kHotKeys[] = {
 
 }  // namespace
 
-void ServeSysopKey(DoorConsole& door, uint8_t scanCode, ChatSession* chat) {
+void ServeSysopKey(console::DoorConsole& door, uint8_t scanCode, chat::ChatSession* chat) {
   const Where here = chat ? kWindowChat : kKeyReader;
   for (const HotKey& key : kHotKeys) {
     if (scanCode < key.first || scanCode > key.last || !(key.where & here)) continue;
@@ -71,3 +73,5 @@ void ServeSysopKey(DoorConsole& door, uint8_t scanCode, ChatSession* chat) {
     return;
   }
 }
+
+}  // namespace session

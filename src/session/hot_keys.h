@@ -3,8 +3,12 @@
 // the key reader's hot-keys are off, by the window chat.
 #include <cstdint>
 
-struct ChatSession;
-struct DoorConsole;
+namespace chat { struct ChatSession; }
+namespace console { struct DoorConsole; }
+
+namespace session {
 
 // A key outside the window chat (chat null) or inside it.
-void ServeSysopKey(DoorConsole& door, uint8_t scanCode, ChatSession* chat);
+void ServeSysopKey(console::DoorConsole& door, uint8_t scanCode, chat::ChatSession* chat);
+
+}  // namespace session

@@ -7,6 +7,8 @@
 #include "machine/scrambler.h"
 #include "records/session_info.h"
 
+namespace session {
+
 // │┌┌┐│ ┐┌┌┐┌┐
 // ├┤├┤│ ││││├
 // │└││└─└┘└┘│└
@@ -30,8 +32,10 @@ std::string Stored(const unsigned char (&bytes)[N]) {
 }  // namespace
 
 void BuildIdentityTexts() {
-  sessionInfo.bannerLine = Unscramble(Stored(kStoredBannerText), kBannerTextKey) + ".";
-  sessionInfo.versionText = "v" + std::to_string(kMajorVersion) + "." + TwoDigits(kMinorVersion) + kRevisionLetter;
-  sessionInfo.programTitle =
-      Unscramble(Stored(kStoredProgramName), kProgramNameKey) + " " + sessionInfo.versionText.str();
+  records::sessionInfo.bannerLine = platform::Unscramble(Stored(kStoredBannerText), kBannerTextKey) + ".";
+  records::sessionInfo.versionText = "v" + std::to_string(kMajorVersion) + "." + core::TwoDigits(kMinorVersion) + kRevisionLetter;
+  records::sessionInfo.programTitle =
+      platform::Unscramble(Stored(kStoredProgramName), kProgramNameKey) + " " + records::sessionInfo.versionText.str();
 }
+
+}  // namespace session

@@ -9,6 +9,8 @@
 #include "records/session_info.h"
 #include "session/language_file.h"
 
+namespace session {
+
 namespace {
 
 constexpr std::string_view kDefaultLanguage = "KALVOR";
@@ -16,9 +18,9 @@ constexpr std::size_t kDirectLoadLength = 8;
 
 // Loads homeDir + name + ".KVL" into `table`. A missing file is silent; a
 // file too short for the texts or the keys is reported.
-bool LoadLanguageFile(DoorConsole& door, std::string_view name, LanguageTable& table) {
-  FileReader file;
-  if (file.Open(*door.host.files, sessionInfo.homeDir.str() + std::string(name) + ".KVL") != kDosOk) return false;
+bool LoadLanguageFile(console::DoorConsole& door, std::string_view name, records::LanguageTable& table) {
+  platform::FileReader file;
+  if (file.Open(*door.host.files, records::sessionInfo.homeDir.str() + std::string(name) + ".KVL") != platform::kDosOk) return false;
   std::string texts(kLanguageTextBytes, '\0');
   std::string keys(table.answerKeys.size(), '\0');
   if (file.Read(texts.data(), texts.size()) != texts.size() || !file.Seek(kLanguageKeysOffset) ||
@@ -32,18 +34,18 @@ bool LoadLanguageFile(DoorConsole& door, std::string_view name, LanguageTable& t
   return true;
 }
 
-std::string FirstLineOf(const DoorConsole& door, std::string_view path) {
-  FileReader file;
+std::string FirstLineOf(const console::DoorConsole& door, std::string_view path) {
+  platform::FileReader file;
   std::string line;
-  if (file.Open(*door.host.files, path) == kDosOk) file.ReadLine(line);
+  if (file.Open(*door.host.files, path) == platform::kDosOk) file.ReadLine(line);
   return line;
 }
 
 // The language files in homeDir, in directory order, until one calls itself
 // by the wanted name. A file that does not load never counts as a match.
-bool SearchLanguageFiles(DoorConsole& door, std::string_view wanted, LanguageTable& table) {
-  std::string upperWanted = UpperText(wanted);
-  for (const std::string& fileName : door.host.files->SearchDirectory(sessionInfo.homeDir, "*.KVL")) {
+bool SearchLanguageFiles(console::DoorConsole& door, std::string_view wanted, records::LanguageTable& table) {
+  std::string upperWanted = core::UpperText(wanted);
+  for (const std::string& fileName : door.host.files->SearchDirectory(records::sessionInfo.homeDir, "*.KVL")) {
     std::string name = fileName.substr(0, fileName.size() - 4);
     if (!LoadLanguageFile(door, name, table)) {
       table.texts[34].clear();
@@ -54,8 +56,8 @@ bool SearchLanguageFiles(DoorConsole& door, std::string_view wanted, LanguageTab
   return false;
 }
 
-bool FindLanguage(DoorConsole& door, LanguageTable& table) {
-  Text<255>& name = sessionInfo.languageName;
+bool FindLanguage(console::DoorConsole& door, records::LanguageTable& table) {
+  core::Text<255>& name = records::sessionInfo.languageName;
   if (name.empty()) name = FirstLineOf(door, "CHATLANG.");
   if (name.empty()) name = kDefaultLanguage;
   std::size_t dot = name.view().find('.');
@@ -67,12 +69,14 @@ bool FindLanguage(DoorConsole& door, LanguageTable& table) {
 
 }  // namespace
 
-void LoadBuiltInTexts() { languageTable = BuiltInLanguageTable(); }
+void LoadBuiltInTexts() { records::languageTable = BuiltInLanguageTable(); }
 
-bool ChooseLanguage(DoorConsole& door) {
+bool ChooseLanguage(console::DoorConsole& door) {
   LoadBuiltInTexts();
-  LanguageTable loaded;
+  records::LanguageTable loaded;
   if (!FindLanguage(door, loaded)) return false;
-  languageTable = loaded;
+  records::languageTable = loaded;
   return true;
 }
+
+}  // namespace session

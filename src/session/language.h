@@ -2,8 +2,12 @@
 // The language table of the run: the built-in texts, or a language file.
 #include "records/language_table.h"
 
-struct DoorConsole;
+namespace console { struct DoorConsole; }
 
-const LanguageTable& BuiltInLanguageTable();
+namespace session {
+
+const records::LanguageTable& BuiltInLanguageTable();
 void LoadBuiltInTexts();
-[[nodiscard]] bool ChooseLanguage(DoorConsole& door);          // start-up: built-in table, then a language file
+[[nodiscard]] bool ChooseLanguage(console::DoorConsole& door);          // start-up: built-in table, then a language file
+
+}  // namespace session

@@ -6,14 +6,18 @@
 
 #include "session/language.h"
 
+namespace session {
+
 constexpr std::size_t kLanguageEntrySize = 81;
-constexpr std::size_t kLanguageTextBytes = kTextCount * kLanguageEntrySize;  // 2835
+constexpr std::size_t kLanguageTextBytes = records::kTextCount * kLanguageEntrySize;  // 2835
 constexpr std::size_t kLanguageKeysOffset = 8100;
 constexpr std::size_t kLanguageFileSize = kLanguageKeysOffset + 9;           // 8109
 
 // Texts from a block of kLanguageTextBytes; a length byte above 80 counts
 // as 80.
-void DecodeLanguageTexts(std::string_view block, LanguageTable& table);
-void DecodeLanguageKeys(std::string_view keys, LanguageTable& table);
+void DecodeLanguageTexts(std::string_view block, records::LanguageTable& table);
+void DecodeLanguageKeys(std::string_view keys, records::LanguageTable& table);
 // A whole file of kLanguageFileSize bytes, unused bytes zero.
-std::string EncodeLanguageFile(const LanguageTable& table);
+std::string EncodeLanguageFile(const records::LanguageTable& table);
+
+}  // namespace session

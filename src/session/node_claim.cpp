@@ -11,12 +11,14 @@
 #include "records/caller_info.h"
 #include "records/session_info.h"
 
-void ClaimNode(DoorConsole& door, HeldMarker& held) {
-  const std::string node = NumberText(callerInfo.node);
-  const std::string path = door.host.files->ResolvePath(sessionInfo.homeDir.str() + "KALVOR" + node + ".RUN");
+namespace session {
+
+void ClaimNode(console::DoorConsole& door, platform::HeldMarker& held) {
+  const std::string node = core::NumberText(records::callerInfo.node);
+  const std::string path = door.host.files->ResolvePath(records::sessionInfo.homeDir.str() + "KALVOR" + node + ".RUN");
   // A directory the door cannot write into leaves the node unclaimed; the
   // logs say what is wrong there.
-  if (held.Take(path) != HeldMarker::Claim::kHeld) {
+  if (held.Take(path) != platform::HeldMarker::Claim::kHeld) {
     if (held.Holding()) (void)door.host.end->Add([&held] { held.Release(); });
     return;
   }
@@ -25,3 +27,5 @@ void ClaimNode(DoorConsole& door, HeldMarker& held) {
                        "); this one ends. Give each of the BBS's nodes its own number (/N or the drop file)");
   EndProgram(door.host, 0);
 }
+
+}  // namespace session

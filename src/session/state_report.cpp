@@ -9,23 +9,25 @@
 #include "records/caller_info.h"
 #include "records/session_info.h"
 
+namespace session {
+
 namespace {
 
 constexpr uint64_t kMillisecondsPerMinute = 60000;
 
-const char* PhaseWord(DoorPhase phase) {
+const char* PhaseWord(console::DoorPhase phase) {
   switch (phase) {
-    case DoorPhase::kStarting: return "starting";
-    case DoorPhase::kPageReason: return "page-reason";
-    case DoorPhase::kRinging: return "ringing";
-    case DoorPhase::kMessageOffer: return "message-offer";
-    case DoorPhase::kChat: return "chat";
-    case DoorPhase::kLineChat: return "line-chat";
-    case DoorPhase::kEditor: return "editor";
-    case DoorPhase::kProgram: return "program";
-    case DoorPhase::kShell: return "shell";
-    case DoorPhase::kFileView: return "file-view";
-    case DoorPhase::kEnding: return "ending";
+    case console::DoorPhase::kStarting: return "starting";
+    case console::DoorPhase::kPageReason: return "page-reason";
+    case console::DoorPhase::kRinging: return "ringing";
+    case console::DoorPhase::kMessageOffer: return "message-offer";
+    case console::DoorPhase::kChat: return "chat";
+    case console::DoorPhase::kLineChat: return "line-chat";
+    case console::DoorPhase::kEditor: return "editor";
+    case console::DoorPhase::kProgram: return "program";
+    case console::DoorPhase::kShell: return "shell";
+    case console::DoorPhase::kFileView: return "file-view";
+    case console::DoorPhase::kEnding: return "ending";
   }
   return "starting";
 }
@@ -34,27 +36,27 @@ const char* PhaseWord(DoorPhase phase) {
 // of a ring: it may read a file.
 class StateReport {
  public:
-  explicit StateReport(DoorConsole& door) : startMs_(door.host.clock->Milliseconds()) {}
+  explicit StateReport(console::DoorConsole& door) : startMs_(door.host.clock->Milliseconds()) {}
 
-  void operator()(DoorConsole& door) {
+  void operator()(console::DoorConsole& door) {
     if (!availableKnown_ || door.activity.phase != availableFor_) {
-      available_ = sysopAvailable(door);
+      available_ = paging::sysopAvailable(door);
       availableFor_ = door.activity.phase;
       availableKnown_ = true;
     }
     const uint64_t minutesIn = (door.host.clock->Milliseconds() - startMs_) / kMillisecondsPerMinute;
-    const uint64_t minutesLeft = callerInfo.minutesLeft > minutesIn ? callerInfo.minutesLeft - minutesIn : 0;
+    const uint64_t minutesLeft = records::callerInfo.minutesLeft > minutesIn ? records::callerInfo.minutesLeft - minutesIn : 0;
     const int seconds = door.activity.ringSecondsLeft;
     door.host.console->ShowState({
         {"phase", PhaseWord(door.activity.phase)},
-        {"node", std::to_string(callerInfo.node)},
-        {"caller", callerInfo.userName.str()},
-        {"location", callerInfo.location.str()},
-        {"speed", std::to_string(sessionInfo.baudRate)},
-        {"reason", callerInfo.pageReason.str()},
+        {"node", std::to_string(records::callerInfo.node)},
+        {"caller", records::callerInfo.userName.str()},
+        {"location", records::callerInfo.location.str()},
+        {"speed", std::to_string(records::sessionInfo.baudRate)},
+        {"reason", records::callerInfo.pageReason.str()},
         {"seconds", seconds >= 0 ? std::to_string(seconds) : std::string()},
         {"minutes", std::to_string(minutesLeft)},
-        {"bbs", sessionInfo.bbsName.str()},
+        {"bbs", records::sessionInfo.bbsName.str()},
         {"available", available_ ? "1" : "0"},
     });
   }
@@ -62,20 +64,22 @@ class StateReport {
  private:
   uint64_t startMs_;
   bool availableKnown_ = false;
-  DoorPhase availableFor_ = DoorPhase::kStarting;
+  console::DoorPhase availableFor_ = console::DoorPhase::kStarting;
   bool available_ = false;
 };
 
 }  // namespace
 
-void OpenConsoleForNode(DoorConsole& door) {
-  LocalConsole* console = door.host.console;
+void OpenConsoleForNode(console::DoorConsole& door) {
+  platform::LocalConsole* console = door.host.console;
   if (!console) return;
   std::string error;
-  if (!console->OpenForNode(callerInfo.node, error)) {
+  if (!console->OpenForNode(records::callerInfo.node, error)) {
     ReportError(door, error);
     EndProgram(door.host, 0);
   }
   door.activityHook = StateReport(door);
   door.activityHook(door);
 }
+
+}  // namespace session

@@ -12,6 +12,8 @@
 #include "records/caller_info.h"
 #include "records/session_info.h"
 
+namespace session {
+
 namespace {
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -20,40 +22,42 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 // /MR: one of the screen sets 1 to the highest number among the files, drawn
 // whether or not that file exists.
-void ChooseRandomScreenSet(DoorConsole& door) {
-  const int highest = HighestKalvorFileNumber(*door.host.files, "SCR");
+void ChooseRandomScreenSet(console::DoorConsole& door) {
+  const int highest = console::HighestKalvorFileNumber(*door.host.files, "SCR");
   if (highest < 1) return;
   const uint16_t drawn = RandomFromClock(*door.host.clock).Below(static_cast<uint16_t>(highest));
-  sessionInfo.screenSetNumber = static_cast<uint8_t>(1 + drawn);
+  records::sessionInfo.screenSetNumber = static_cast<uint8_t>(1 + drawn);
 }
 
 // The first rule that matches applies; "/N" comes first, so every argument
 // beginning with it is a node switch.
-void ReadSwitch(DoorConsole& door, const std::string& argument) {
-  std::string upper = UpperText(argument);
+void ReadSwitch(console::DoorConsole& door, const std::string& argument) {
+  std::string upper = core::UpperText(argument);
   std::string_view rest = std::string_view(argument).substr(std::min<std::size_t>(2, argument.size()));
   if (StartsWith(upper, "/N")) {
-    callerInfo.node = static_cast<uint16_t>(ParseNumber(rest));
+    records::callerInfo.node = static_cast<uint16_t>(core::ParseNumber(rest));
   } else if (StartsWith(upper, "/M")) {
-    if (UpperText(rest) == "R")
+    if (core::UpperText(rest) == "R")
       ChooseRandomScreenSet(door);
     else
-      sessionInfo.screenSetNumber = static_cast<uint8_t>(ParseNumber(rest));
+      records::sessionInfo.screenSetNumber = static_cast<uint8_t>(core::ParseNumber(rest));
   } else if (StartsWith(upper, "/Y")) {
-    sessionInfo.pageMode = true;
+    records::sessionInfo.pageMode = true;
   } else if (StartsWith(upper, "/D")) {
-    sessionInfo.dropFilePath = rest;
+    records::sessionInfo.dropFilePath = rest;
   } else if (StartsWith(upper, "/LANG")) {
-    sessionInfo.languageName = std::string_view(argument).substr(5);
+    records::sessionInfo.languageName = std::string_view(argument).substr(5);
   }
 }
 
 }  // namespace
 
-void ReadSwitches(DoorConsole& door, const HostOptions& options) {
-  sessionInfo.linkNamed = !options.link.empty();
-  sessionInfo.door32Path = options.door32;
-  sessionInfo.pageCommand = options.pageCommand;
-  sessionInfo.arguments = options.switches;
-  for (const std::string& argument : sessionInfo.arguments) ReadSwitch(door, argument);
+void ReadSwitches(console::DoorConsole& door, const platform::HostOptions& options) {
+  records::sessionInfo.linkNamed = !options.link.empty();
+  records::sessionInfo.door32Path = options.door32;
+  records::sessionInfo.pageCommand = options.pageCommand;
+  records::sessionInfo.arguments = options.switches;
+  for (const std::string& argument : records::sessionInfo.arguments) ReadSwitch(door, argument);
 }
+
+}  // namespace session

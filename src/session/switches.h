@@ -1,9 +1,13 @@
 #pragma once
 
-struct DoorConsole;
-struct HostOptions;
+namespace console { struct DoorConsole; }
+namespace platform { struct HostOptions; }
+
+namespace session {
 
 // The switches among the arguments (kept in sessionInfo.arguments) and the
 // host's options that are the session's: --door32, --page-command, and
 // whether --link named the line.
-void ReadSwitches(DoorConsole& door, const HostOptions& options);
+void ReadSwitches(console::DoorConsole& door, const platform::HostOptions& options);
+
+}  // namespace session

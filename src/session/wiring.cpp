@@ -12,47 +12,51 @@
 #include "records/session_info.h"
 #include "session/hot_keys.h"
 
+namespace session {
+
 namespace {
-void ServeChatKey(DoorConsole& door, ChatSession& chat, uint8_t scanCode) { ServeSysopKey(door, scanCode, &chat); }
-void ServeReaderKey(DoorConsole& door, uint8_t scanCode) { ServeSysopKey(door, scanCode, nullptr); }
-void ChatFromPage(DoorConsole& door) { RunChat(door, !LeftShiftDown(door), ChatWiring()); }
+void ServeChatKey(console::DoorConsole& door, chat::ChatSession& chat, uint8_t scanCode) { ServeSysopKey(door, scanCode, &chat); }
+void ServeReaderKey(console::DoorConsole& door, uint8_t scanCode) { ServeSysopKey(door, scanCode, nullptr); }
+void ChatFromPage(console::DoorConsole& door) { RunChat(door, !LeftShiftDown(door), ChatWiring()); }
 
 // A UTF-8 caller's editor runs in a UTF-8 locale, so that it reads the
 // caller's keys and writes MSGTMP. in UTF-8; for the others the door's own
 // environment stays.
-uint16_t RunEditor(DoorConsole& door, std::string_view commandLine) {
-  if (!door.host.link || !door.host.link->SpeaksUtf8()) return RunCommandLine(door, commandLine, ProgramPlace::kCallerLine);
+uint16_t RunEditor(console::DoorConsole& door, std::string_view commandLine) {
+  if (!door.host.link || !door.host.link->SpeaksUtf8()) return RunCommandLine(door, commandLine, external::ProgramPlace::kCallerLine);
   std::vector<std::string> environment = door.host.processes->Environment();
   std::erase_if(environment, [](const std::string& entry) {
     return entry.rfind("LC_ALL=", 0) == 0 || entry.rfind("LC_CTYPE=", 0) == 0;
   });
   environment.push_back("LC_CTYPE=C.UTF-8");
-  return RunCommandLine(door, commandLine, ProgramPlace::kCallerLine, &environment);
+  return RunCommandLine(door, commandLine, external::ProgramPlace::kCallerLine, &environment);
 }
 
 }  // namespace
 
 SessionWiring::SessionWiring() {
   page_.chat = ChatFromPage;
-  page_.leaveMessage = [this](DoorConsole& door, std::string_view from, std::string_view to,
+  page_.leaveMessage = [this](console::DoorConsole& door, std::string_view from, std::string_view to,
                               std::string_view subject, std::string_view area) {
-    static constexpr MessageActions actions{RunEditor};
+    static constexpr message::MessageActions actions{RunEditor};
     messageToSysop(door, from, to, subject, area, library_, actions);
   };
-  page_.ringing = [this](DoorConsole& door) {
-    if (!notifier_) notifier_.emplace(sessionInfo.pageCommand.str());
+  page_.ringing = [this](console::DoorConsole& door) {
+    if (!notifier_) notifier_.emplace(records::sessionInfo.pageCommand.str());
     const std::string failed =
         notifier_->PageRinging(*door.host.processes, *door.host.files,
-                               {callerInfo.userName.view(), callerInfo.pageReason.view(), sessionInfo.bbsName.view(),
-                                callerInfo.node, callerInfo.minutesLeft, {}});
+                               {records::callerInfo.userName.view(), records::callerInfo.pageReason.view(), records::sessionInfo.bbsName.view(),
+                                records::callerInfo.node, records::callerInfo.minutesLeft, {}});
     if (!failed.empty()) LogEvent(door, 2, failed);
   };
 }
 
-const ChatActions& ChatWiring() {
-  static constexpr ChatActions actions{ServeChatKey, ReceiveFiles};
+const chat::ChatActions& ChatWiring() {
+  static constexpr chat::ChatActions actions{ServeChatKey, external::ReceiveFiles};
   return actions;
 }
 
 
-void InstallHotKeys(DoorConsole& door) { door.hotKeys = ServeReaderKey; }
+void InstallHotKeys(console::DoorConsole& door) { door.hotKeys = ServeReaderKey; }
+
+}  // namespace session

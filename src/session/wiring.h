@@ -7,8 +7,10 @@
 #include "message/message_library.h"
 #include "paging/page.h"
 
-struct ChatActions;
-struct DoorConsole;
+namespace chat { struct ChatActions; }
+namespace console { struct DoorConsole; }
+
+namespace session {
 
 // The session's own services behind a page's actions, kept for the run: the
 // message library, loaded at the first message, and the notification
@@ -20,14 +22,16 @@ class SessionWiring {
   SessionWiring(const SessionWiring&) = delete;
   SessionWiring& operator=(const SessionWiring&) = delete;
 
-  const PageActions& Page() const { return page_; }
+  const paging::PageActions& Page() const { return page_; }
 
  private:
-  MessageLibrary library_;
-  std::optional<PageNotifier> notifier_;  // made at the first ring
-  PageActions page_;
+  message::MessageLibrary library_;
+  std::optional<external::PageNotifier> notifier_;  // made at the first ring
+  paging::PageActions page_;
 };
 
-const ChatActions& ChatWiring();
+const chat::ChatActions& ChatWiring();
 // Makes the key reader serve the sysop's hot-key table.
-void InstallHotKeys(DoorConsole& door);
+void InstallHotKeys(console::DoorConsole& door);
+
+}  // namespace session

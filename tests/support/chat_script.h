@@ -23,11 +23,11 @@ class ChatScriptTest : public DoorTest {
   void SetUp() override {
     DoorTest::SetUp();
     GoRemote();
-    sessionInfo.sysopName = "John Smith";
-    sessionInfo.programTitle = "Kalvor";
-    callerInfo.userName = "Mary Ann Jones";
-    callerInfo.location = "Springfield";
-    chatConfig.chatLogPath = "CHAT.LOG";
+    records::sessionInfo.sysopName = "John Smith";
+    records::sessionInfo.programTitle = "Kalvor";
+    records::callerInfo.userName = "Mary Ann Jones";
+    records::callerInfo.location = "Springfield";
+    records::chatConfig.chatLogPath = "CHAT.LOG";
     idle.onWait = [this] {
       if (!keyboard.keys.empty() || !link.incoming.empty()) return;
       if (steps.empty()) throw std::runtime_error("the chat did not end");
@@ -43,8 +43,8 @@ class ChatScriptTest : public DoorTest {
 
   // Runs a chat in `chat`, which the steps can look at.
   void RunTheChat(bool windowChatAllowed) {
-    chat = ChatSession{};
-    chat.actions = ChatWiring();
+    chat = chat::ChatSession{};
+    chat.actions = session::ChatWiring();
     RunChat(door, chat, windowChatAllowed);
   }
   void Then(std::function<void()> step) { steps.push_back(std::move(step)); }
@@ -70,5 +70,5 @@ class ChatScriptTest : public DoorTest {
   }
 
   std::deque<std::function<void()>> steps;
-  ChatSession chat;
+  chat::ChatSession chat;
 };

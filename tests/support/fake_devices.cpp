@@ -21,12 +21,12 @@ void FakeClock::Advance(uint64_t milliseconds) {
 
 uint32_t FakeClock::BiosTicks() {
   Advance(advancePerRead);
-  return static_cast<uint32_t>(ms * kTicksPerDay / 86400000ull);
+  return static_cast<uint32_t>(ms * platform::kTicksPerDay / 86400000ull);
 }
 
-DosDateTime FakeClock::Now() {
+platform::DosDateTime FakeClock::Now() {
   Advance(advancePerRead);
-  DosDateTime t;
+  platform::DosDateTime t;
   t.year = year;
   t.month = month;
   t.day = day;
@@ -56,7 +56,7 @@ uint8_t FakeLink::Receive() {
 
 void FakeIdle::Wait(int maxMilliseconds) {
   ++waits;
-  const int wait = NearerDeadline(maxMilliseconds, inputWithin ? inputWithin() : Idle::kNoDeadline);
+  const int wait = platform::NearerDeadline(maxMilliseconds, inputWithin ? inputWithin() : Idle::kNoDeadline);
   clock_.Advance(wait > 0 ? static_cast<uint64_t>(wait) : 1);
   if (onWait) onWait();
   if (waits > 10'000'000) throw std::runtime_error("loop never ended");
@@ -64,7 +64,7 @@ void FakeIdle::Wait(int maxMilliseconds) {
 
 namespace {
 
-class FakeProgram : public RunningProgram {
+class FakeProgram : public platform::RunningProgram {
  public:
   explicit FakeProgram(uint16_t result) : result_(result) {}
   int LineFd() const override { return -1; }
@@ -92,8 +92,8 @@ std::vector<std::string> FakeProcesses::Environment() const {
   return all;
 }
 
-StartResult FakeProcesses::Start(const ProgramRun& run) {
-  if (!refusal.empty()) return {nullptr, kResultNotStarted + 5, std::exchange(refusal, "")};
+platform::StartResult FakeProcesses::Start(const platform::ProgramRun& run) {
+  if (!refusal.empty()) return {nullptr, platform::kResultNotStarted + 5, std::exchange(refusal, "")};
   runs.push_back(run);
   if (onRun) onRun(run);
   uint16_t result = 0;
@@ -108,9 +108,9 @@ namespace {
 [[noreturn]] void ThrowExit(int code) { throw DoorExit{code}; }
 }  // namespace
 
-Host FakeHost(FakeClock& clock, TextScreen& screen, FakeConsole& keyboard, FakeLink& link, FakeSpeaker& speaker,
-              FakeIdle& idle, FakeProcesses& processes, const Files& files, ProgramEnd& end) {
-  Host host;
+platform::Host FakeHost(FakeClock& clock, core::TextScreen& screen, FakeConsole& keyboard, FakeLink& link, FakeSpeaker& speaker,
+              FakeIdle& idle, FakeProcesses& processes, const platform::Files& files, platform::ProgramEnd& end) {
+  platform::Host host;
   host.clock = &clock;
   host.screen = &screen;
   host.console = &keyboard;
@@ -125,6 +125,6 @@ Host FakeHost(FakeClock& clock, TextScreen& screen, FakeConsole& keyboard, FakeL
 }
 
 void StartFakeDoor() {
-  ResetRecords();
-  LoadBuiltInTexts();
+  records::ResetRecords();
+  session::LoadBuiltInTexts();
 }

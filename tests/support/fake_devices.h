@@ -9,13 +9,13 @@
 
 #include "platform/host.h"
 
-struct DoorConsole;
+namespace console { struct DoorConsole; }
 
 struct DoorExit {
   int code;
 };
 
-class FakeClock : public Clock {
+class FakeClock : public platform::Clock {
  public:
   // Milliseconds since midnight and the date.
   uint64_t ms = 12ull * 3600 * 1000;
@@ -28,15 +28,15 @@ class FakeClock : public Clock {
   }
   void Advance(uint64_t milliseconds);
   uint32_t BiosTicks() override;
-  DosDateTime Now() override;
+  platform::DosDateTime Now() override;
   void SleepMilliseconds(unsigned milliseconds) override { Advance(milliseconds); }
   uint64_t Milliseconds() override { return ms + 86400000ull * day; }
 };
 
-class FakeConsole : public LocalConsole {
+class FakeConsole : public platform::LocalConsole {
  public:
   std::deque<uint8_t> keys;
-  ShiftFlags shift;
+  platform::ShiftFlags shift;
   int shows = 0;
   ProgramTerminal programTerminal = ProgramTerminal::kOwn;
   int suspends = 0, resumes = 0;
@@ -45,14 +45,14 @@ class FakeConsole : public LocalConsole {
   void Resume() override { ++resumes; }
   void Type(std::string_view text) { for (char c : text) keys.push_back(static_cast<uint8_t>(c)); }
   void TypeExtended(uint8_t scan) { keys.push_back(0); keys.push_back(scan); }
-  void Show(const TextScreen&) override { ++shows; }
+  void Show(const core::TextScreen&) override { ++shows; }
   bool KeyAvailable() override { return !keys.empty(); }
   uint8_t ReadKey() override;
-  ShiftFlags Shift() override { return shift; }
+  platform::ShiftFlags Shift() override { return shift; }
   int PollFd() const override { return -1; }
 };
 
-class FakeLink : public Link {
+class FakeLink : public platform::Link {
  public:
   std::string sent;          // every byte sent, flushed or not
   std::deque<uint8_t> incoming;
@@ -72,7 +72,7 @@ class FakeLink : public Link {
   bool SpeaksUtf8() const override { return utf8; }
 };
 
-class FakeSpeaker : public Speaker {
+class FakeSpeaker : public platform::Speaker {
  public:
   struct Event {
     uint64_t ms;
@@ -89,7 +89,7 @@ class FakeSpeaker : public Speaker {
   FakeClock& clock_;
 };
 
-class FakeIdle : public Idle {
+class FakeIdle : public platform::Idle {
  public:
   explicit FakeIdle(FakeClock& clock) : clock_(clock) {}
   std::function<void()> onWait;   // runs at every wait: inject keys, drop carrier
@@ -105,16 +105,16 @@ class FakeIdle : public Idle {
 
 // Programs that end at once with the next result of `results` (0 when none
 // is left), after `onRun` (when set) has seen the run.
-class FakeProcesses : public Processes {
+class FakeProcesses : public platform::Processes {
  public:
   std::map<std::string, std::string> variables;
-  std::vector<ProgramRun> runs;
+  std::vector<platform::ProgramRun> runs;
   std::deque<uint16_t> results;
-  std::function<void(const ProgramRun&)> onRun;
+  std::function<void(const platform::ProgramRun&)> onRun;
   std::string refusal;  // when set, the next start fails for this reason
   std::optional<std::string> Variable(std::string_view name) const override;
   std::vector<std::string> Environment() const override;
-  StartResult Start(const ProgramRun& run) override;
+  platform::StartResult Start(const platform::ProgramRun& run) override;
   void HangUpAll() override {
     if (onHangUpAll) onHangUpAll();
   }
@@ -124,21 +124,21 @@ class FakeProcesses : public Processes {
 // The fakes as one set, for code that runs the door outside a test fixture.
 struct FakeDevices {
   FakeClock clock;
-  TextScreen screen{80, 25};
+  core::TextScreen screen{80, 25};
   FakeConsole keyboard;
   FakeLink link;
   FakeSpeaker speaker{clock};
   FakeIdle idle{clock};
   FakeProcesses processes;
-  Files files;
-  ProgramEnd end;
+  platform::Files files;
+  platform::ProgramEnd end;
 };
 
 // The fakes as the door's Host; EndProgram throws DoorExit.
-[[nodiscard]] Host FakeHost(FakeClock& clock, TextScreen& screen, FakeConsole& keyboard, FakeLink& link,
-                            FakeSpeaker& speaker, FakeIdle& idle, FakeProcesses& processes, const Files& files,
-                            ProgramEnd& end);
-[[nodiscard]] inline Host FakeHost(FakeDevices& d) {
+[[nodiscard]] platform::Host FakeHost(FakeClock& clock, core::TextScreen& screen, FakeConsole& keyboard, FakeLink& link,
+                            FakeSpeaker& speaker, FakeIdle& idle, FakeProcesses& processes, const platform::Files& files,
+                            platform::ProgramEnd& end);
+[[nodiscard]] inline platform::Host FakeHost(FakeDevices& d) {
   return FakeHost(d.clock, d.screen, d.keyboard, d.link, d.speaker, d.idle, d.processes, d.files, d.end);
 }
 // The records at their start values with the built-in texts.

@@ -11,14 +11,14 @@
 
 void DoorTest::SetUp() {
   StartFakeDoor();
-  InstallHotKeys(door);
+  session::InstallHotKeys(door);
   door.status.statusRefreshDue = false;
 
   char pattern[] = "/tmp/kalvor-test-XXXXXX";
   tempDir = mkdtemp(pattern);
   oldDir = std::filesystem::current_path().string();
   std::filesystem::current_path(tempDir);
-  sessionInfo.homeDir = tempDir + "/";
+  records::sessionInfo.homeDir = tempDir + "/";
 }
 
 void DoorTest::TearDown() {
@@ -28,8 +28,8 @@ void DoorTest::TearDown() {
 }
 
 void DoorTest::GoRemote() {
-  sessionInfo.baudRate = 38400;
-  sessionInfo.remote = true;
+  records::sessionInfo.baudRate = 38400;
+  records::sessionInfo.remote = true;
 }
 
 std::string DoorTest::ScreenRow(int row) const {
@@ -45,8 +45,8 @@ std::string DoorTest::TakeSent() {
 }
 
 void DoorTest::KeepLog() {
-  chatConfig.logPath = "DOOR.LOG";
-  chatConfig.logStyle = 4;
+  records::chatConfig.logPath = "DOOR.LOG";
+  records::chatConfig.logStyle = 4;
 }
 
 std::string DoorTest::LogText() { return files.ReadFileBytes("DOOR.LOG").bytes; }

@@ -19,8 +19,8 @@ class DoorTest : public ::testing::Test, protected FakeDevices {
   void KeepLog();                        // the activity log in DOOR.LOG, one style
   std::string LogText();                 // what DOOR.LOG holds
 
-  Host host = FakeHost(*this);
-  DoorConsole door{host};
+  platform::Host host = FakeHost(*this);
+  console::DoorConsole door{host};
   std::string tempDir;                   // a fresh directory, the current one
   std::string oldDir;
 };

@@ -18,11 +18,11 @@
 #include "session/wiring.h"
 #include "support/fake_host.h"
 
-struct DoorConsole;
+namespace console { struct DoorConsole; }
 
 class PageTest : public DoorTest {
  protected:
-  SessionWiring wiring;
+  session::SessionWiring wiring;
   struct Timed {
     uint64_t ms;
     std::function<void()> action;
@@ -31,12 +31,12 @@ class PageTest : public DoorTest {
   void SetUp() override {
     DoorTest::SetUp();
     GoRemote();
-    sessionInfo.sysopName = "John Smith";
-    sessionInfo.programPath = tempDir + "/kalvor";
-    callerInfo.userName = "Mary Jones";
-    chatConfig.logPath = "DOOR.LOG";
-    chatConfig.logStyle = 4;
-    chatConfig.pageSeconds = 3;
+    records::sessionInfo.sysopName = "John Smith";
+    records::sessionInfo.programPath = tempDir + "/kalvor";
+    records::callerInfo.userName = "Mary Jones";
+    records::chatConfig.logPath = "DOOR.LOG";
+    records::chatConfig.logStyle = 4;
+    records::chatConfig.pageSeconds = 3;
     startMs = clock.ms;
     startDay = clock.day;
     idle.onWait = [this] {
@@ -48,7 +48,7 @@ class PageTest : public DoorTest {
       if (Elapsed() > limitMs) throw std::runtime_error("the page did not end");
     };
     idle.inputWithin = [this] {
-      if (timetable.empty()) return Idle::kNoDeadline;
+      if (timetable.empty()) return platform::Idle::kNoDeadline;
       return timetable.front().ms > Elapsed() ? static_cast<int>(timetable.front().ms - Elapsed()) : 0;
     };
   }
@@ -81,13 +81,13 @@ class PageTest : public DoorTest {
   }
 
   void WriteFile(const std::string& name, const std::string& bytes) {
-    ASSERT_EQ(files.ReplaceFile(tempDir + "/" + name, bytes), kDosOk);
+    ASSERT_EQ(files.ReplaceFile(tempDir + "/" + name, bytes), platform::kDosOk);
   }
   // The marker as a door paging on another node holds it.
   void OtherNodePaging(const std::string& name = "KALVOR.USE") {
-    ASSERT_EQ(otherNode.Take(tempDir + "/" + name), HeldMarker::Claim::kMade);
+    ASSERT_EQ(otherNode.Take(tempDir + "/" + name), platform::HeldMarker::Claim::kMade);
   }
-  HeldMarker otherNode;
+  platform::HeldMarker otherNode;
   std::string Logged() { return files.ReadFileBytes("DOOR.LOG").bytes; }
   bool Sent(const std::string& text) const { return link.sent.find(text) != std::string::npos; }
   bool ChatRan() { return Logged().find("Chat with SysOp") != std::string::npos; }

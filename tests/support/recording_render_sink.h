@@ -7,7 +7,7 @@
 
 #include "console/screen_render_sink.h"
 
-class RecordingRenderSink : public ScreenRenderSink {
+class RecordingRenderSink : public console::ScreenRenderSink {
  public:
   using ScreenRenderSink::ScreenRenderSink;
 
@@ -18,7 +18,7 @@ class RecordingRenderSink : public ScreenRenderSink {
   std::string sent;
   std::vector<std::string> actions;
 
-  MacroValues Macros() const override { return {userName, sysopName, versionText, bannerLine}; }
+  console::MacroValues Macros() const override { return {userName, sysopName, versionText, bannerLine}; }
   void Send(std::string_view bytes) override { sent += bytes; }
   void LineSent() override { actions.push_back("line"); }
   void WaitForEnter() override { actions.push_back("wait enter"); }

@@ -30,8 +30,8 @@ std::string Decode(std::string_view text, const std::string& where) {
       case 'b': bytes += '\b'; break;
       case '\\': bytes += '\\'; break;
       case 'x': {
-        const int high = i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
-        const int low = i + 2 < text.size() ? HexDigitValue(text[i + 2]) : -1;
+        const int high = i + 2 < text.size() ? core::HexDigitValue(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? core::HexDigitValue(text[i + 2]) : -1;
         if (high < 0 || low < 0) Fail(where, "\\x needs two hex digits");
         bytes += static_cast<char>(high * 16 + low);
         i += 2;

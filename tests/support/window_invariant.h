@@ -5,7 +5,7 @@
 
 #include "chat/chat_window.h"
 
-inline void AbortUnlessInside(const ChatWindow& w) {
+inline void AbortUnlessInside(const chat::ChatWindow& w) {
   if (w.currentRow < w.top || w.currentRow > w.bottom) std::abort();
   for (int row = w.top; row <= w.bottom; ++row)
     if (w.lines[row].size() > w.right) std::abort();

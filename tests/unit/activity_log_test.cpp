@@ -24,7 +24,7 @@ class ActivityLogTest : public DoorTest {
     clock.day = 7;
     clock.dayOfWeek = 2;
     clock.Set(14, 5, 9, 50);
-    callerInfo.node = 3;
+    records::callerInfo.node = 3;
   }
   static std::string Contents(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -33,8 +33,8 @@ class ActivityLogTest : public DoorTest {
     return text.str();
   }
   void Log(uint8_t style, const std::string& path = "ACT.LOG") {
-    chatConfig.logPath = path;
-    chatConfig.logStyle = style;
+    records::chatConfig.logPath = path;
+    records::chatConfig.logStyle = style;
   }
 };
 
@@ -77,7 +77,7 @@ TEST_F(ActivityLogTest, LineStyles) {
 }
 
 TEST_F(ActivityLogTest, StyleThreeCarriesTheNodeInTwoDigits) {
-  callerInfo.node = 7;
+  records::callerInfo.node = 7;
   Log(3);
   LogEvent(door, 6, "x");
   EXPECT_EQ(Contents("ACT.LOG"), "> 07-Jan 14:05:09 KV07 x\r\n");
@@ -114,16 +114,16 @@ TEST_F(ActivityLogTest, NamePreparation) {
       {"D.IR\\ACTIVITY", 9, "D.IR\\ACTIVITY.9"},
   };
   for (const Case& c : cases) {
-    callerInfo.node = c.node;
-    chatConfig.logPath = c.path;
-    chatConfig.logStyle = 9;  // no line is written, the name is still prepared
+    records::callerInfo.node = c.node;
+    records::chatConfig.logPath = c.path;
+    records::chatConfig.logStyle = 9;  // no line is written, the name is still prepared
     LogEvent(door, 3, "x");
     EXPECT_EQ(door.log.file.path, c.prepared) << c.path;
     // Later calls keep the name, even with a dot in a directory part; the
     // configuration keeps the name as configured.
     LogEvent(door, 3, "x");
     EXPECT_EQ(door.log.file.path, c.prepared) << c.path;
-    EXPECT_EQ(chatConfig.logPath, c.path);
+    EXPECT_EQ(records::chatConfig.logPath, c.path);
   }
 }
 

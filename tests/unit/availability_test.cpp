@@ -39,10 +39,10 @@ TEST_F(AvailabilityTest, TheWeeklyMapHasOneBitPerQuarterHour) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
-    chatConfig.availabilityMap.fill(0);
-    chatConfig.availabilityMap[c.index / 8] = static_cast<uint8_t>(1u << (c.index % 8));
+    records::chatConfig.availabilityMap.fill(0);
+    records::chatConfig.availabilityMap[c.index / 8] = static_cast<uint8_t>(1u << (c.index % 8));
     At(c.day, c.hour, c.minute);
-    EXPECT_EQ(sysopAvailable(door), c.available);
+    EXPECT_EQ(paging::sysopAvailable(door), c.available);
   }
 }
 
@@ -65,21 +65,21 @@ TEST_F(AvailabilityTest, TheAvailabilityFileDecidesFirst) {
       {"no file", nullptr, true, false, true},
       {"no file, Scroll Lock", nullptr, true, true, false},
   };
-  chatConfig.availabilityFile = "SYSOP.NOW";
+  records::chatConfig.availabilityFile = "SYSOP.NOW";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     files.DeleteFile("SYSOP.NOW");
     if (c.content) {
-      ASSERT_EQ(files.ReplaceFile("SYSOP.NOW", c.content), kDosOk);
+      ASSERT_EQ(files.ReplaceFile("SYSOP.NOW", c.content), platform::kDosOk);
     }
-    chatConfig.availabilityMap.fill(c.mapSays ? 0xFF : 0x00);
+    records::chatConfig.availabilityMap.fill(c.mapSays ? 0xFF : 0x00);
     keyboard.shift.scrollLock = c.scrollLock;
-    EXPECT_EQ(sysopAvailable(door), c.available);
+    EXPECT_EQ(paging::sysopAvailable(door), c.available);
   }
 
   // The marks are configured.
-  chatConfig.availableChar = 'Y';
-  chatConfig.unavailableChar = 'N';
+  records::chatConfig.availableChar = 'Y';
+  records::chatConfig.unavailableChar = 'N';
   keyboard.shift.scrollLock = false;
   const struct {
     const char* content;
@@ -87,9 +87,9 @@ TEST_F(AvailabilityTest, TheAvailabilityFileDecidesFirst) {
   } marks[] = {{"Y", false, true}, {"N", true, false}, {"3", false, false}, {"2", true, true}};
   for (const auto& m : marks) {
     SCOPED_TRACE(m.content);
-    ASSERT_EQ(files.ReplaceFile("SYSOP.NOW", m.content), kDosOk);
-    chatConfig.availabilityMap.fill(m.mapSays ? 0xFF : 0x00);
-    EXPECT_EQ(sysopAvailable(door), m.available);
+    ASSERT_EQ(files.ReplaceFile("SYSOP.NOW", m.content), platform::kDosOk);
+    records::chatConfig.availabilityMap.fill(m.mapSays ? 0xFF : 0x00);
+    EXPECT_EQ(paging::sysopAvailable(door), m.available);
   }
 }
 
@@ -104,13 +104,13 @@ TEST_F(AvailabilityTest, ScrollLockMakesTheSysopUnavailableUnlessIgnored) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.scrollLock << " " << int(c.ignored));
     keyboard.shift.scrollLock = c.scrollLock;
-    chatConfig.scrollLockIgnored = c.ignored;
-    EXPECT_EQ(sysopAvailable(door), c.available);
+    records::chatConfig.scrollLockIgnored = c.ignored;
+    EXPECT_EQ(paging::sysopAvailable(door), c.available);
   }
   // Outside the hours Scroll Lock changes nothing.
-  chatConfig.availabilityMap.fill(0);
-  chatConfig.scrollLockIgnored = 1;
-  EXPECT_FALSE(sysopAvailable(door));
+  records::chatConfig.availabilityMap.fill(0);
+  records::chatConfig.scrollLockIgnored = 1;
+  EXPECT_FALSE(paging::sysopAvailable(door));
 }
 
 }  // namespace

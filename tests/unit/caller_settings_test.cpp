@@ -11,12 +11,12 @@ class CallerSettingsTest : public DoorTest {
  protected:
   void WriteSettings(const std::string& text) { std::ofstream(tempDir + "/kalvor.usr", std::ios::binary) << text; }
   std::vector<bool> Options() const {
-    return {callerInfo.notAvailable, callerInfo.noSound, callerInfo.alwaysPage, callerInfo.alwaysSound};
+    return {records::callerInfo.notAvailable, records::callerInfo.noSound, records::callerInfo.alwaysPage, records::callerInfo.alwaysSound};
   }
   std::vector<bool> OptionsFor(const std::string& name) {
-    callerInfo = CallerInfo{};
-    callerInfo.userName = name;
-    ReadCallerSettings(files);
+    records::callerInfo = records::CallerInfo{};
+    records::callerInfo.userName = name;
+    session::ReadCallerSettings(files);
     return Options();
   }
 };

@@ -16,9 +16,9 @@ class ChatLayoutTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    sessionInfo.sysopName = "Sam Sysop";
-    sessionInfo.programTitle = "Kalvor Chat";
-    callerInfo.userName = "John Smith";
+    records::sessionInfo.sysopName = "Sam Sysop";
+    records::sessionInfo.programTitle = "Kalvor Chat";
+    records::callerInfo.userName = "John Smith";
   }
 
   void StartChat(bool vertical) {
@@ -29,17 +29,17 @@ class ChatLayoutTest : public DoorTest {
     RedrawChat(door, session, false);
   }
 
-  void Type(ChatWindow& w, std::string_view keys) {
+  void Type(chat::ChatWindow& w, std::string_view keys) {
     for (char c : keys) TypeChar(door, session, w, static_cast<uint8_t>(c), false);
   }
 
-  ChatSession session;
+  chat::ChatSession session;
 };
 
 struct GeometryCase {
   uint16_t lines;
   bool vertical;
-  Geometry sysop, caller;
+  chat::Geometry sysop, caller;
 };
 
 TEST_F(ChatLayoutTest, DefaultGeometryForBothSplits) {
@@ -50,7 +50,7 @@ TEST_F(ChatLayoutTest, DefaultGeometryForBothSplits) {
       {30, true, {1, 39, 2, 29}, {42, 80, 2, 29}},  {60, true, {1, 39, 2, 59}, {42, 80, 2, 59}},
   };
   for (const auto& c : cases) {
-    callerInfo.screenLines = c.lines;
+    records::callerInfo.screenLines = c.lines;
     session.verticalSplit = c.vertical;
     SetDefaultGeometry(session);
     EXPECT_EQ(GeometryOf(session.sysopWindow), c.sysop) << c.lines << " " << c.vertical;
@@ -60,8 +60,8 @@ TEST_F(ChatLayoutTest, DefaultGeometryForBothSplits) {
 
 TEST_F(ChatLayoutTest, ScreenLinesOutsideTheRangeAreKeptWithin) {
   for (auto [lines, expected] : {std::pair{0, 23}, {22, 23}, {61, 60}, {200, 60}}) {
-    callerInfo.screenLines = static_cast<uint16_t>(lines);
-    EXPECT_EQ(ChatScreenLines(), expected) << lines;
+    records::callerInfo.screenLines = static_cast<uint16_t>(lines);
+    EXPECT_EQ(chat::ChatScreenLines(), expected) << lines;
   }
 }
 
@@ -71,7 +71,7 @@ TEST_F(ChatLayoutTest, DefaultLayoutOneAboveTheOther) {
   EXPECT_EQ(top.substr(0, 10), " Sam Sysop");
   EXPECT_EQ(top.substr(68), "Kalvor Chat");  // ends in column 79
   EXPECT_EQ(ScreenRow(12), " John Smith");
-  EXPECT_EQ(ScreenRow(23), std::string(languageTable.texts[5].view()));
+  EXPECT_EQ(ScreenRow(23), std::string(records::languageTable.texts[5].view()));
   for (int row : {1, 12, 23}) EXPECT_EQ(screen.At(80, row).attr >> 4, 1) << row;
   EXPECT_EQ(screen.At(1, 2).attr >> 4, 0);
   EXPECT_EQ(screen.CursorY(), 13);  // typing position of the caller's window
@@ -130,13 +130,13 @@ TEST_F(ChatLayoutTest, NoClockSideBySide) {
 }
 
 TEST_F(ChatLayoutTest, ScreenSetClockFieldsInTheirPlaces) {
-  sessionInfo.screenSetNumber = 1;
-  session.clockFields[clockHour] = {10, 5, 15, 1};
-  session.clockFields[clockMinute] = {13, 5, 15, 1};
-  session.clockFields[clockDay] = {20, 5, 14, 0};
-  session.clockFields[clockMonth] = {23, 0, 14, 0};  // row 0: never drawn
-  session.clockFields[clockYear] = {26, 5, 14, 0};
-  session.clockFields[clockChatted] = {40, 6, 10, 0};
+  records::sessionInfo.screenSetNumber = 1;
+  session.clockFields[chat::clockHour] = {10, 5, 15, 1};
+  session.clockFields[chat::clockMinute] = {13, 5, 15, 1};
+  session.clockFields[chat::clockDay] = {20, 5, 14, 0};
+  session.clockFields[chat::clockMonth] = {23, 0, 14, 0};  // row 0: never drawn
+  session.clockFields[chat::clockYear] = {26, 5, 14, 0};
+  session.clockFields[chat::clockChatted] = {40, 6, 10, 0};
   session.startMinute = 9 * 60;
   DrawChatClock(door, session, 9, 4, 3, 2, 2001);
   EXPECT_EQ(ScreenRow(5), std::string(9, ' ') + "09 04     03    01");
@@ -153,7 +153,7 @@ TEST_F(ChatLayoutTest, TurningTheSplitJoinsLinesBrokenOnlyByTheEdge) {
   ASSERT_EQ(ShownText(session.sysopWindow, 2), "the quick brown fox jumps over the ");
   ToggleLayout(door, session);
   EXPECT_FALSE(session.verticalSplit);
-  const ChatWindow& sysop = session.sysopWindow;
+  const chat::ChatWindow& sysop = session.sysopWindow;
   EXPECT_EQ(ShownText(sysop, 2), sentence);
   EXPECT_EQ(ShownText(sysop, 3), "short line");
   EXPECT_EQ(ShownText(sysop, 4), "last");
@@ -175,7 +175,7 @@ TEST_F(ChatLayoutTest, ReflowIntoALowerWindowDropsTheOldestLines) {
   StartChat(true);
   for (int i = 1; i <= 20; ++i) Type(session.sysopWindow, "line " + std::to_string(i) + "\r");
   ToggleLayout(door, session);  // 10 rows now: the window scrolls by halves
-  const ChatWindow& sysop = session.sysopWindow;
+  const chat::ChatWindow& sysop = session.sysopWindow;
   EXPECT_EQ(ShownText(sysop, sysop.currentRow - 1), "line 20");
   EXPECT_LE(sysop.currentRow, sysop.bottom);
 }
@@ -183,36 +183,36 @@ TEST_F(ChatLayoutTest, ReflowIntoALowerWindowDropsTheOldestLines) {
 TEST_F(ChatLayoutTest, ShiftFWithoutALayoutFileFallsBackToTheDefault) {
   StartChat(true);
   Type(session.sysopWindow, "kept");
-  FillColourTable(session.sysopWindow.colours, 0x8C);
+  chat::FillColourTable(session.sysopWindow.colours, 0x8C);
   SelectScreenSet(door, session);
-  EXPECT_EQ(sessionInfo.screenSetNumber, 0);
+  EXPECT_EQ(records::sessionInfo.screenSetNumber, 0);
   EXPECT_TRUE(session.verticalSplit);
-  EXPECT_EQ(GeometryOf(session.sysopWindow), (Geometry{1, 39, 2, 22}));
-  EXPECT_EQ(session.sysopWindow.colours['x'], kSysopColour);
+  EXPECT_EQ(GeometryOf(session.sysopWindow), (chat::Geometry{1, 39, 2, 22}));
+  EXPECT_EQ(session.sysopWindow.colours['x'], chat::kSysopColour);
   EXPECT_EQ(ShownText(session.sysopWindow, 2), "kept");
 }
 
 TEST_F(ChatLayoutTest, ShiftFShowsScreenSetOneAndAltF10LeavesIt) {
-  ScreenLayout layout;
+  chat::ScreenLayout layout;
   layout.sysopWindow = {3, 78, 2, 10};
   layout.callerWindow = {3, 78, 12, 21};
-  FillColourTable(layout.sysopColours, 0x0E);
-  FillColourTable(layout.callerColours, 0x0B);
+  chat::FillColourTable(layout.sysopColours, 0x0E);
+  chat::FillColourTable(layout.callerColours, 0x0B);
   layout.callerColours['!'] = 0x8C;
-  ASSERT_EQ(files.ReplaceFile(sessionInfo.homeDir.str() + "KALVOR1.SCR", EncodeScreenLayout(layout)), kDosOk);
-  ASSERT_EQ(files.ReplaceFile(sessionInfo.homeDir.str() + "KALVOR1.ANS", "\x1B[2J\x1B[1;1HPICTURE"), kDosOk);
+  ASSERT_EQ(files.ReplaceFile(records::sessionInfo.homeDir.str() + "KALVOR1.SCR", EncodeScreenLayout(layout)), platform::kDosOk);
+  ASSERT_EQ(files.ReplaceFile(records::sessionInfo.homeDir.str() + "KALVOR1.ANS", "\x1B[2J\x1B[1;1HPICTURE"), platform::kDosOk);
   StartChat(false);
   Type(session.callerWindow, "hello!");
   SelectScreenSet(door, session);
-  EXPECT_EQ(sessionInfo.screenSetNumber, 1);
+  EXPECT_EQ(records::sessionInfo.screenSetNumber, 1);
   EXPECT_EQ(GeometryOf(session.callerWindow), layout.callerWindow);
   EXPECT_EQ(ScreenRow(1), "PICTURE");
   EXPECT_EQ(ScreenRow(12), "  hello!");
   EXPECT_EQ(screen.At(8, 12).attr, 0x0C);
   ToggleLayout(door, session);
-  EXPECT_EQ(sessionInfo.screenSetNumber, 0);
+  EXPECT_EQ(records::sessionInfo.screenSetNumber, 0);
   EXPECT_FALSE(session.verticalSplit);  // leaving a screen set keeps the split
-  EXPECT_EQ(session.callerWindow.colours['!'], kCallerColour);
+  EXPECT_EQ(session.callerWindow.colours['!'], chat::kCallerColour);
   EXPECT_EQ(ScreenRow(13), "hello!");
 }
 

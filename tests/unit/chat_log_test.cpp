@@ -18,11 +18,11 @@ class ChatLogTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    sessionInfo.programTitle = "Kalvor 1.0";
-    sessionInfo.sysopName = "John Smith";
-    callerInfo.userName = "Mary Ann Jones";
-    callerInfo.location = "Springfield";
-    chatConfig.chatLogPath = "CHAT.LOG";
+    records::sessionInfo.programTitle = "Kalvor 1.0";
+    records::sessionInfo.sysopName = "John Smith";
+    records::callerInfo.userName = "Mary Ann Jones";
+    records::callerInfo.location = "Springfield";
+    records::chatConfig.chatLogPath = "CHAT.LOG";
     clock.Set(23, 5, 0);
     chat.sysopWindow.left = 1;
     chat.callerWindow.left = 1;
@@ -33,7 +33,7 @@ class ChatLogTest : public DoorTest {
     s << in.rdbuf();
     return s.str();
   }
-  ChatSession chat;
+  chat::ChatSession chat;
 };
 
 const std::string kStars(79, '*');
@@ -68,8 +68,8 @@ TEST_F(ChatLogTest, LinesAreMarkedWithTheSpeakersInitials) {
   };
   for (const Case& c : cases) {
     files.DeleteFile("CHAT.LOG");
-    sessionInfo.sysopName = c.sysop;
-    callerInfo.userName = c.caller;
+    records::sessionInfo.sysopName = c.sysop;
+    records::callerInfo.userName = c.caller;
     WriteChatLog(door, chat, 1, "a");
     WriteChatLog(door, chat, 2, "b");
     WriteChatLog(door, chat, 0, "c");
@@ -95,7 +95,7 @@ TEST_F(ChatLogTest, MarginsAndLineEndsAreRemovedAndEmptyLinesSkipped) {
 // A log read with tail -f in a terminal must not run the caller's escape
 // sequences: control characters are written as ^X, CP437 80h-FFh as they are.
 TEST_F(ChatLogTest, ControlCharactersAreWrittenAsCarets) {
-  callerInfo.location = "Spring\x1b[2Jfield";
+  records::callerInfo.location = "Spring\x1b[2Jfield";
   WriteChatLog(door, chat, 255, "");
   WriteChatLog(door, chat, 2, "a\x1b[31mred\x1c\x1d\x7f\x9b\xcd\x07\t");
   const std::string log = Log();
@@ -116,24 +116,24 @@ TEST_F(ChatLogTest, NodeNumberReplacesPercentNOnceInTheConfiguredName) {
       {"chat%n.log", 4, "chat%n.log"},
   };
   for (const Case& c : cases) {
-    chatConfig.chatLogPath = c.configured;
-    callerInfo.node = c.node;
+    records::chatConfig.chatLogPath = c.configured;
+    records::callerInfo.node = c.node;
     WriteChatLog(door, chat, 1, "x");
     EXPECT_EQ(door.chatLog.path, c.used);
     EXPECT_TRUE(files.FileExists(c.used)) << c.used;
-    callerInfo.node = 99;
+    records::callerInfo.node = 99;
     WriteChatLog(door, chat, 1, "y");  // the name stays fixed
     EXPECT_EQ(door.chatLog.path, c.used);
-    EXPECT_EQ(chatConfig.chatLogPath, c.configured);
+    EXPECT_EQ(records::chatConfig.chatLogPath, c.configured);
   }
 }
 
 TEST_F(ChatLogTest, NoNameMeansNoLogAndABadPathLosesOnlyTheEntry) {
-  chatConfig.chatLogPath = "";
+  records::chatConfig.chatLogPath = "";
   WriteChatLog(door, chat, 255, "");
   WriteChatLog(door, chat, 1, "x");
   EXPECT_TRUE(files.SearchDirectory(".", "*").empty());
-  chatConfig.chatLogPath = "NO_SUCH_DIR/CHAT.LOG";
+  records::chatConfig.chatLogPath = "NO_SUCH_DIR/CHAT.LOG";
   WriteChatLog(door, chat, 1, "x");  // lost, and nothing breaks
   EXPECT_FALSE(files.FileExists("NO_SUCH_DIR/CHAT.LOG"));
 }

@@ -20,12 +20,12 @@ class ChatSessionTest : public ChatScriptTest {
 };
 
 TEST_F(ChatSessionTest, EnteringLogsClearsTheRequestAndLeavingRestoresHotKeys) {
-  chatConfig.logPath = "KV.LOG";
-  chatConfig.logStyle = 4;
-  callerInfo.wantsChat = true;
-  callerInfo.ansi = false;
+  records::chatConfig.logPath = "KV.LOG";
+  records::chatConfig.logStyle = 4;
+  records::callerInfo.wantsChat = true;
+  records::callerInfo.ansi = false;
   Then([this] {
-    EXPECT_FALSE(callerInfo.wantsChat);
+    EXPECT_FALSE(records::callerInfo.wantsChat);
     EXPECT_NE(link.sent.find("SysOp entering chat mode..."), std::string::npos);
     EXPECT_EQ(chat.lastKey, 255);
     EXPECT_EQ(chat.triggerWindow, "    ");
@@ -53,7 +53,7 @@ TEST_F(ChatSessionTest, PresentationAndSplitAreChosenAtEntry) {
       {false, true, true, false, 39},
   };
   for (const Case& c : cases) {
-    callerInfo.ansi = c.ansi;
+    records::callerInfo.ansi = c.ansi;
     keyboard.shift.rightShift = c.rightShift;
     Then([this, c] {
       EXPECT_EQ(door.console.chatScreenActive, c.windowChat);
@@ -73,7 +73,7 @@ TEST_F(ChatSessionTest, AltCWithTheLeftShiftHeldGivesTheLineChat) {
     EXPECT_FALSE(door.console.chatScreenActive);
     keyboard.Type("\x1B");
   });
-  ServeSysopKey(door, 0x2E, nullptr);
+  session::ServeSysopKey(door, 0x2E, nullptr);
   EXPECT_TRUE(steps.empty());
 }
 
@@ -96,7 +96,7 @@ TEST_F(ChatSessionTest, EachSideTypesIntoItsOwnWindowAndOnlyTheSysopsEscapeEnds)
 }
 
 TEST_F(ChatSessionTest, GreetingIsTypedIntoTheSysopWindowWithMacros) {
-  greetingLine = "Hi \x13" "3!";
+  records::greetingLine = "Hi \x13" "3!";
   Then([this] {
     EXPECT_EQ(SysopRow(2), "Hi Mary!");
     EXPECT_EQ(chat.sysopWindow.currentRow, 2);
@@ -107,7 +107,7 @@ TEST_F(ChatSessionTest, GreetingIsTypedIntoTheSysopWindowWithMacros) {
 }
 
 TEST_F(ChatSessionTest, AbbreviationsExpandForTheSideTheyAreFor) {
-  std::ofstream(sessionInfo.homeDir.str() + "KALVOR.LIB") << "BRB be right back /SYSOP\r\nHI Hello there! /USER\r\n";
+  std::ofstream(records::sessionInfo.homeDir.str() + "KALVOR.LIB") << "BRB be right back /SYSOP\r\nHI Hello there! /USER\r\n";
   Caller("hi brb.");
   Sysop("brb hi.");
   Then([this] {
@@ -137,7 +137,7 @@ TEST_F(ChatSessionTest, SysopKeysOfTheWindowChat) {
   };
   for (const Case& c : cases) {
     files.DeleteFile("CHAT.LOG");
-    door.status = StatusState{};
+    door.status = console::StatusState{};
     door.status.statusRefreshDue = false;
     SysopExtended(c.scan);
     Then([this, &c] {
@@ -214,7 +214,7 @@ TEST_F(ChatSessionTest, IdlePassesSendNothing) {
 }
 
 TEST_F(ChatSessionTest, AltCInTheLineChatNestsAnotherChat) {
-  callerInfo.ansi = false;
+  records::callerInfo.ansi = false;
   Then([this] { keyboard.TypeExtended(0x2E); });
   Then([this] { keyboard.Type("\x1B"); });
   Then([this] {

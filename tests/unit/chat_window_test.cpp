@@ -20,26 +20,26 @@ class ChatWindowTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    sessionInfo.sysopName = "Sam Sysop";
-    callerInfo.userName = "John Smith";
+    records::sessionInfo.sysopName = "Sam Sysop";
+    records::callerInfo.userName = "John Smith";
   }
 
-  ChatWindow& Window(uint8_t left, uint8_t right, uint8_t top, uint8_t bottom) {
-    ChatWindow& w = session.sysopWindow;
+  chat::ChatWindow& Window(uint8_t left, uint8_t right, uint8_t top, uint8_t bottom) {
+    chat::ChatWindow& w = session.sysopWindow;
     SetGeometry(w, {left, right, top, bottom});
-    FillColourTable(w.colours, kSysopColour);
+    chat::FillColourTable(w.colours, chat::kSysopColour);
     EmptyWindow(w);
     MoveCursor(door, left, top);
     return w;
   }
 
-  void Type(ChatWindow& w, std::string_view keys) {
+  void Type(chat::ChatWindow& w, std::string_view keys) {
     for (char c : keys) TypeChar(door, session, w, static_cast<uint8_t>(c), false);
   }
 
   std::string Row(int row) const { return ScreenRow(row); }
 
-  ChatSession session;
+  chat::ChatSession session;
 };
 
 std::string Lines(int first, int last) {
@@ -49,7 +49,7 @@ std::string Lines(int first, int last) {
 }
 
 TEST_F(ChatWindowTest, FullRowWithoutBlankStaysBrokenAtTheEdge) {
-  ChatWindow& w = Window(1, 80, 2, 11);
+  chat::ChatWindow& w = Window(1, 80, 2, 11);
   Type(w, std::string(80, 'x'));
   EXPECT_EQ(Row(2), std::string(80, 'x'));
   EXPECT_EQ(w.currentRow, 3);
@@ -60,7 +60,7 @@ TEST_F(ChatWindowTest, FullRowWithoutBlankStaysBrokenAtTheEdge) {
 }
 
 TEST_F(ChatWindowTest, WordCrossingTheRightEdgeMovesToTheNextRow) {
-  ChatWindow& w = Window(42, 80, 2, 22);
+  chat::ChatWindow& w = Window(42, 80, 2, 22);
   const std::string first(30, 'a');
   Type(w, first + " bcdefghijk");
   const std::string margin(41, ' ');
@@ -74,9 +74,9 @@ TEST_F(ChatWindowTest, WordCrossingTheRightEdgeMovesToTheNextRow) {
 }
 
 TEST_F(ChatWindowTest, NextRowGivesTheFinishedLineForTheLog) {
-  ChatWindow& w = Window(1, 20, 2, 5);
+  chat::ChatWindow& w = Window(1, 20, 2, 5);
   Type(w, "one two three four");
-  WindowLine finished = NextRow(door, w, false, false);
+  chat::WindowLine finished = NextRow(door, w, false, false);
   EXPECT_EQ(finished.view(), "one two three four");
   Type(w, "abcdefgh ijklmnopqrstu");
   EXPECT_EQ(ShownText(w, 3), "abcdefgh ");
@@ -93,7 +93,7 @@ TEST_F(ChatWindowTest, EnterOnTheBottomRowScrollsHalfAWindow) {
   const HalfScrollCase cases[] = {{11, 6, 7}, {12, 6, 8}};
   for (const auto& c : cases) {
     screen.ClearWindow();
-    ChatWindow& w = Window(1, 80, 2, c.bottom);
+    chat::ChatWindow& w = Window(1, 80, 2, c.bottom);
     const int height = c.bottom - 1;
     Type(w, Lines(1, height));
     EXPECT_EQ(w.currentRow, c.typingRow) << height;
@@ -110,12 +110,12 @@ TEST_F(ChatWindowTest, EnterOnTheBottomRowScrollsHalfAWindow) {
 
 TEST_F(ChatWindowTest, AvatarScrollsOneLineWithOneCommand) {
   GoRemote();
-  callerInfo.avatar = true;
+  records::callerInfo.avatar = true;
   screen.GotoXY(1, 1);
   screen.Write("TITLE");
   screen.GotoXY(1, 12);
   screen.Write("SEPARATOR");
-  ChatWindow& w = Window(1, 80, 2, 11);
+  chat::ChatWindow& w = Window(1, 80, 2, 11);
   Type(w, Lines(1, 9));
   TakeSent();
   Type(w, "L10\r");
@@ -136,11 +136,11 @@ TEST_F(ChatWindowTest, AvatarScrollsOneLineWithOneCommand) {
 }
 
 TEST_F(ChatWindowTest, AvatarScrollGivesBackTheScreenAboveTheStatusLines) {
-  callerInfo.avatar = true;
+  records::callerInfo.avatar = true;
   const std::pair<uint8_t, int> cases[] = {{1, 23}, {10, 25}};
   for (auto [page, bottom] : cases) {
     door.status.statusPage = page;
-    ChatWindow& w = Window(42, 80, 2, 5);
+    chat::ChatWindow& w = Window(42, 80, 2, 5);
     Type(w, Lines(1, 4));
     EXPECT_EQ(screen.WindowTop(), 1);
     EXPECT_EQ(screen.WindowLeft(), 1);
@@ -156,7 +156,7 @@ struct ClearCase {
 
 TEST_F(ChatWindowTest, CtrlWOnAvatarSendsTheFiveByteClear) {
   GoRemote();
-  callerInfo.avatar = true;
+  records::callerInfo.avatar = true;
   const ClearCase cases[] = {
       {1, 80, 2, 11, std::string("\x16\x0C\x1E\x0A\x50", 5)},
       {42, 80, 2, 22, std::string("\x16\x0C\x1E\x15\x27", 5)},
@@ -165,7 +165,7 @@ TEST_F(ChatWindowTest, CtrlWOnAvatarSendsTheFiveByteClear) {
     screen.ClearWindow();
     screen.GotoXY(1, 1);
     screen.Write("TITLE");
-    ChatWindow& w = Window(c.left, c.right, c.top, c.bottom);
+    chat::ChatWindow& w = Window(c.left, c.right, c.top, c.bottom);
     w.colours[27] = 0x1E;
     Type(w, "one\rtwo\rthree");
     TakeSent();
@@ -182,7 +182,7 @@ TEST_F(ChatWindowTest, CtrlWOnAvatarSendsTheFiveByteClear) {
 
 TEST_F(ChatWindowTest, CtrlWWithoutAvatarBlanksEveryRow) {
   GoRemote();
-  ChatWindow& w = Window(1, 39, 2, 6);
+  chat::ChatWindow& w = Window(1, 39, 2, 6);
   Type(w, "one\rtwo\rthree");
   TakeSent();
   Type(w, "\x17");
@@ -214,7 +214,7 @@ TEST_F(ChatWindowTest, BackspaceCtrlYAndIgnoredKeys) {
   };
   for (const auto& c : cases) {
     screen.ClearWindow();
-    ChatWindow& w = Window(1, 80, 2, 11);
+    chat::ChatWindow& w = Window(1, 80, 2, 11);
     Type(w, c.keys);
     for (std::size_t i = 0; i < c.rows.size(); ++i)
       EXPECT_EQ(Row(static_cast<int>(i) + 2), c.rows[i]) << c.name << " row " << i + 2;
@@ -231,7 +231,7 @@ struct ExpansionCase {
 };
 
 TEST_F(ChatWindowTest, WordEndsExpandLibraryKeys) {
-  ASSERT_EQ(files.ReplaceFile(sessionInfo.homeDir.str() + "KALVOR.LIB", "brb be right back\r\n"), kDosOk);
+  ASSERT_EQ(files.ReplaceFile(records::sessionInfo.homeDir.str() + "KALVOR.LIB", "brb be right back\r\n"), platform::kDosOk);
   LoadLibrary(door, session.library);
   GoRemote();
   const ExpansionCase cases[] = {
@@ -248,7 +248,7 @@ TEST_F(ChatWindowTest, WordEndsExpandLibraryKeys) {
   };
   for (const auto& c : cases) {
     screen.ClearWindow();
-    ChatWindow& w = Window(42, 80, 2, 11);
+    chat::ChatWindow& w = Window(42, 80, 2, 11);
     TakeSent();
     Type(w, c.keys);
     EXPECT_EQ(ShownText(w, 2), c.shown) << c.keys;
@@ -262,7 +262,7 @@ TEST_F(ChatWindowTest, WordEndsExpandLibraryKeys) {
 }
 
 TEST_F(ChatWindowTest, CtrlYLeavesAMarginOfBlanks) {
-  ChatWindow& w = Window(42, 80, 2, 11);
+  chat::ChatWindow& w = Window(42, 80, 2, 11);
   Type(w, "abc\x19");
   EXPECT_EQ(w.lines[2].view(), std::string(41, ' '));
   EXPECT_EQ(ShownText(w, 2), "");
@@ -296,33 +296,33 @@ TEST_F(ChatWindowTest, EntriesWithBit7HaveTheirOwnColours) {
       {0x0C, 14, 1},  // bit 7 clear: the window's defaults from entry 27
       {0xF9, 9, 7},   // background is bits 4 to 6 only
   };
-  ColourTable table;
-  FillColourTable(table, 0x1E);
+  chat::ColourTable table;
+  chat::FillColourTable(table, 0x1E);
   for (const auto& c : cases) {
     table['A'] = c.entry;
-    SetCharColour(door, table, 'A');
+    chat::SetCharColour(door, table, 'A');
     EXPECT_EQ(door.console.currentForeground, c.foreground) << int(c.entry);
     EXPECT_EQ(door.console.currentBackground, c.background) << int(c.entry);
   }
   table[0] = 0x8C;
-  SetCharColour(door, table, 0);
+  chat::SetCharColour(door, table, 0);
   EXPECT_EQ(door.console.currentForeground, 14);  // character 0 takes the defaults
 }
 
 TEST_F(ChatWindowTest, ColourIsSentOnlyWhenItChanges) {
   GoRemote();
-  ColourTable table;
-  FillColourTable(table, kSysopColour);
+  chat::ColourTable table;
+  chat::FillColourTable(table, chat::kSysopColour);
   table['!'] = 0x8C;
-  WriteColoured(door, table, "ab");
+  chat::WriteColoured(door, table, "ab");
   EXPECT_EQ(TakeSent(), "\x1B[1;33;40mab");
-  WriteColoured(door, table, "c!d");
+  chat::WriteColoured(door, table, "c!d");
   EXPECT_EQ(TakeSent(), "c\x1B[1;31;40m!\x1B[1;33;40md");
 }
 
 TEST_F(ChatWindowTest, ATypedKeyCostsOneByteWhenColourAndCursorAreInPlace) {
   GoRemote();
-  ChatWindow& w = Window(42, 80, 2, 22);
+  chat::ChatWindow& w = Window(42, 80, 2, 22);
   Type(w, "a");
   TakeSent();
   Type(w, "b");
@@ -338,8 +338,8 @@ TEST_F(ChatWindowTest, ATypedKeyCostsOneByteWhenColourAndCursorAreInPlace) {
 
 TEST_F(ChatWindowTest, OneRowWindowScrollsWithinItself) {
   for (bool avatar : {false, true}) {
-    callerInfo.avatar = avatar;
-    ChatWindow& w = Window(1, 10, 5, 5);
+    records::callerInfo.avatar = avatar;
+    chat::ChatWindow& w = Window(1, 10, 5, 5);
     Type(w, "abcd efghijk");
     EXPECT_EQ(w.currentRow, 5) << avatar;
     EXPECT_EQ(ShownText(w, 5), "efghijk") << avatar;
@@ -355,8 +355,8 @@ TEST_F(ChatWindowTest, RandomKeysKeepTheWindowInItsBounds) {
   SetDefaultColours(session);
   std::mt19937 random(7);
   for (bool avatar : {false, true}) {
-    callerInfo.avatar = avatar;
-    ChatWindow& w = Window(45, 80, 50, 60);
+    records::callerInfo.avatar = avatar;
+    chat::ChatWindow& w = Window(45, 80, 50, 60);
     for (int i = 0; i < 4000; ++i) {
       uint8_t key = static_cast<uint8_t>(random() % 3 == 0 ? random() % 32 : 32 + random() % 224);
       if (key == 18) continue;  // a redraw each time would only slow this down

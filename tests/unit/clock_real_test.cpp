@@ -35,7 +35,7 @@ TEST(ClockRealTest, ReadsTheStartTime) {
       {"", false},
   };
   for (const Case& c : cases) {
-    std::optional<std::tm> t = ParseClockStart(c.text);
+    std::optional<std::tm> t = platform::ParseClockStart(c.text);
     ASSERT_EQ(t.has_value(), c.ok) << c.text;
     if (!t) continue;
     EXPECT_EQ(t->tm_year + 1900, c.year) << c.text;
@@ -59,18 +59,18 @@ TEST(ClockRealTest, TicksRunFromMidnight) {
       {0, 0, 1, 0, 18},         // 18.2065 a second
       {1, 0, 0, 0, 65543},      // 1573040 / 24 = 65543.3
       {12, 0, 0, 0, 786520},
-      {23, 59, 59, 999, kTicksPerDay - 1},
-      {23, 59, 60, 500, kTicksPerDay - 1},  // a leap second stays inside the day
+      {23, 59, 59, 999, platform::kTicksPerDay - 1},
+      {23, 59, 60, 500, platform::kTicksPerDay - 1},  // a leap second stays inside the day
   };
   for (const Case& c : cases)
-    EXPECT_EQ(TicksOfDay(c.hour, c.minute, c.second, c.milliseconds), c.ticks)
+    EXPECT_EQ(platform::TicksOfDay(c.hour, c.minute, c.second, c.milliseconds), c.ticks)
         << c.hour << ":" << c.minute << ":" << c.second << "." << c.milliseconds;
 }
 
 TEST(ClockRealTest, DosDateTimeHasHundredthsAndDayOfWeek) {
-  std::tm t = *ParseClockStart("1997-01-05 07:08:09");
+  std::tm t = *platform::ParseClockStart("1997-01-05 07:08:09");
   mktime(&t);  // fills the day of the week
-  DosDateTime d = DosDateTimeOf(t, 987);
+  platform::DosDateTime d = platform::DosDateTimeOf(t, 987);
   EXPECT_EQ(d.year, 1997);
   EXPECT_EQ(d.month, 1);
   EXPECT_EQ(d.day, 5);
@@ -81,8 +81,8 @@ TEST(ClockRealTest, DosDateTimeHasHundredthsAndDayOfWeek) {
   EXPECT_EQ(d.hundredths, 98);
 }
 
-std::unique_ptr<Clock> ClockFromEnvironment(std::string& error) {
-  std::optional<DoorTime> time = DoorTimeFromEnvironment(error);
+std::unique_ptr<platform::Clock> ClockFromEnvironment(std::string& error) {
+  std::optional<platform::DoorTime> time = platform::DoorTimeFromEnvironment(error);
   return time ? MakeRealClock(*time) : nullptr;
 }
 
@@ -91,9 +91,9 @@ std::unique_ptr<Clock> ClockFromEnvironment(std::string& error) {
 TEST(ClockRealTest, StartTimeFromTheEnvironment) {
   setenv("KALVOR_CLOCK_START", "1999-12-31 23:59:59", 1);
   std::string error;
-  std::unique_ptr<Clock> clock = ClockFromEnvironment(error);
+  std::unique_ptr<platform::Clock> clock = ClockFromEnvironment(error);
   ASSERT_TRUE(clock) << error;
-  DosDateTime now = clock->Now();
+  platform::DosDateTime now = clock->Now();
   uint32_t ticks = clock->BiosTicks();
   if (now.year == 1999) {
     EXPECT_EQ(now.month, 12);
@@ -101,7 +101,7 @@ TEST(ClockRealTest, StartTimeFromTheEnvironment) {
     EXPECT_EQ(now.dayOfWeek, 5);  // a Friday
     EXPECT_EQ(now.hour, 23);
     EXPECT_EQ(now.minute, 59);
-    EXPECT_GE(ticks, TicksOfDay(23, 59, 59, 0));
+    EXPECT_GE(ticks, platform::TicksOfDay(23, 59, 59, 0));
   } else {  // the second passed already: New Year's Day
     EXPECT_EQ(now.year, 2000);
     EXPECT_EQ(now.month, 1);
@@ -123,7 +123,7 @@ TEST(ClockRealTest, ReadsTheRate) {
       {"-5", 0}, {"+5", 0}, {"2.5", 0}, {"10x", 0}, {" 10", 0}, {"", 0}, {"99999", 0},
   };
   for (const auto& [text, rate] : cases) {
-    std::optional<unsigned> read = ParseClockRate(text);
+    std::optional<unsigned> read = platform::ParseClockRate(text);
     EXPECT_EQ(read.value_or(0), rate) << text;
   }
 }
@@ -134,13 +134,13 @@ TEST(ClockRealTest, TheRateRunsTheClockAndItsSleepsFaster) {
   setenv("KALVOR_CLOCK_START", "1999-12-31 23:59:59", 1);
   setenv("KALVOR_CLOCK_RATE", "100", 1);
   std::string error;
-  std::unique_ptr<Clock> clock = ClockFromEnvironment(error);
+  std::unique_ptr<platform::Clock> clock = ClockFromEnvironment(error);
   ASSERT_TRUE(clock) << error;
   auto began = std::chrono::steady_clock::now();
   clock->SleepMilliseconds(2000);
   auto lasted = std::chrono::steady_clock::now() - began;
   EXPECT_LT(lasted, std::chrono::milliseconds(1000));
-  DosDateTime now = clock->Now();
+  platform::DosDateTime now = clock->Now();
   EXPECT_EQ(now.year, 2000);
   EXPECT_EQ(now.hour, 0);
   EXPECT_EQ(now.minute, 0);

@@ -13,14 +13,14 @@ bool Available(const Map& map, int day, int hour, int minute) {
   return map[index / 8] >> (index % 8) & 1;
 }
 
-ChatConfig Parsed(const std::string& text) {
-  ConfigText result = ParseConfigText(text);
+records::ChatConfig Parsed(const std::string& text) {
+  tools::ConfigText result = tools::ParseConfigText(text);
   EXPECT_EQ(LineErrorsText(result.errors), "") << text;
   return result.config;
 }
 
 TEST(ConfigFormat, FieldsAndValues) {
-  ChatConfig c = Parsed(
+  records::ChatConfig c = Parsed(
       "# a comment\n"
       "; another\n"
       "\n"
@@ -54,11 +54,11 @@ TEST(ConfigFormat, FieldsAndValues) {
   EXPECT_EQ(c.availabilityFile, "C:\\BBS\\AVAIL.TXT");
   EXPECT_EQ(c.availableChar, 'Y');
   EXPECT_EQ(c.unavailableChar, ' ');
-  EXPECT_EQ(c.availabilityMap, ChatConfig::MapAllAvailable());  // no available line: always
+  EXPECT_EQ(c.availabilityMap, records::ChatConfig::MapAllAvailable());  // no available line: always
 }
 
 TEST(ConfigFormat, SettingsLeftOutKeepTheStartValues) {
-  ChatConfig c = Parsed("logPath = X.LOG\n");
+  records::ChatConfig c = Parsed("logPath = X.LOG\n");
   EXPECT_EQ(c.pageSeconds, 30);
   EXPECT_EQ(c.availableChar, '3');
   EXPECT_EQ(c.unavailableChar, '2');
@@ -85,7 +85,7 @@ TEST(ConfigFormat, AvailabilityRanges) {
   for (const Case& c : cases)
     EXPECT_EQ(Available(map, c.day, c.hour, c.minute), c.available) << c.day << " " << c.hour << ":" << c.minute;
 
-  EXPECT_EQ(Parsed("available = always\n").availabilityMap, ChatConfig::MapAllAvailable());
+  EXPECT_EQ(Parsed("available = always\n").availabilityMap, records::ChatConfig::MapAllAvailable());
   EXPECT_EQ(Parsed("available = NEVER\n").availabilityMap, Map{});
 }
 
@@ -119,11 +119,11 @@ TEST(ConfigFormat, BadLines) {
       // Every bad line is reported, in line order.
       {"x\nlogStyle = 9\n", "1: expected \"name = value\"\n2: logStyle must be a number from 0 to 4\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(LineErrorsText(ParseConfigText(c.text).errors), c.errors) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(LineErrorsText(tools::ParseConfigText(c.text).errors), c.errors) << c.text;
 }
 
-ChatConfig Sample() {
-  ChatConfig c;
+records::ChatConfig Sample() {
+  records::ChatConfig c;
   c.pageSeconds = 60;
   c.messageArea = "MSG:msgbase";
   c.chatLogPath = "CHAT%N.LOG";
@@ -144,46 +144,46 @@ ChatConfig Sample() {
 }
 
 TEST(ConfigFormat, TextRoundTrip) {
-  std::vector<std::pair<std::string, ChatConfig>> samples = {{"start values", ChatConfig{}}};
+  std::vector<std::pair<std::string, records::ChatConfig>> samples = {{"start values", records::ChatConfig{}}};
   samples.push_back({"sample", Sample()});
-  ChatConfig odd = Sample();
+  records::ChatConfig odd = Sample();
   for (std::size_t i = 0; i < odd.availabilityMap.size(); ++i) odd.availabilityMap[i] = static_cast<uint8_t>(i * 37 + 5);
   samples.push_back({"scattered map", odd});
-  ChatConfig evenings = Sample();
+  records::ChatConfig evenings = Sample();
   evenings.availabilityMap = Parsed("available = Mon-Fri 18:00-23:30\navailable = Sat,Sun 00:00-24:00\n"
                                     "available = Mon,Wed 09:00-10:00\n")
                                  .availabilityMap;
   samples.push_back({"evenings", evenings});
 
   for (const auto& [name, config] : samples) {
-    FormattedConfig text = FormatConfigText(config);
+    tools::FormattedConfig text = tools::FormatConfigText(config);
     ASSERT_EQ(text.error, "") << name;
-    ConfigText back = ParseConfigText(text.text);
+    tools::ConfigText back = tools::ParseConfigText(text.text);
     ASSERT_EQ(LineErrorsText(back.errors), "") << name << "\n" << text.text;
-    EXPECT_EQ(EncodeConfigRecord(back.config, kConfigFileHeader), EncodeConfigRecord(config, kConfigFileHeader))
+    EXPECT_EQ(session::EncodeConfigRecord(back.config, tools::kConfigFileHeader), session::EncodeConfigRecord(config, tools::kConfigFileHeader))
         << name << "\n" << text.text;
-    EXPECT_EQ(FormatConfigText(back.config).text, text.text) << name;
+    EXPECT_EQ(tools::FormatConfigText(back.config).text, text.text) << name;
   }
 }
 
 TEST(ConfigFormat, MapIsWrittenAsMergedDayRanges) {
-  ChatConfig c;
+  records::ChatConfig c;
   c.availabilityMap = Parsed("available = Mon-Fri 18:00-23:30\navailable = Sat,Sun 00:00-24:00\n"
                              "available = Tue,Thu 08:00-08:15\n")
                           .availabilityMap;
-  std::string text = FormatConfigText(c).text;
+  std::string text = tools::FormatConfigText(c).text;
   EXPECT_NE(text.find("available = Sun,Sat 00:00-24:00\n"
                       "available = Mon-Fri 18:00-23:30\n"
                       "available = Tue,Thu 08:00-08:15\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(FormatConfigText(ChatConfig{}).text.find("available = always\n"), std::string::npos);
+  EXPECT_NE(tools::FormatConfigText(records::ChatConfig{}).text.find("available = always\n"), std::string::npos);
   c.availabilityMap = {};
-  EXPECT_NE(FormatConfigText(c).text.find("available = never\n"), std::string::npos);
+  EXPECT_NE(tools::FormatConfigText(c).text.find("available = never\n"), std::string::npos);
 }
 
 TEST(ConfigFormat, EveryFieldIsExplained) {
-  std::string text = FormatConfigText(ChatConfig{}).text;
+  std::string text = tools::FormatConfigText(records::ChatConfig{}).text;
   for (const char* name : {"pageSeconds", "messageArea", "chatLogPath", "logPath", "logStyle", "sendCommand",
                            "receiveCommand", "receiveDir", "useMarkerFile", "editorCommand", "available",
                            "scrollLockIgnored", "minReasonLength", "availabilityFile", "availableChar",
@@ -197,9 +197,9 @@ TEST(ConfigFormat, EveryFieldIsExplained) {
 }
 
 TEST(ConfigFormat, ControlCharactersCannotBeWritten) {
-  ChatConfig c;
+  records::ChatConfig c;
   c.logPath = "A\rB";
-  EXPECT_EQ(FormatConfigText(c).error, "logPath holds control characters and cannot be written as text");
+  EXPECT_EQ(tools::FormatConfigText(c).error, "logPath holds control characters and cannot be written as text");
 }
 
 }  // namespace

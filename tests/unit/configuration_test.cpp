@@ -15,8 +15,8 @@ class ConfigurationTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    chatConfig.logPath = "ACT.LOG";   // reports are logged at style 4
-    chatConfig.logStyle = 4;
+    records::chatConfig.logPath = "ACT.LOG";   // reports are logged at style 4
+    records::chatConfig.logStyle = 4;
   }
   void WriteConfig(const std::string& bytes) {
     std::ofstream(tempDir + "/kalvor.cfg", std::ios::binary) << bytes;
@@ -26,8 +26,8 @@ class ConfigurationTest : public DoorTest {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   // Every field set, each string to its full width in the file.
-  static ChatConfig FullConfig() {
-    ChatConfig c;
+  static records::ChatConfig FullConfig() {
+    records::ChatConfig c;
     c.pageSeconds = 0x1234;
     c.messageArea = std::string(255, 'm');
     c.chatLogPath = std::string(100, 'c');
@@ -46,7 +46,7 @@ class ConfigurationTest : public DoorTest {
     c.unavailableChar = 'N';
     return c;
   }
-  static void ExpectSame(const ChatConfig& a, const ChatConfig& b) {
+  static void ExpectSame(const records::ChatConfig& a, const records::ChatConfig& b) {
     EXPECT_EQ(a.pageSeconds, b.pageSeconds);
     EXPECT_EQ(a.messageArea, b.messageArea);
     EXPECT_EQ(a.chatLogPath, b.chatLogPath);
@@ -67,8 +67,8 @@ class ConfigurationTest : public DoorTest {
 };
 
 TEST_F(ConfigurationTest, EveryFieldAtItsOffset) {
-  ChatConfig full = FullConfig();
-  std::string record = EncodeConfigRecord(full, "HEADER");
+  records::ChatConfig full = FullConfig();
+  std::string record = session::EncodeConfigRecord(full, "HEADER");
   ASSERT_EQ(record.size(), 8192u);
   EXPECT_EQ(record.substr(0, 7), std::string("HEADER\0", 7));
   struct Case {
@@ -92,33 +92,33 @@ TEST_F(ConfigurationTest, EveryFieldAtItsOffset) {
   EXPECT_EQ(record.find_first_not_of('\0', 1095), std::string::npos);
 
   WriteConfig(record);
-  ReadConfiguration(door);
-  ExpectSame(chatConfig, full);
+  session::ReadConfiguration(door);
+  ExpectSame(records::chatConfig, full);
   EXPECT_EQ(Logged(), "");
 }
 
 TEST_F(ConfigurationTest, ShortFieldsAreCleared) {
-  ChatConfig small;
+  records::ChatConfig small;
   small.messageArea = "MSG:BASE";
   small.logPath = "A.LOG";
-  WriteConfig(EncodeConfigRecord(small, ""));
-  chatConfig.chatLogPath = "OLD";
-  ReadConfiguration(door);
-  EXPECT_EQ(chatConfig.messageArea, "MSG:BASE");
-  EXPECT_EQ(chatConfig.logPath, "A.LOG");
-  EXPECT_EQ(chatConfig.chatLogPath, "");
+  WriteConfig(session::EncodeConfigRecord(small, ""));
+  records::chatConfig.chatLogPath = "OLD";
+  session::ReadConfiguration(door);
+  EXPECT_EQ(records::chatConfig.messageArea, "MSG:BASE");
+  EXPECT_EQ(records::chatConfig.logPath, "A.LOG");
+  EXPECT_EQ(records::chatConfig.chatLogPath, "");
 }
 
 TEST_F(ConfigurationTest, LengthBytesBeyondTheFieldAreCut) {
-  std::string record = EncodeConfigRecord(ChatConfig{}, "");
+  std::string record = session::EncodeConfigRecord(records::ChatConfig{}, "");
   record[298] = '\xFF';   // chatLogPath claims 255 characters in a 100-character field
   record.replace(299, 100, std::string(100, 'p'));
   record[703] = '\xC8';   // receiveDir claims 200
   WriteConfig(record);
-  ReadConfiguration(door);
-  EXPECT_EQ(chatConfig.chatLogPath, std::string(100, 'p'));
-  EXPECT_EQ(chatConfig.logPath, "");
-  EXPECT_EQ(chatConfig.receiveDir.size(), 100u);
+  session::ReadConfiguration(door);
+  EXPECT_EQ(records::chatConfig.chatLogPath, std::string(100, 'p'));
+  EXPECT_EQ(records::chatConfig.logPath, "");
+  EXPECT_EQ(records::chatConfig.receiveDir.size(), 100u);
 }
 
 TEST_F(ConfigurationTest, FailuresKeepTheStartValues) {
@@ -129,7 +129,7 @@ TEST_F(ConfigurationTest, FailuresKeepTheStartValues) {
   };
   const std::vector<Case> cases = {
       {"missing", [] {}, "Configuration not found"},
-      {"short", [this] { WriteConfig(EncodeConfigRecord(FullConfig(), "").substr(0, 8191)); },
+      {"short", [this] { WriteConfig(session::EncodeConfigRecord(FullConfig(), "").substr(0, 8191)); },
        "Unable to read configuration"},
       {"empty", [this] { WriteConfig(""); }, "Unable to read configuration"},
       {"directory", [this] { mkdir((tempDir + "/KALVOR.CFG").c_str(), 0755); }, "Unable to open configuration"},
@@ -139,17 +139,17 @@ TEST_F(ConfigurationTest, FailuresKeepTheStartValues) {
     std::remove((tempDir + "/kalvor.cfg").c_str());
     std::remove((tempDir + "/KALVOR.CFG").c_str());
     std::remove((tempDir + "/ACT.LOG").c_str());
-    chatConfig = ChatConfig{};
-    chatConfig.logPath = "ACT.LOG";
-    chatConfig.logStyle = 4;
+    records::chatConfig = records::ChatConfig{};
+    records::chatConfig.logPath = "ACT.LOG";
+    records::chatConfig.logStyle = 4;
     c.prepare();
-    ReadConfiguration(door);
+    session::ReadConfiguration(door);
     EXPECT_EQ(Logged(), "> 12:00:00  " + c.report + "\r\n") << c.name;
     EXPECT_EQ(ScreenRow(screen.CursorY() - 1), "\xFE " + c.report) << c.name;
-    ChatConfig start;
+    records::ChatConfig start;
     start.logPath = "ACT.LOG";
     start.logStyle = 4;
-    ExpectSame(chatConfig, start);
+    ExpectSame(records::chatConfig, start);
   }
 }
 
@@ -158,7 +158,7 @@ TEST_F(ConfigurationTest, FailuresKeepTheStartValues) {
 TEST_F(ConfigurationTest, EarlyErrorsGoToTheFallbackLog) {
   SetActivityLogKnown(door, false);
   EXPECT_FALSE(EarlyErrorReported(door));
-  ReadConfiguration(door);
+  session::ReadConfiguration(door);
   EXPECT_TRUE(EarlyErrorReported(door));
   EXPECT_EQ(files.ReadFileBytes("KVERROR.LOG").bytes, "07-Jan-97 12:00  Configuration not found\r\n");
   SetActivityLogKnown(door, true);
@@ -167,9 +167,9 @@ TEST_F(ConfigurationTest, EarlyErrorsGoToTheFallbackLog) {
 }
 
 TEST_F(ConfigurationTest, LongerFileIsRead) {
-  WriteConfig(EncodeConfigRecord(FullConfig(), "") + "trailing bytes");
-  ReadConfiguration(door);
-  ExpectSame(chatConfig, FullConfig());
+  WriteConfig(session::EncodeConfigRecord(FullConfig(), "") + "trailing bytes");
+  session::ReadConfiguration(door);
+  ExpectSame(records::chatConfig, FullConfig());
 }
 
 }  // namespace

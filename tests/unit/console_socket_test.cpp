@@ -37,7 +37,7 @@ class ConsoleSocketTest : public ::testing::Test {
 
   void Open() {
     std::string error;
-    console_ = MakeSocketConsole(path_, &error);
+    console_ = platform::MakeSocketConsole(path_, &error);
     ASSERT_TRUE(console_) << error;
   }
   int Connect() {
@@ -71,7 +71,7 @@ class ConsoleSocketTest : public ::testing::Test {
   }
 
   std::string dir_, path_;
-  std::unique_ptr<LocalConsole> console_;
+  std::unique_ptr<platform::LocalConsole> console_;
   std::vector<int> clients_;
 };
 
@@ -79,7 +79,7 @@ class ConsoleSocketTest : public ::testing::Test {
 
 TEST_F(ConsoleSocketTest, SendsAFrameToANewClientAndAfterEachChange) {
   Open();
-  TextScreen screen(3, 2);
+  core::TextScreen screen(3, 2);
   screen.SetAttribute(0x1E);
   screen.Write("A\xC4");
   console_->Show(screen);
@@ -130,7 +130,7 @@ TEST_F(ConsoleSocketTest, CommandsGiveKeysAndShiftFlags) {
   }
 
   Send(client, "shift 1 0 1\n");
-  ShiftFlags f = console_->Shift();
+  platform::ShiftFlags f = console_->Shift();
   EXPECT_TRUE(f.leftShift);
   EXPECT_FALSE(f.rightShift);
   EXPECT_TRUE(f.scrollLock);
@@ -143,7 +143,7 @@ TEST_F(ConsoleSocketTest, CommandsGiveKeysAndShiftFlags) {
 
 TEST_F(ConsoleSocketTest, NewClientReplacesTheOld) {
   Open();
-  TextScreen screen(2, 1);
+  core::TextScreen screen(2, 1);
   console_->Show(screen);
   int first = Connect();
   Send(first, "shift 1 1 1\nkey 49\n");
@@ -173,7 +173,7 @@ TEST_F(ConsoleSocketTest, RestoreSendsTheLastFrameAndByeAndRemovesTheSocket) {
   EXPECT_EQ(st.st_mode & 0077, 0u);  // the owner's alone
   EXPECT_GE(console_->PollFd(), 0);
 
-  TextScreen screen(1, 1);
+  core::TextScreen screen(1, 1);
   console_->Show(screen);
   int client = Connect();
   console_->KeyAvailable();
@@ -200,20 +200,20 @@ TEST_F(ConsoleSocketTest, ReplacesAStaleSocketButNoOtherFile) {
 
   std::ofstream(path_) << "data";
   std::string error;
-  EXPECT_EQ(MakeSocketConsole(path_, &error), nullptr);
+  EXPECT_EQ(platform::MakeSocketConsole(path_, &error), nullptr);
   EXPECT_NE(error.find("not a socket"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(path_));
-  EXPECT_EQ(MakeSocketConsole(dir_ + "/" + std::string(200, 'x'), &error), nullptr);
+  EXPECT_EQ(platform::MakeSocketConsole(dir_ + "/" + std::string(200, 'x'), &error), nullptr);
 }
 
 TEST(FrameReader, ReadsFramesInPiecesAndSkipsBrokenOnes) {
-  TextScreen screen(4, 2);
+  core::TextScreen screen(4, 2);
   screen.SetAttribute(0x4F);
   screen.Write("ok\x01");
-  ScreenGrid grid = GridOf(screen);
+  platform::ScreenGrid grid = platform::GridOf(screen);
   std::string text = "noise\nscreen 4 1 1 1\nshort\n" + FrameText(grid) + "screen 300 1 1 1\n";
-  FrameReader reader;
-  ScreenGrid got;
+  platform::FrameReader reader;
+  platform::ScreenGrid got;
   for (char c : text) reader.Feed(std::string_view(&c, 1));
   ASSERT_TRUE(reader.TakeFrame(got));
   EXPECT_EQ(got, grid);
@@ -227,28 +227,28 @@ TEST(FrameReader, ReadsFramesInPiecesAndSkipsBrokenOnes) {
 // An update brings the client's screen to the door's, whatever changed;
 // a broken one, or one before any frame, changes nothing.
 TEST(FrameReader, UpdatesChangeTheLastFrame) {
-  TextScreen before(6, 3);
+  core::TextScreen before(6, 3);
   before.Write("abcdef" "ghijkl");
   const struct {
     const char* what;
-    void (*change)(TextScreen&);
+    void (*change)(core::TextScreen&);
   } changes[] = {
-      {"nothing", [](TextScreen&) {}},
-      {"the cursor", [](TextScreen& s) { s.GotoXY(6, 3); }},
-      {"one cell", [](TextScreen& s) { s.GotoXY(3, 2); s.Write("X"); }},
-      {"two rows far apart", [](TextScreen& s) { s.GotoXY(1, 1); s.Write("A"); s.GotoXY(6, 3); s.Write("Z"); }},
-      {"a whole row's colour", [](TextScreen& s) { s.SetAttribute(0x4F); s.GotoXY(1, 2); s.Write("GHIJKL"); }},
-      {"a scroll", [](TextScreen& s) { s.ScrollWindowUp(); }},
+      {"nothing", [](core::TextScreen&) {}},
+      {"the cursor", [](core::TextScreen& s) { s.GotoXY(6, 3); }},
+      {"one cell", [](core::TextScreen& s) { s.GotoXY(3, 2); s.Write("X"); }},
+      {"two rows far apart", [](core::TextScreen& s) { s.GotoXY(1, 1); s.Write("A"); s.GotoXY(6, 3); s.Write("Z"); }},
+      {"a whole row's colour", [](core::TextScreen& s) { s.SetAttribute(0x4F); s.GotoXY(1, 2); s.Write("GHIJKL"); }},
+      {"a scroll", [](core::TextScreen& s) { s.ScrollWindowUp(); }},
   };
   for (const auto& c : changes) {
     SCOPED_TRACE(c.what);
-    TextScreen after = before;
+    core::TextScreen after = before;
     c.change(after);
-    FrameReader reader;
-    reader.Feed(FrameText(GridOf(before)) + UpdateText(GridOf(before), GridOf(after)));
-    ScreenGrid got;
+    platform::FrameReader reader;
+    reader.Feed(FrameText(platform::GridOf(before)) + UpdateText(platform::GridOf(before), platform::GridOf(after)));
+    platform::ScreenGrid got;
     ASSERT_TRUE(reader.TakeFrame(got));
-    EXPECT_EQ(got, GridOf(after));
+    EXPECT_EQ(got, platform::GridOf(after));
   }
 
   const std::string broken[] = {
@@ -261,22 +261,22 @@ TEST(FrameReader, UpdatesChangeTheLastFrame) {
   };
   for (const std::string& update : broken) {
     SCOPED_TRACE(update);
-    FrameReader reader;
-    ScreenGrid got;
-    reader.Feed(FrameText(GridOf(before)));
+    platform::FrameReader reader;
+    platform::ScreenGrid got;
+    reader.Feed(FrameText(platform::GridOf(before)));
     ASSERT_TRUE(reader.TakeFrame(got));
     reader.Feed(update);
     EXPECT_FALSE(reader.TakeFrame(got));
   }
-  FrameReader fresh;
-  ScreenGrid got;
+  platform::FrameReader fresh;
+  platform::ScreenGrid got;
   fresh.Feed("update 1 1 1\n1 1 4107\n");
   EXPECT_FALSE(fresh.TakeFrame(got));
 }
 
 TEST(NoConsole, ShowsNothingAndHasNoKey) {
-  auto console = MakeNoConsole();
-  console->Show(TextScreen{});
+  auto console = platform::MakeNoConsole();
+  console->Show(core::TextScreen{});
   EXPECT_FALSE(console->KeyAvailable());
   EXPECT_EQ(console->ReadKey(), 13);
   EXPECT_EQ(console->PollFd(), -1);
@@ -285,7 +285,7 @@ TEST(NoConsole, ShowsNothingAndHasNoKey) {
 
 TEST_F(ConsoleSocketTest, WatchersGetTheStateAndTheScreenOnlyWhenAskedAndNeverType) {
   Open();
-  TextScreen screen(2, 1);
+  core::TextScreen screen(2, 1);
   console_->Show(screen);
   console_->ShowState({{"phase", "starting"}, {"node", "2"}});
   int keyboard = Connect();
@@ -326,7 +326,7 @@ TEST_F(ConsoleSocketTest, WatchersGetTheStateAndTheScreenOnlyWhenAskedAndNeverTy
 
 TEST_F(ConsoleSocketTest, ANewClientSeesTheScreenAndTakesTheKeyboardWithItsFirstKey) {
   Open();
-  TextScreen screen(2, 1);
+  core::TextScreen screen(2, 1);
   console_->Show(screen);
   int first = Connect();
   Send(first, "shift 1 0 0\n");
@@ -382,8 +382,8 @@ namespace {
 
 class StationConsoleTest : public ::testing::Test {
  protected:
-  std::unique_ptr<LocalConsole> Station(const std::string& dir, unsigned node, std::string& error) {
-    auto console = MakeStationConsole(dir, &error);
+  std::unique_ptr<platform::LocalConsole> Station(const std::string& dir, unsigned node, std::string& error) {
+    auto console = platform::MakeStationConsole(dir, &error);
     if (console && !console->OpenForNode(node, error)) return nullptr;
     return console;
   }
@@ -419,9 +419,9 @@ TEST_F(StationConsoleTest, MakesTheNodesSocketInAPrivateDirectory) {
   EXPECT_EQ(ModeOf(dir) & 07777, 02770u);  // left as the sysop made it
 
   std::ofstream(root_ + "/file") << "x";
-  EXPECT_EQ(MakeStationConsole(root_ + "/file", &error), nullptr);
+  EXPECT_EQ(platform::MakeStationConsole(root_ + "/file", &error), nullptr);
   EXPECT_NE(error.find("not a directory"), std::string::npos);
-  EXPECT_EQ(MakeStationConsole(root_ + "/no/such", &error), nullptr);
+  EXPECT_EQ(platform::MakeStationConsole(root_ + "/no/such", &error), nullptr);
 }
 
 TEST_F(StationConsoleTest, ASecondDoorOfTheNodeRefusesAndLeavesTheFirstsSocket) {
@@ -450,17 +450,17 @@ TEST_F(StationConsoleTest, ASecondDoorOfTheNodeRefusesAndLeavesTheFirstsSocket) 
 }
 
 TEST(StateLine, IsUtf8WithoutControlsAndReadsBack) {
-  const NodeState state{{"caller", "J\x94rg \x01\tX"}, {"reason", "a=b"}, {"seconds", ""}};
+  const platform::NodeState state{{"caller", "J\x94rg \x01\tX"}, {"reason", "a=b"}, {"seconds", ""}};
   const std::string line = StateLine(state);
   EXPECT_EQ(line, "state caller=J\xC3\xB6rg   X\treason=a=b\tseconds=\n");
-  auto read = ParseStateLine(std::string_view(line).substr(0, line.size() - 1));
+  auto read = platform::ParseStateLine(std::string_view(line).substr(0, line.size() - 1));
   ASSERT_TRUE(read);
   EXPECT_EQ(StateValue(*read, "caller"), "J\xC3\xB6rg   X");
   EXPECT_EQ(StateValue(*read, "reason"), "a=b");
   EXPECT_EQ(StateValue(*read, "seconds"), "");
   EXPECT_EQ(StateValue(*read, "none"), "");
-  EXPECT_FALSE(ParseStateLine("screen 80 25 1 1"));
-  auto odd = ParseStateLine("state \tx\t=y\tk=v");
+  EXPECT_FALSE(platform::ParseStateLine("screen 80 25 1 1"));
+  auto odd = platform::ParseStateLine("state \tx\t=y\tk=v");
   ASSERT_TRUE(odd);
-  EXPECT_EQ(*odd, (NodeState{{"k", "v"}}));
+  EXPECT_EQ(*odd, (platform::NodeState{{"k", "v"}}));
 }

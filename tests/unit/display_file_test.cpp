@@ -53,8 +53,8 @@ TEST_F(DisplayFileTest, ChoosesTheVariantForTheCallersTerminal) {
     std::string dir = "case" + std::to_string(&c - cases);
     std::filesystem::create_directory(dir);
     for (const std::string& f : c.files) Write(dir + "/" + f, f);
-    callerInfo.ansi = c.ansi;
-    callerInfo.screenLines = c.lines;
+    records::callerInfo.ansi = c.ansi;
+    records::callerInfo.screenLines = c.lines;
     TakeSent();
     EXPECT_EQ(ShowDisplayFile(door, dir + "/" + c.name, "", ""), !c.shown.empty());
     EXPECT_EQ(TakeSent(), c.shown);
@@ -104,7 +104,7 @@ TEST_F(DisplayFileTest, StopAndPauseKeys) {
   std::string first = "\x01" + std::string(79, 'a');
   std::string rest = std::string(80, 'b') + std::string(80, 'c');
   Write("LONG.ASC", first + rest);
-  callerInfo.ansi = false;
+  records::callerInfo.ansi = false;
   const struct {
     const char* what;
     std::string stop, pause;
@@ -162,7 +162,7 @@ TEST_F(ViewFileTest, ShowsTheFileTheSysopNames) {
   Write("NEWS.ANS", "\x1B[2JHello caller");
   keyboard.Type("news\r");
   screen.GotoXY(3, 4);
-  ViewFile(door);
+  external::ViewFile(door);
   std::string sent = TakeSent();
   EXPECT_NE(sent.find("The SysOp wants to show you something, please hold on..."), std::string::npos);
   EXPECT_NE(sent.find("\x1B[2JHello caller"), std::string::npos);
@@ -177,11 +177,11 @@ TEST_F(ViewFileTest, ShowsTheFileTheSysopNames) {
 TEST_F(ViewFileTest, FallsBackToTheAscVariantOrReportsTheMissingFile) {
   Write("INFO.ASC", "plain text");
   keyboard.Type("info.ans\r");
-  ViewFile(door);
+  external::ViewFile(door);
   EXPECT_NE(TakeSent().find("plain text"), std::string::npos);
 
   keyboard.Type("GONE\r");
-  ViewFile(door);
+  external::ViewFile(door);
   bool reported = false;
   for (int row = 1; row <= 23; ++row) reported |= ScreenRow(row).starts_with("Error: GONE.ASC not found");
   EXPECT_TRUE(reported);
@@ -190,14 +190,14 @@ TEST_F(ViewFileTest, FallsBackToTheAscVariantOrReportsTheMissingFile) {
 
 TEST_F(ViewFileTest, SStopsAfterTheCurrentBlock) {
   Write("BIG.ASC", "\x01" + std::string(79, 'a') + std::string(400, 'b'));
-  callerInfo.ansi = false;
+  records::callerInfo.ansi = false;
   keyboard.Type("BIG\r");
   bool typed = false;
   idle.onWait = [&] {
     if (!typed) link.Type("\rs\r");   // Enter for the Ctrl-A, s, Enter at the end
     typed = true;
   };
-  ViewFile(door);
+  external::ViewFile(door);
   std::string sent = TakeSent();
   EXPECT_NE(sent.find(std::string(79, 'a')), std::string::npos);
   EXPECT_EQ(sent.find('b'), std::string::npos);
@@ -205,7 +205,7 @@ TEST_F(ViewFileTest, SStopsAfterTheCurrentBlock) {
 
 TEST_F(ViewFileTest, EmptyNameShowsNothing) {
   keyboard.Type("\r");
-  ViewFile(door);
+  external::ViewFile(door);
   EXPECT_EQ(ScreenRow(25).find("File to show"), std::string::npos);
   EXPECT_NE(ScreenRow(25).find("(F9)=Help"), std::string::npos);
 }

@@ -31,15 +31,15 @@ TEST_F(DoorConsoleTest, ConvertMarkupTurnsColourCodesAndBars) {
       {true, "||", "\r\n\r\n"},
   };
   for (const auto& c : cases) {
-    callerInfo.ansi = c.ansi;
-    EXPECT_EQ(ConvertMarkup(c.text), c.expected) << c.text;
+    records::callerInfo.ansi = c.ansi;
+    EXPECT_EQ(console::ConvertMarkup(c.text), c.expected) << c.text;
   }
 }
 
 TEST_F(DoorConsoleTest, ConvertMarkupKeepsTo255Characters) {
   std::string text(253, 'x');
   text += "||";
-  std::string converted = ConvertMarkup(text);
+  std::string converted = console::ConvertMarkup(text);
   EXPECT_EQ(converted.size(), 255u);
   EXPECT_EQ(converted.substr(253), "\r\n");
 }
@@ -89,7 +89,7 @@ TEST_F(DoorConsoleTest, LocalColourChangesKeepTheOtherBits) {
 
 TEST_F(DoorConsoleTest, PlainCallerGetsNoColoursButFormFeeds) {
   GoRemote();
-  callerInfo.ansi = false;
+  records::callerInfo.ansi = false;
   PutText(door, "abc");
   SetForeground(door, 14);
   SetBackground(door, 2);
@@ -129,7 +129,7 @@ struct MoveCase {
 
 TEST_F(DoorConsoleTest, MoveCursorImitatedForPlainCallers) {
   GoRemote();
-  callerInfo.ansi = false;
+  records::callerInfo.ansi = false;
   const MoveCase cases[] = {
       {3, 2, 10, 5, "\n\n\n       "},
       {8, 4, 5, 4, "\x08\x08\x08"},
@@ -158,7 +158,7 @@ TEST_F(DoorConsoleTest, MoveCursorSendsAnsiPositionToTheCaller) {
 TEST_F(DoorConsoleTest, NoticeLineOnTheChatScreenUsesTheCallersLastLine) {
   GoRemote();
   door.console.chatScreenActive = true;
-  callerInfo.screenLines = 23;
+  records::callerInfo.screenLines = 23;
   NoticeLine(door, 2);
   std::string sent = TakeSent();
   std::string start = kEsc + "[23;1H" + kEsc + "[0m" + kEsc + "[0;37;44m" + kEsc + "[1;33;44m" + kEsc + "[K";
@@ -217,14 +217,14 @@ TEST_F(DoorConsoleTest, PagerWithoutPromptTextWaitsForEnter) {
 }
 
 TEST_F(DoorConsoleTest, ANewSessionStartsWithAnEmptyCallerAndConsole) {
-  callerInfo.userName = "Someone";
-  callerInfo.ansi = false;
-  callerInfo.screenLines = 50;
-  ResetRecords();
-  EXPECT_EQ(callerInfo.userName, "");
-  EXPECT_TRUE(callerInfo.ansi);
-  EXPECT_EQ(callerInfo.screenLines, 23);
-  DoorConsole fresh(host);
+  records::callerInfo.userName = "Someone";
+  records::callerInfo.ansi = false;
+  records::callerInfo.screenLines = 50;
+  records::ResetRecords();
+  EXPECT_EQ(records::callerInfo.userName, "");
+  EXPECT_TRUE(records::callerInfo.ansi);
+  EXPECT_EQ(records::callerInfo.screenLines, 23);
+  console::DoorConsole fresh(host);
   EXPECT_FALSE(fresh.console.remoteOnly);
   EXPECT_EQ(fresh.console.currentForeground, 7);
 }

@@ -16,7 +16,7 @@ class DosShellTest : public DoorTest {
     DoorTest::SetUp();
     GoRemote();
     KeepLog();
-    sessionInfo.programTitle = "KALVOR v1.00e";
+    records::sessionInfo.programTitle = "KALVOR v1.00e";
     processes.variables = {{"SHELL", "/bin/sh"}, {"PATH", "/bin"}};
   }
   std::vector<std::string> Prompts() {
@@ -41,10 +41,10 @@ TEST_F(DosShellTest, ShellGetsTheConsoleAndThePromptThatSaysHowToComeBack) {
     if (c.oldPrompt) processes.variables["PROMPT"] = *c.oldPrompt;
     else processes.variables.erase("PROMPT");
     screen.Write("before the shell");
-    DosShell(door);
+    external::DosShell(door);
     ASSERT_EQ(processes.runs.size(), 1u);
     EXPECT_EQ(processes.runs[0].arguments, std::vector<std::string>{"/bin/sh"});
-    EXPECT_EQ(processes.runs[0].terminal, ProgramRun::Terminal::kLocal);
+    EXPECT_EQ(processes.runs[0].terminal, platform::ProgramRun::Terminal::kLocal);
     EXPECT_EQ(Prompts(), std::vector<std::string>{c.expected});
     EXPECT_EQ(processes.Variable("PROMPT"), c.oldPrompt);  // the door's own is untouched
     EXPECT_EQ(ScreenRow(1).rfind("before the shell", 0), 0u);  // the screen is put back
@@ -56,12 +56,12 @@ TEST_F(DosShellTest, ShellGetsTheConsoleAndThePromptThatSaysHowToComeBack) {
   EXPECT_NE(sent.find("SysOp has returned, thank you for waiting."), std::string::npos);
   EXPECT_NE(LogText().find("SysOp shelled to DOS"), std::string::npos);
   EXPECT_NE(LogText().find("SysOp back from DOS"), std::string::npos);
-  EXPECT_EQ(CurrentDirectory(), tempDir);
+  EXPECT_EQ(platform::CurrentDirectory(), tempDir);
 }
 
 TEST_F(DosShellTest, WithoutAConsoleThereIsNoShell) {
-  keyboard.programTerminal = LocalConsole::ProgramTerminal::kNone;
-  DosShell(door);
+  keyboard.programTerminal = platform::LocalConsole::ProgramTerminal::kNone;
+  external::DosShell(door);
   EXPECT_TRUE(processes.runs.empty());
   EXPECT_EQ(ScreenRow(25), "No DOS shell without a local console");
   EXPECT_NE(LogText().find("No DOS shell without a local console"), std::string::npos);
@@ -70,7 +70,7 @@ TEST_F(DosShellTest, WithoutAConsoleThereIsNoShell) {
 
 TEST_F(DosShellTest, MissingCommandProcessorIsReportedAndTheDoorGoesOn) {
   processes.variables["COMSPEC"] = "/nowhere/command.com";
-  DosShell(door);
+  external::DosShell(door);
   EXPECT_TRUE(processes.runs.empty());
   EXPECT_NE(LogText().find("/nowhere/command.com not found!"), std::string::npos);
   EXPECT_NE(LogText().find("SysOp back from DOS"), std::string::npos);

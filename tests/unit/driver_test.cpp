@@ -29,7 +29,7 @@ class DriverTest : public DoorTest {
   // Runs the whole session; it always ends through EndProgram with code 0.
   void Run() {
     try {
-      RunSession(host, tempDir + "/kalvor", HostOptions{});
+      session::RunSession(host, tempDir + "/kalvor", platform::HostOptions{});
       ADD_FAILURE() << "the session returned instead of ending the program";
     } catch (const DoorExit& exit) {
       EXPECT_EQ(exit.code, 0);
@@ -50,15 +50,15 @@ class DriverTest : public DoorTest {
 };
 
 TEST_F(DriverTest, IdentityTexts) {
-  BuildIdentityTexts();
-  EXPECT_EQ(sessionInfo.bannerLine, kBanner);
-  EXPECT_EQ(sessionInfo.bannerLine.size(), 62u);
-  EXPECT_EQ(sessionInfo.versionText, "v1.00e");
-  EXPECT_EQ(sessionInfo.programTitle, "KALVOR v1.00e");
-  EXPECT_EQ(kLogoRows[0].size(), 13u);
-  EXPECT_EQ(kLogoRows[1].size(), 11u);
-  EXPECT_EQ(kLogoRows[2].size(), 13u);
-  for (auto row : kLogoRows)
+  session::BuildIdentityTexts();
+  EXPECT_EQ(records::sessionInfo.bannerLine, kBanner);
+  EXPECT_EQ(records::sessionInfo.bannerLine.size(), 62u);
+  EXPECT_EQ(records::sessionInfo.versionText, "v1.00e");
+  EXPECT_EQ(records::sessionInfo.programTitle, "KALVOR v1.00e");
+  EXPECT_EQ(session::kLogoRows[0].size(), 13u);
+  EXPECT_EQ(session::kLogoRows[1].size(), 11u);
+  EXPECT_EQ(session::kLogoRows[2].size(), 13u);
+  for (auto row : session::kLogoRows)
     for (char c : row) EXPECT_TRUE(c == ' ' || (static_cast<uint8_t>(c) >= 0xB3 && static_cast<uint8_t>(c) <= 0xDA));
 }
 
@@ -69,26 +69,26 @@ TEST_F(DriverTest, RemoteStartSendsTheBannerAndTheBells) {
   std::string grey = kEsc + "[0m" + kEsc + "[0;37;40m";
   std::string expected = grey + grey + grey + grey + "\x0C\x0C" +  // SetForeground 7, SetBackground 0, ClearScreen
                          kEsc + "[1;36;40m" + kEsc + "[0m" + kEsc + "[1;36;44m" + kEsc + "[K" +
-                         std::string(kLogoRows[0]) + kBanner + kEsc + "[0m" + kEsc + "[1;36;40m" + kEsc +
-                         "[2;1H" + kEsc + "[1;33;40m" + std::string(kLogoRows[1]) + "\r\n" +
-                         std::string(kLogoRows[2]) + "v1.00e\r\n" + kEsc + "[0m" + kEsc + "[0;34;40m" +
+                         std::string(session::kLogoRows[0]) + kBanner + kEsc + "[0m" + kEsc + "[1;36;40m" + kEsc +
+                         "[2;1H" + kEsc + "[1;33;40m" + std::string(session::kLogoRows[1]) + "\r\n" +
+                         std::string(session::kLogoRows[2]) + "v1.00e\r\n" + kEsc + "[0m" + kEsc + "[0;34;40m" +
                          std::string(80, '\xCD') + "\r\n" + "\a\a\a\a\a\a\r\n";
   EXPECT_EQ(link.sent.substr(0, expected.size()), expected);
 }
 
 // Keeps the local screen as it is when the chime starts, right after the banner.
-class ScreenAtFirstTone : public Speaker {
+class ScreenAtFirstTone : public platform::Speaker {
  public:
-  explicit ScreenAtFirstTone(const TextScreen& screen) : screen_(screen) {}
+  explicit ScreenAtFirstTone(const core::TextScreen& screen) : screen_(screen) {}
   void Tone(unsigned) override {
     if (!taken) copy = screen_, taken = true;
   }
   void Off() override {}
-  TextScreen copy;
+  core::TextScreen copy;
   bool taken = false;
 
  private:
-  const TextScreen& screen_;
+  const core::TextScreen& screen_;
 };
 
 TEST_F(DriverTest, BannerOnTheLocalScreen) {
@@ -96,17 +96,17 @@ TEST_F(DriverTest, BannerOnTheLocalScreen) {
   host.speaker = &atTone;
   Run();
   ASSERT_TRUE(atTone.taken);
-  const TextScreen& s = atTone.copy;
+  const core::TextScreen& s = atTone.copy;
   auto row = [&](int n) {
     std::string text = s.RowText(n);
     return text.substr(0, text.find_last_not_of(' ') + 1);
   };
-  EXPECT_EQ(row(1), std::string(kLogoRows[0]) + kBanner);
+  EXPECT_EQ(row(1), std::string(session::kLogoRows[0]) + kBanner);
   EXPECT_EQ(s.At(1, 1).attr, 0x1B);
   EXPECT_EQ(s.At(80, 1).attr, 0x1B);  // the blue bar fills the line
-  EXPECT_EQ(row(2), kLogoRows[1]);
+  EXPECT_EQ(row(2), session::kLogoRows[1]);
   EXPECT_EQ(s.At(1, 2).attr, 0x0E);
-  EXPECT_EQ(row(3), std::string(kLogoRows[2]) + "v1.00e");
+  EXPECT_EQ(row(3), std::string(session::kLogoRows[2]) + "v1.00e");
   EXPECT_EQ(row(4), std::string(80, '\xCD'));
   EXPECT_EQ(s.At(40, 4).attr, 0x01);
   EXPECT_EQ(s.BellCount(), 0u);
@@ -116,7 +116,7 @@ TEST_F(DriverTest, LocalStartSendsNothingAndChimesTwice) {
   Run();
   EXPECT_EQ(link.opens, 0);
   EXPECT_EQ(link.sent, "");
-  EXPECT_FALSE(sessionInfo.remote);
+  EXPECT_FALSE(records::sessionInfo.remote);
   ASSERT_EQ(speaker.events.size(), 36u);
   const unsigned onMs[] = {100, 100, 100, 200, 200, 200, 100, 100, 100};
   const unsigned offMs[] = {60, 60, 60, 100, 100, 100, 60, 60, 60};
@@ -147,7 +147,7 @@ TEST_F(DriverTest, ScreenLinesAreClamped) {
     screen.Resize(80, c.screenRows);
     WriteDoorSysScreenLength(c.dropLength);
     Run();
-    EXPECT_EQ(callerInfo.screenLines, c.expected) << c.dropLength << " on " << c.screenRows;
+    EXPECT_EQ(records::callerInfo.screenLines, c.expected) << c.dropLength << " on " << c.screenRows;
   }
 }
 
@@ -156,22 +156,22 @@ TEST_F(DriverTest, HomeDirectoryIsTheProgramsDirectory) {
       {"/opt/bbs/node1/kalvor", "/opt/bbs/node1/"}, {"/kalvor", "/"}, {"kalvor", ""}};
   for (const auto& [path, home] : cases) {
     try {
-      RunSession(host, path, HostOptions{});
+      session::RunSession(host, path, platform::HostOptions{});
     } catch (const DoorExit&) {
     }
-    EXPECT_EQ(sessionInfo.homeDir, home);
-    EXPECT_EQ(sessionInfo.programPath, path);
+    EXPECT_EQ(records::sessionInfo.homeDir, home);
+    EXPECT_EQ(records::sessionInfo.programPath, path);
   }
 }
 
 TEST_F(DriverTest, ExitInfoIsWrittenBackAtTheEnd) {
   WriteDorinfo("0 BAUD,N,8,1");
-  std::string image(kExitInfoSize, '\x5A');
+  std::string image(records::kExitInfoSize, '\x5A');
   image[1317] = 0;
   WriteBytes("EXITINFO.BBS", image);
   Run();
   std::string after = files.ReadFileBytes("EXITINFO.BBS").bytes;
-  ASSERT_EQ(after.size(), kExitInfoSize);
+  ASSERT_EQ(after.size(), records::kExitInfoSize);
   std::string expected = image;
   expected[691] = 100;  // the security level of the drop file
   expected[692] = 0;
@@ -181,7 +181,7 @@ TEST_F(DriverTest, ExitInfoIsWrittenBackAtTheEnd) {
 
 TEST_F(DriverTest, CarrierLostDuringStartUpEndsWithoutWriteBack) {
   WriteDorinfo("2400 BAUD,N,8,1");
-  std::string image(kExitInfoSize, '\x11');
+  std::string image(records::kExitInfoSize, '\x11');
   WriteBytes("EXITINFO.BBS", image);
   link.carrier = false;
   Run();
@@ -197,7 +197,7 @@ TEST_F(DriverTest, CarrierLostDuringStartUpEndsWithoutWriteBack) {
 TEST_F(DriverTest, CarrierLostDuringAChimeToneEndsTheDoorAtOnce) {
   WriteDorinfo("2400 BAUD,N,8,1");
   uint64_t dropAt = 0;
-  idle.inputWithin = [&] { return dropAt > clock.ms ? static_cast<int>(dropAt - clock.ms) : Idle::kNoDeadline; };
+  idle.inputWithin = [&] { return dropAt > clock.ms ? static_cast<int>(dropAt - clock.ms) : platform::Idle::kNoDeadline; };
   idle.onWait = [&] {
     if (dropAt == 0 && speaker.events.size() == 7) dropAt = clock.ms + 50;  // the first 200 ms tone
     if (dropAt != 0 && clock.ms >= dropAt) link.carrier = false;

@@ -22,7 +22,7 @@ class DropFilesTest : public DoorTest {
   static void WriteBytes(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
-  static std::string ReadBytes(const std::string& name) { return Files().ReadFileBytes(name).bytes; }
+  static std::string ReadBytes(const std::string& name) { return platform::Files().ReadFileBytes(name).bytes; }
 
   // A DOOR.SYS whose lines are all "0" except the ones given.
   static void WriteDoorSys(std::initializer_list<std::pair<int, std::string>> changed,
@@ -35,7 +35,7 @@ class DropFilesTest : public DoorTest {
   }
 
   static std::string ExitInfo() {
-    std::string image(kExitInfoSize, '\0');
+    std::string image(records::kExitInfoSize, '\0');
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 7 + 3);
     return image;
   }
@@ -44,17 +44,17 @@ class DropFilesTest : public DoorTest {
 TEST_F(DropFilesTest, DoorSysFields) {
   WriteDoorSys({{1, "COM2:"}, {2, "38400"}, {4, "3"}, {10, "JOHN smith"}, {11, "Springfield, USA"},
                 {15, "100"}, {18, "2700"}, {19, "45"}, {20, "GR"}, {21, "40"}, {35, "the SYSOP"}});
-  ReadDropFile(files);
-  EXPECT_EQ(callerInfo.minutesLeft, 45);
-  EXPECT_EQ(sessionInfo.comPortIndex, 1);
-  EXPECT_EQ(sessionInfo.baudRate, 38400);
-  EXPECT_EQ(callerInfo.node, 3);
-  EXPECT_EQ(callerInfo.userName, "JOHN smith");  // taken as it stands
-  EXPECT_EQ(callerInfo.location, "Springfield, USA");
-  EXPECT_EQ(callerInfo.security, 100);
-  EXPECT_TRUE(callerInfo.ansi);
-  EXPECT_EQ(callerInfo.screenLines, 40);
-  EXPECT_EQ(sessionInfo.sysopName, "the SYSOP");
+  session::ReadDropFile(files);
+  EXPECT_EQ(records::callerInfo.minutesLeft, 45);
+  EXPECT_EQ(records::sessionInfo.comPortIndex, 1);
+  EXPECT_EQ(records::sessionInfo.baudRate, 38400);
+  EXPECT_EQ(records::callerInfo.node, 3);
+  EXPECT_EQ(records::callerInfo.userName, "JOHN smith");  // taken as it stands
+  EXPECT_EQ(records::callerInfo.location, "Springfield, USA");
+  EXPECT_EQ(records::callerInfo.security, 100);
+  EXPECT_TRUE(records::callerInfo.ansi);
+  EXPECT_EQ(records::callerInfo.screenLines, 40);
+  EXPECT_EQ(records::sessionInfo.sysopName, "the SYSOP");
 }
 
 TEST_F(DropFilesTest, DoorSysPortAndGraphicsLines) {
@@ -69,29 +69,29 @@ TEST_F(DropFilesTest, DoorSysPortAndGraphicsLines) {
       {"COM3", 2, "7E", true},   {"COMX:", 0, "N", true},     {"COM5:57600", 4, "", true},
   };
   for (const auto& c : cases) {
-    callerInfo = CallerInfo{};
+    records::callerInfo = records::CallerInfo{};
     WriteDoorSys({{1, c.port}, {20, c.graphics}});
-    ReadDropFile(files);
-    EXPECT_EQ(sessionInfo.comPortIndex, c.index) << c.port;
-    EXPECT_EQ(callerInfo.ansi, c.ansi) << c.graphics;
+    session::ReadDropFile(files);
+    EXPECT_EQ(records::sessionInfo.comPortIndex, c.index) << c.port;
+    EXPECT_EQ(records::callerInfo.ansi, c.ansi) << c.graphics;
   }
 }
 
 TEST_F(DropFilesTest, DorinfoFieldsAreProperCased) {
   WriteLines("DORINFO1.DEF", {"MY BBS", "JANE", "DOE", "COM1", "2400 BAUD,N,8,1", " 7", "JOHN", "mcDONALD",
                               "new YORK, ny", "1", "50", "33"});
-  ReadDropFile(files);
-  EXPECT_EQ(sessionInfo.bbsName, "MY BBS");
-  EXPECT_EQ(callerInfo.minutesLeft, 33);
-  EXPECT_EQ(sessionInfo.sysopName, "Jane Doe");
-  EXPECT_EQ(sessionInfo.comPortIndex, 0);
-  EXPECT_EQ(sessionInfo.baudRate, 2400);
-  EXPECT_EQ(callerInfo.node, 7);
-  EXPECT_EQ(callerInfo.userName, "John Mcdonald");
-  EXPECT_EQ(callerInfo.location, "New York, Ny");
-  EXPECT_TRUE(callerInfo.ansi);
-  EXPECT_FALSE(callerInfo.avatar);
-  EXPECT_EQ(callerInfo.security, 50);
+  session::ReadDropFile(files);
+  EXPECT_EQ(records::sessionInfo.bbsName, "MY BBS");
+  EXPECT_EQ(records::callerInfo.minutesLeft, 33);
+  EXPECT_EQ(records::sessionInfo.sysopName, "Jane Doe");
+  EXPECT_EQ(records::sessionInfo.comPortIndex, 0);
+  EXPECT_EQ(records::sessionInfo.baudRate, 2400);
+  EXPECT_EQ(records::callerInfo.node, 7);
+  EXPECT_EQ(records::callerInfo.userName, "John Mcdonald");
+  EXPECT_EQ(records::callerInfo.location, "New York, Ny");
+  EXPECT_TRUE(records::callerInfo.ansi);
+  EXPECT_FALSE(records::callerInfo.avatar);
+  EXPECT_EQ(records::callerInfo.security, 50);
 }
 
 TEST_F(DropFilesTest, DorinfoSpeedAndGraphicsLines) {
@@ -108,55 +108,55 @@ TEST_F(DropFilesTest, DorinfoSpeedAndGraphicsLines) {
       {"115200 BAUD,N,8,1", "", 65535, true, false},
   };
   for (const auto& c : cases) {
-    callerInfo = CallerInfo{};
+    records::callerInfo = records::CallerInfo{};
     WriteLines("DORINFO1.DEF", {"BBS", "A", "B", "COM0", c.speed, "1", "C", "D", "E", c.graphics, "10"});
-    ReadDropFile(files);
-    EXPECT_EQ(sessionInfo.comPortIndex, 0);
-    EXPECT_EQ(sessionInfo.baudRate, c.baud) << c.speed;
-    EXPECT_EQ(callerInfo.ansi, c.ansi) << c.graphics;
-    EXPECT_EQ(callerInfo.avatar, c.avatar) << c.graphics;
-    EXPECT_EQ(callerInfo.security, 10);
+    session::ReadDropFile(files);
+    EXPECT_EQ(records::sessionInfo.comPortIndex, 0);
+    EXPECT_EQ(records::sessionInfo.baudRate, c.baud) << c.speed;
+    EXPECT_EQ(records::callerInfo.ansi, c.ansi) << c.graphics;
+    EXPECT_EQ(records::callerInfo.avatar, c.avatar) << c.graphics;
+    EXPECT_EQ(records::callerInfo.security, 10);
   }
 }
 
 TEST_F(DropFilesTest, AWordWhereANumberBelongsEmptiesEveryLaterRead) {
   WriteLines("DORINFO1.DEF", {"BBS", "JANE", "DOE", "COM2", "9600 BAUD", "x", "JOHN", "SMITH", "Town", "0", "50"});
-  ReadDropFile(files);
-  EXPECT_EQ(sessionInfo.sysopName, "Jane Doe");
-  EXPECT_EQ(sessionInfo.comPortIndex, 1);
-  EXPECT_EQ(sessionInfo.baudRate, 9600);
-  EXPECT_EQ(callerInfo.node, 0);
-  EXPECT_EQ(callerInfo.userName, " ");
-  EXPECT_EQ(callerInfo.location, "");
-  EXPECT_TRUE(callerInfo.ansi);
-  EXPECT_EQ(callerInfo.security, 0);
+  session::ReadDropFile(files);
+  EXPECT_EQ(records::sessionInfo.sysopName, "Jane Doe");
+  EXPECT_EQ(records::sessionInfo.comPortIndex, 1);
+  EXPECT_EQ(records::sessionInfo.baudRate, 9600);
+  EXPECT_EQ(records::callerInfo.node, 0);
+  EXPECT_EQ(records::callerInfo.userName, " ");
+  EXPECT_EQ(records::callerInfo.location, "");
+  EXPECT_TRUE(records::callerInfo.ansi);
+  EXPECT_EQ(records::callerInfo.security, 0);
 }
 
 TEST_F(DropFilesTest, DoorSysFailureKeepsTheNodeSetBySwitch) {
-  callerInfo.node = 5;
+  records::callerInfo.node = 5;
   WriteDoorSys({{1, "COM1:"}, {2, "14400 bps"}, {4, "word"}, {10, "Name"}, {15, "12abc"}, {21, "30"}});
-  ReadDropFile(files);
-  EXPECT_EQ(callerInfo.node, 5);  // its line was not read, so it cannot fail
-  EXPECT_EQ(sessionInfo.baudRate, 14400);
-  EXPECT_EQ(callerInfo.userName, "Name");
-  EXPECT_EQ(callerInfo.security, 0);
-  EXPECT_EQ(callerInfo.screenLines, 0);  // read after the failure
-  EXPECT_EQ(sessionInfo.sysopName, "");
+  session::ReadDropFile(files);
+  EXPECT_EQ(records::callerInfo.node, 5);  // its line was not read, so it cannot fail
+  EXPECT_EQ(records::sessionInfo.baudRate, 14400);
+  EXPECT_EQ(records::callerInfo.userName, "Name");
+  EXPECT_EQ(records::callerInfo.security, 0);
+  EXPECT_EQ(records::callerInfo.screenLines, 0);  // read after the failure
+  EXPECT_EQ(records::sessionInfo.sysopName, "");
 }
 
 TEST_F(DropFilesTest, DoorSysMinutesLeftThatAreNoNumberEmptyNothingElse) {
   WriteDoorSys({{19, "lots"}, {21, "30"}, {35, "Sysop"}});
-  ReadDropFile(files);
-  EXPECT_EQ(callerInfo.minutesLeft, 0);
-  EXPECT_EQ(callerInfo.screenLines, 30);
-  EXPECT_EQ(sessionInfo.sysopName, "Sysop");
+  session::ReadDropFile(files);
+  EXPECT_EQ(records::callerInfo.minutesLeft, 0);
+  EXPECT_EQ(records::callerInfo.screenLines, 30);
+  EXPECT_EQ(records::sessionInfo.sysopName, "Sysop");
 }
 
 TEST_F(DropFilesTest, NodeFromSwitchWins) {
-  callerInfo.node = 5;
+  records::callerInfo.node = 5;
   WriteLines("DORINFO1.DEF", {"BBS", "A", "B", "COM1", "0 BAUD", "3"});
-  ReadDropFile(files);
-  EXPECT_EQ(callerInfo.node, 5);
+  session::ReadDropFile(files);
+  EXPECT_EQ(records::callerInfo.node, 5);
 }
 
 TEST_F(DropFilesTest, ChoosingTheFile) {
@@ -185,10 +185,10 @@ TEST_F(DropFilesTest, ChoosingTheFile) {
       else
         WriteLines(file.name, {"BBS", "A", "B", "COM1", "0 BAUD", "1", file.user, ""});
     }
-    callerInfo = CallerInfo{};
-    sessionInfo.dropFilePath = c.dropFilePath;
-    ReadDropFile(files);
-    EXPECT_EQ(callerInfo.userName, c.userName) << c.dropFilePath;
+    records::callerInfo = records::CallerInfo{};
+    records::sessionInfo.dropFilePath = c.dropFilePath;
+    session::ReadDropFile(files);
+    EXPECT_EQ(records::callerInfo.userName, c.userName) << c.dropFilePath;
     for (const auto& file : c.files) std::filesystem::remove(file.name);
   }
 }
@@ -206,21 +206,21 @@ TEST_F(DropFilesTest, Door32VariantsReadToTheSameCaller) {
       {"extra-lines.sys", 5, 3}, {"short.sys", 5, 0},
   };
   for (const auto& c : cases) {
-    callerInfo = CallerInfo{};
-    sessionInfo = SessionInfo{};
+    records::callerInfo = records::CallerInfo{};
+    records::sessionInfo = records::SessionInfo{};
     std::filesystem::copy_file(std::string(KALVOR_FIXTURES) + "/door32/" + c.fixture, "door32.sys",
                                std::filesystem::copy_options::overwrite_existing);
-    ReadDropFile(files);
-    EXPECT_EQ(sessionInfo.commType, 2) << c.fixture;
-    EXPECT_EQ(sessionInfo.commHandle, c.handle) << c.fixture;
-    EXPECT_EQ(sessionInfo.baudRate, 38400) << c.fixture;
-    EXPECT_EQ(sessionInfo.bbsName, "Harbor Lights BBS 2.1") << c.fixture;
-    EXPECT_EQ(callerInfo.userName, "Night Owl") << c.fixture;
-    EXPECT_EQ(callerInfo.security, 50) << c.fixture;
-    EXPECT_EQ(callerInfo.minutesLeft, 45) << c.fixture;
-    EXPECT_TRUE(callerInfo.ansi) << c.fixture;
-    EXPECT_FALSE(callerInfo.avatar) << c.fixture;
-    EXPECT_EQ(callerInfo.node, c.node) << c.fixture;
+    session::ReadDropFile(files);
+    EXPECT_EQ(records::sessionInfo.commType, 2) << c.fixture;
+    EXPECT_EQ(records::sessionInfo.commHandle, c.handle) << c.fixture;
+    EXPECT_EQ(records::sessionInfo.baudRate, 38400) << c.fixture;
+    EXPECT_EQ(records::sessionInfo.bbsName, "Harbor Lights BBS 2.1") << c.fixture;
+    EXPECT_EQ(records::callerInfo.userName, "Night Owl") << c.fixture;
+    EXPECT_EQ(records::callerInfo.security, 50) << c.fixture;
+    EXPECT_EQ(records::callerInfo.minutesLeft, 45) << c.fixture;
+    EXPECT_TRUE(records::callerInfo.ansi) << c.fixture;
+    EXPECT_FALSE(records::callerInfo.avatar) << c.fixture;
+    EXPECT_EQ(records::callerInfo.node, c.node) << c.fixture;
   }
 }
 
@@ -235,53 +235,53 @@ TEST_F(DropFilesTest, Door32CommTypeAndEmulation) {
       {"2", "3", 38400, true, false}, {"x", "4", 0, true, false},
   };
   for (const auto& c : cases) {
-    callerInfo = CallerInfo{};
+    records::callerInfo = records::CallerInfo{};
     WriteLines("DOOR32.SYS", {c.commType, "0", "38400", "BBS", "1", "Real", "Alias", "10", "5", c.emulation, "2"});
-    ReadDropFile(files);
-    EXPECT_EQ(sessionInfo.baudRate, c.baud) << c.commType;
-    EXPECT_EQ(callerInfo.ansi, c.ansi) << c.emulation;
-    EXPECT_EQ(callerInfo.avatar, c.avatar) << c.emulation;
+    session::ReadDropFile(files);
+    EXPECT_EQ(records::sessionInfo.baudRate, c.baud) << c.commType;
+    EXPECT_EQ(records::callerInfo.ansi, c.ansi) << c.emulation;
+    EXPECT_EQ(records::callerInfo.avatar, c.avatar) << c.emulation;
   }
   // Comm type 0 from BBS software that writes it for every caller: the
   // sysop's --link names the line.
-  sessionInfo.linkNamed = true;
+  records::sessionInfo.linkNamed = true;
   WriteLines("DOOR32.SYS", {"0", "0", "19200", "BBS", "1", "Real", "Alias", "10", "5", "1", "2"});
-  ReadDropFile(files);
-  EXPECT_EQ(sessionInfo.baudRate, 19200);
+  session::ReadDropFile(files);
+  EXPECT_EQ(records::sessionInfo.baudRate, 19200);
 }
 
 TEST_F(DropFilesTest, Door32ComesAfterDorinfoAndDoorSysUnlessNamed) {
   WriteLines("door32.sys", {"2", "5", "38400", "BBS", "1", "Real", "Thirty Two", "10", "5", "1", "2"});
-  ReadDropFile(files);
-  EXPECT_EQ(callerInfo.userName, "Thirty Two");
+  session::ReadDropFile(files);
+  EXPECT_EQ(records::callerInfo.userName, "Thirty Two");
   WriteDoorSys({{10, "Door Sys"}});
-  ReadDropFile(files);
-  EXPECT_EQ(callerInfo.userName, "Door Sys");
+  session::ReadDropFile(files);
+  EXPECT_EQ(records::callerInfo.userName, "Door Sys");
   std::filesystem::rename("door32.sys", "elsewhere.txt");
-  sessionInfo.door32Path = "ELSEWHERE.TXT";
-  ReadDropFile(files);
-  EXPECT_EQ(callerInfo.userName, "Thirty Two");
+  records::sessionInfo.door32Path = "ELSEWHERE.TXT";
+  session::ReadDropFile(files);
+  EXPECT_EQ(records::callerInfo.userName, "Thirty Two");
 }
 
 TEST_F(DropFilesTest, ShortOrMissingFile) {
-  ReadDropFile(files);
-  EXPECT_EQ(sessionInfo.baudRate, 0);
-  EXPECT_EQ(callerInfo.userName, "");
+  session::ReadDropFile(files);
+  EXPECT_EQ(records::sessionInfo.baudRate, 0);
+  EXPECT_EQ(records::callerInfo.userName, "");
   WriteLines("DORINFO1.DEF", {"BBS", "JOE"});
-  ReadDropFile(files);
-  EXPECT_EQ(sessionInfo.sysopName, "Joe ");
-  EXPECT_EQ(callerInfo.userName, " ");
-  EXPECT_EQ(sessionInfo.baudRate, 0);
+  session::ReadDropFile(files);
+  EXPECT_EQ(records::sessionInfo.sysopName, "Joe ");
+  EXPECT_EQ(records::callerInfo.userName, " ");
+  EXPECT_EQ(records::sessionInfo.baudRate, 0);
 }
 
 TEST_F(DropFilesTest, LongLinesAreCutToTheirFields) {
   WriteDoorSys({{10, std::string(40, 'n')}, {11, std::string(30, 'l')}});
-  ReadDropFile(files);
-  EXPECT_EQ(callerInfo.userName, std::string(35, 'n'));
-  EXPECT_EQ(callerInfo.location, std::string(25, 'l'));
+  session::ReadDropFile(files);
+  EXPECT_EQ(records::callerInfo.userName, std::string(35, 'n'));
+  EXPECT_EQ(records::callerInfo.location, std::string(25, 'l'));
   WriteLines("DORINFO1.DEF", {"BBS", "S", "O", "COM1", "0 BAUD", "1", std::string(30, 'F'), std::string(30, 'L')});
-  ReadDropFile(files);
-  EXPECT_EQ(callerInfo.userName, "F" + std::string(29, 'f') + " L" + std::string(3, 'l'));
+  session::ReadDropFile(files);
+  EXPECT_EQ(records::callerInfo.userName, "F" + std::string(29, 'f') + " L" + std::string(3, 'l'));
 }
 
 TEST_F(DropFilesTest, ProperCase) {
@@ -291,7 +291,7 @@ TEST_F(DropFilesTest, ProperCase) {
       {"\x84X 1a", "\x84x 1a"},      // only A-Z and a-z change
       {"", ""},                      {"end ", "End "},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(ProperCase(in), out) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(session::ProperCase(in), out) << in;
 }
 
 TEST_F(DropFilesTest, ExitInfoIsReadOnlyWhenItHasTheRightSize) {
@@ -301,29 +301,29 @@ TEST_F(DropFilesTest, ExitInfoIsReadOnlyWhenItHasTheRightSize) {
   image[724] = 0;
   image[2182] = 70;
   for (int i = 0; i < 70; ++i) image[2183 + i] = static_cast<char>('A' + i % 26);
-  WriteBytes("EXITINFO.BBS", image.substr(0, kExitInfoSize - 1));
-  callerInfo.screenLines = 30;
-  ReadExitInfo(files);
-  EXPECT_FALSE(sessionInfo.exitInfoLoaded);
-  EXPECT_EQ(callerInfo.screenLines, 30);
+  WriteBytes("EXITINFO.BBS", image.substr(0, records::kExitInfoSize - 1));
+  records::callerInfo.screenLines = 30;
+  session::ReadExitInfo(files);
+  EXPECT_FALSE(records::sessionInfo.exitInfoLoaded);
+  EXPECT_EQ(records::callerInfo.screenLines, 30);
   WriteBytes("exitinfo.bbs", image);
   std::filesystem::remove("EXITINFO.BBS");
-  ReadExitInfo(files);
-  EXPECT_TRUE(sessionInfo.exitInfoLoaded);
-  EXPECT_TRUE(callerInfo.wantsChat);
-  EXPECT_EQ(callerInfo.screenLines, 43);
-  EXPECT_EQ(callerInfo.pageReason, image.substr(2183, 60));
-  EXPECT_EQ(std::string(sessionInfo.exitInfoImage.begin(), sessionInfo.exitInfoImage.end()), image);
+  session::ReadExitInfo(files);
+  EXPECT_TRUE(records::sessionInfo.exitInfoLoaded);
+  EXPECT_TRUE(records::callerInfo.wantsChat);
+  EXPECT_EQ(records::callerInfo.screenLines, 43);
+  EXPECT_EQ(records::callerInfo.pageReason, image.substr(2183, 60));
+  EXPECT_EQ(std::string(records::sessionInfo.exitInfoImage.begin(), records::sessionInfo.exitInfoImage.end()), image);
 }
 
 TEST_F(DropFilesTest, ExitInfoWithoutChatRequestKeepsTheReason) {
   std::string image = ExitInfo();
   image[1317] = 0;
   WriteBytes("EXITINFO.BBS", image);
-  callerInfo.pageReason = "typed before";
-  ReadExitInfo(files);
-  EXPECT_FALSE(callerInfo.wantsChat);
-  EXPECT_EQ(callerInfo.pageReason, "typed before");
+  records::callerInfo.pageReason = "typed before";
+  session::ReadExitInfo(files);
+  EXPECT_FALSE(records::callerInfo.wantsChat);
+  EXPECT_EQ(records::callerInfo.pageReason, "typed before");
 }
 
 TEST_F(DropFilesTest, WriteBackChangesOnlyItsFields) {
@@ -332,14 +332,14 @@ TEST_F(DropFilesTest, WriteBackChangesOnlyItsFields) {
   image[1303] = '\xFF';
   image[1304] = 0x01;
   WriteBytes("EXITINFO.BBS", image);
-  ReadExitInfo(files);
-  callerInfo.wantsChat = true;
-  callerInfo.security = 0x1234;
-  callerInfo.securityKnown = true;
-  callerInfo.pageReason = "Need help";
-  WriteExitInfo(files);
+  session::ReadExitInfo(files);
+  records::callerInfo.wantsChat = true;
+  records::callerInfo.security = 0x1234;
+  records::callerInfo.securityKnown = true;
+  records::callerInfo.pageReason = "Need help";
+  session::WriteExitInfo(files);
   std::string after = ReadBytes("EXITINFO.BBS");
-  ASSERT_EQ(after.size(), kExitInfoSize);
+  ASSERT_EQ(after.size(), records::kExitInfoSize);
   std::string expected = image;
   expected[1317] = 1;
   expected[691] = 0x34;
@@ -355,9 +355,9 @@ TEST_F(DropFilesTest, WriteBackWithoutChatKeepsTheCounter) {
   std::string image = ExitInfo();
   image[1317] = 1;
   WriteBytes("EXITINFO.BBS", image);
-  ReadExitInfo(files);
-  callerInfo.wantsChat = false;
-  WriteExitInfo(files);
+  session::ReadExitInfo(files);
+  records::callerInfo.wantsChat = false;
+  session::WriteExitInfo(files);
   std::string after = ReadBytes("EXITINFO.BBS");
   EXPECT_EQ(after[1317], 0);
   EXPECT_EQ(after.substr(1303, 2), image.substr(1303, 2));
@@ -382,21 +382,21 @@ TEST_F(DropFilesTest, WriteBackKeepsASecurityLevelTheDropFileDidNotGive) {
        image.substr(691, 2)},
   };
   for (const auto& c : cases) {
-    callerInfo = CallerInfo{};
+    records::callerInfo = records::CallerInfo{};
     WriteBytes("DORINFO1.DEF", c.dorinfo);
     WriteBytes("EXITINFO.BBS", image);
-    ReadDropFile(files);
-    ReadExitInfo(files);
-    WriteExitInfo(files);
+    session::ReadDropFile(files);
+    session::ReadExitInfo(files);
+    session::WriteExitInfo(files);
     EXPECT_EQ(ReadBytes("EXITINFO.BBS").substr(691, 2), c.security) << c.name;
   }
 }
 
 TEST_F(DropFilesTest, NoWriteBackWhenNotRead) {
   WriteBytes("EXITINFO.BBS", "short");
-  ReadExitInfo(files);
-  callerInfo.wantsChat = true;
-  WriteExitInfo(files);
+  session::ReadExitInfo(files);
+  records::callerInfo.wantsChat = true;
+  session::WriteExitInfo(files);
   EXPECT_EQ(ReadBytes("EXITINFO.BBS"), "short");
 }
 

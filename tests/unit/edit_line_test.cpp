@@ -40,10 +40,10 @@ TEST_F(EditLineTest, CallerTypesALineBothScreensShow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    callerInfo.ansi = c.ansi;
+    records::callerInfo.ansi = c.ansi;
     TakeSent();
     link.Type(c.typed);
-    Text<255> text(c.start);
+    core::Text<255> text(c.start);
     EditLine(door, text, c.max);
     EXPECT_EQ(text.str(), c.result);
     EXPECT_EQ(TakeSent(), c.sent);
@@ -63,7 +63,7 @@ TEST_F(EditLineTest, SysopAndCallerTypingTogetherLoseNoKey) {
     }
   };
   keyboard.TypeExtended(0x3C);   // F2 meanwhile: the page changes, the line does not
-  Text<255> text;
+  core::Text<255> text;
   EditLine(door, text, 20);
   EXPECT_EQ(text.str(), "1a2b3c4d");
   EXPECT_EQ(door.status.statusPage, 2);
@@ -90,7 +90,7 @@ TEST_F(EditLineTest, LocalLineOffersItsValueAsADefault) {
     screen.ClearWindow();
     keyboard.keys.clear();
     keyboard.Type(c.typed);
-    Text<255> text(c.start);
+    core::Text<255> text(c.start);
     EditLocalLine(door, text, c.max);
     EXPECT_EQ(text.str(), c.result);
     EXPECT_EQ(ScreenRow(1), c.result);
@@ -106,7 +106,7 @@ TEST_F(EditLineTest, LocalLineSleepsWithoutWatchingTheCaller) {
   idle.onWait = [&] {
     if (idle.waits % 3 == 0 && next < typed.size()) keyboard.Type(typed.substr(next++, 1));
   };
-  Text<255> text = "1";
+  core::Text<255> text = "1";
   EditLocalLine(door, text, 3);
   EXPECT_EQ(text.str(), "77");
   EXPECT_EQ(link.incoming.size(), 6u);

@@ -34,10 +34,10 @@ class TransferTest : public DoorTest {
     download = tempDir + "/download";
     mkdir(download.c_str(), 0755);
     processes.variables = {{"PATH", bin}};
-    chatConfig.sendCommand = "proto -s %F";
-    chatConfig.receiveCommand = "proto -r %f";
-    chatConfig.receiveDir = download;
-    processes.onRun = [this](const ProgramRun& run) {
+    records::chatConfig.sendCommand = "proto -s %F";
+    records::chatConfig.receiveCommand = "proto -r %f";
+    records::chatConfig.receiveDir = download;
+    processes.onRun = [this](const platform::ProgramRun& run) {
       runDirectory = run.directoryFd >= 0 ? std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(run.directoryFd)).string() : "";
       if (leave) leave(run.directoryFd);
     };
@@ -73,8 +73,8 @@ TEST_F(TransferTest, TemplatesExpand) {
   struct Case {
     std::string commandTemplate, files, expected;
   };
-  sessionInfo.comPortIndex = 0;
-  sessionInfo.baudRate = 300;
+  records::sessionInfo.comPortIndex = 0;
+  records::sessionInfo.baudRate = 300;
   const std::string longTemplate = "dsz %F " + std::string(300, 'x');
   const std::vector<Case> cases = {
       {"dsz port %P speed %b sz %F", "A.ZIP B.ZIP", "dsz port 1 speed 300 sz A.ZIP B.ZIP"},
@@ -85,14 +85,14 @@ TEST_F(TransferTest, TemplatesExpand) {
       {"at the end %", "", "at the end %"},
       {longTemplate, "F", ("dsz F " + std::string(300, 'x')).substr(0, 255)},
   };
-  for (const Case& c : cases) EXPECT_EQ(ExpandTemplate(c.commandTemplate, c.files), c.expected) << c.commandTemplate;
+  for (const Case& c : cases) EXPECT_EQ(external::ExpandTemplate(c.commandTemplate, c.files), c.expected) << c.commandTemplate;
 }
 
 TEST_F(TransferTest, SendRunsTheProtocolWithTheTypedFiles) {
   keyboard.Type("a.zip \"b c.zip\"\r");
-  SendFiles(door);
+  external::SendFiles(door);
   EXPECT_EQ(Arguments(), (std::vector<std::string>{protocol, "-s", "a.zip", "b c.zip"}));
-  EXPECT_EQ(processes.runs[0].terminal, ProgramRun::Terminal::kSocket);
+  EXPECT_EQ(processes.runs[0].terminal, platform::ProgramRun::Terminal::kSocket);
   EXPECT_EQ(link.opens, 1);  // the line is set up again after the run
   EXPECT_NE(TakeSent().find("The SysOp is going to send you a file"), std::string::npos);
   EXPECT_EQ(screen.WindowBottom(), 23);
@@ -111,10 +111,10 @@ TEST_F(TransferTest, NothingRunsWithoutAnswerTemplateOrCaller) {
       {"local session", "a.zip\r", false, "proto %F"},
   };
   for (const Case& c : cases) {
-    sessionInfo.remote = c.remote;
-    chatConfig.sendCommand = c.sendCommand;
+    records::sessionInfo.remote = c.remote;
+    records::chatConfig.sendCommand = c.sendCommand;
     Answer(c.answer);
-    SendFiles(door);
+    external::SendFiles(door);
     EXPECT_TRUE(processes.runs.empty()) << c.what;
     EXPECT_EQ(promptRow.rfind("File(s) to send : ", 0), 0u) << c.what;
   }
@@ -123,12 +123,12 @@ TEST_F(TransferTest, NothingRunsWithoutAnswerTemplateOrCaller) {
 // The receive runs in a private directory inside the download directory,
 // its %F; the door itself stays where it is.
 TEST_F(TransferTest, ReceiveRunsInAPrivateDirectoryOfTheDownloadDirectory) {
-  ReceiveFiles(door, true);  // automatic: nothing is asked
+  external::ReceiveFiles(door, true);  // automatic: nothing is asked
   ASSERT_EQ(Arguments().size(), 3u);
   EXPECT_EQ(Arguments()[2], runDirectory);
   EXPECT_EQ(runDirectory.rfind(download + "/.", 0), 0u) << runDirectory;
-  EXPECT_EQ(processes.runs[0].terminal, ProgramRun::Terminal::kSocket);
-  EXPECT_EQ(CurrentDirectory(), tempDir);
+  EXPECT_EQ(processes.runs[0].terminal, platform::ProgramRun::Terminal::kSocket);
+  EXPECT_EQ(platform::CurrentDirectory(), tempDir);
   EXPECT_TRUE(DownloadEntries().empty());  // and gone after
   EXPECT_TRUE(keyboard.keys.empty());
   EXPECT_EQ(screen.WindowBottom(), 23);
@@ -136,7 +136,7 @@ TEST_F(TransferTest, ReceiveRunsInAPrivateDirectoryOfTheDownloadDirectory) {
   std::string other = tempDir + "/other";
   mkdir(other.c_str(), 0755);
   Answer(std::string(download.size(), '\b') + other + "\r");  // the hot-key edits it
-  ReceiveFiles(door, false);
+  external::ReceiveFiles(door, false);
   EXPECT_EQ(runDirectory.rfind(other + "/.", 0), 0u) << runDirectory;
   EXPECT_EQ(promptRow.rfind("Directory : " + download, 0), 0u);
 }
@@ -168,7 +168,7 @@ TEST_F(TransferTest, UploadsAreMovedInWithoutFollowingLinksOrReplacing) {
     ASSERT_EQ(symlinkat("/etc/passwd", directory, "made-link"), 0);
     mkfifoat(directory, "fifo", 0600);
   };
-  ReceiveFiles(door, true);
+  external::ReceiveFiles(door, true);
   EXPECT_EQ(DownloadEntries(), (std::map<std::string, std::string>{
       {"new.bin", "file"}, {"kept.txt", "file"}, {"dangling", "link"}, {"linked", "link"}, {"sub", "directory"}}));
   EXPECT_EQ(files.ReadFileBytes(download + "/kept.txt").bytes, "the sysop's");
@@ -187,8 +187,8 @@ TEST_F(TransferTest, ADownloadDirectoryThatIsALinkIsRefused) {
   mkdir(real.c_str(), 0755);
   ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
   for (const std::string& typed : {link, link + "/"}) {
-    chatConfig.receiveDir = typed;
-    ReceiveFiles(door, true);
+    records::chatConfig.receiveDir = typed;
+    external::ReceiveFiles(door, true);
     EXPECT_TRUE(processes.runs.empty());
     EXPECT_NE(LogText().find("Cannot receive into " + typed + ": a symbolic link"), std::string::npos) << LogText();
     EXPECT_TRUE(std::filesystem::is_empty(real));
@@ -201,11 +201,11 @@ TEST_F(TransferTest, UnusableDownloadDirectorySkipsTheRun) {
   mkdir(locked.c_str(), 0555);
   for (const std::string& directory : {tempDir + "/missing", tempDir + "/file", locked}) {
     if (directory == locked && access(locked.c_str(), W_OK) == 0) continue;  // root writes anyway
-    chatConfig.receiveDir = directory;
-    ReceiveFiles(door, true);
+    records::chatConfig.receiveDir = directory;
+    external::ReceiveFiles(door, true);
     EXPECT_TRUE(processes.runs.empty()) << directory;
     EXPECT_NE(LogText().find("Cannot receive into " + directory), std::string::npos) << directory;
-    EXPECT_EQ(CurrentDirectory(), tempDir);
+    EXPECT_EQ(platform::CurrentDirectory(), tempDir);
   }
 }
 

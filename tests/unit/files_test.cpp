@@ -28,16 +28,16 @@ TEST_F(FilesTest, OnlyRegularFilesOpen) {
     const char* name;
     int error;
   } cases[] = {
-      {"plain.txt", kDosOk},
-      {"PIPE.TXT", kDosAccessDenied},
-      {"DIR.TXT", kDosAccessDenied},
-      {"ZERO.TXT", kDosAccessDenied},
-      {"MISSING.TXT", kDosFileNotFound},
+      {"plain.txt", platform::kDosOk},
+      {"PIPE.TXT", platform::kDosAccessDenied},
+      {"DIR.TXT", platform::kDosAccessDenied},
+      {"ZERO.TXT", platform::kDosAccessDenied},
+      {"MISSING.TXT", platform::kDosFileNotFound},
   };
   for (const auto& c : cases) {
-    FileReader reader;
+    platform::FileReader reader;
     EXPECT_EQ(reader.Open(files, c.name), c.error) << c.name;
-    EXPECT_EQ(reader.IsOpen(), c.error == kDosOk) << c.name;
+    EXPECT_EQ(reader.IsOpen(), c.error == platform::kDosOk) << c.name;
     EXPECT_EQ(files.ReadFileBytes(c.name).error, c.error) << c.name;
   }
 }
@@ -58,8 +58,8 @@ TEST_F(FilesTest, AppendingTakesOnlyARegularFile) {
     const char* name;
     int error;
   } cases[] = {
-      {"PLAIN.LOG", kDosOk},          {"LINK.LOG", kDosNotAFile}, {"DANGLING.LOG", kDosNotAFile},
-      {"PIPE.LOG", kDosNotAFile},     {"READ.LOG", kDosNotAFile}, {"DIR.LOG", kDosAccessDenied},
+      {"PLAIN.LOG", platform::kDosOk},          {"LINK.LOG", platform::kDosNotAFile}, {"DANGLING.LOG", platform::kDosNotAFile},
+      {"PIPE.LOG", platform::kDosNotAFile},     {"READ.LOG", platform::kDosNotAFile}, {"DIR.LOG", platform::kDosAccessDenied},
   };
   for (const auto& c : cases) EXPECT_EQ(files.AppendBytes(c.name, "caller's text\r\n"), c.error) << c.name;
   char buffer[64];
@@ -90,7 +90,7 @@ TEST_F(FilesTest, AReplacedFileLooksAtTheLinkItself) {
       {"TO-PRIVATE", 0640}, {"TO-SETUID", 0640}, {"OWN", 0644}, {"NEW", 0640},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(files.ReplaceFile(c.name, "new bytes"), kDosOk) << c.name;
+    ASSERT_EQ(files.ReplaceFile(c.name, "new bytes"), platform::kDosOk) << c.name;
     struct stat st {};
     ASSERT_EQ(lstat((tempDir + "/" + c.name).c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
@@ -104,8 +104,8 @@ TEST_F(FilesTest, AReplacedFileLooksAtTheLinkItself) {
 
 TEST_F(FilesTest, OverlongLineKeepsItsStartAndSkipsTheRest) {
   Write("LONG.TXT", std::string(100000, 'x') + "\r\nnext\nlast");
-  FileReader reader;
-  ASSERT_EQ(reader.Open(files, "LONG.TXT"), kDosOk);
+  platform::FileReader reader;
+  ASSERT_EQ(reader.Open(files, "LONG.TXT"), platform::kDosOk);
   std::string line;
   ASSERT_TRUE(reader.ReadLine(line, 10));
   EXPECT_EQ(line, std::string(10, 'x'));
@@ -121,9 +121,9 @@ TEST_F(FilesTest, OverlongLineKeepsItsStartAndSkipsTheRest) {
 TEST_F(FilesTest, TextReadingEndsAtTheBound) {
   const std::string path = tempDir + "/HUGE.TXT";
   Write("HUGE.TXT", "a\r\n");
-  ASSERT_EQ(truncate(path.c_str(), FileReader::kMaxTextBytes + (1 << 20)), 0);
-  FileReader reader;
-  ASSERT_EQ(reader.Open(files, "HUGE.TXT"), kDosOk);
+  ASSERT_EQ(truncate(path.c_str(), platform::FileReader::kMaxTextBytes + (1 << 20)), 0);
+  platform::FileReader reader;
+  ASSERT_EQ(reader.Open(files, "HUGE.TXT"), platform::kDosOk);
   std::string line;
   ASSERT_TRUE(reader.ReadLine(line));
   EXPECT_EQ(line, "a");
@@ -158,6 +158,6 @@ TEST_F(FilesTest, DriveLettersGoThroughTheirOwnMap) {
   EXPECT_EQ(files.ReadFileBytes("C:\\DOOR.SYS").bytes, "1\r\n");
   EXPECT_EQ(files.FindExisting("d:\\BBS\\DOOR.SYS"), tempDir + "/bbs/Door.Sys");
 
-  const Files unmapped;
+  const platform::Files unmapped;
   EXPECT_EQ(unmapped.HostPath("C:\\DOOR.SYS"), "/DOOR.SYS");
 }

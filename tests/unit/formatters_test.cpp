@@ -10,35 +10,35 @@ TEST(Formatters, Numbers) {
     std::string text;
   };
   for (const Case& c : std::vector<Case>{{0, "0"}, {42, "42"}, {-7, "-7"}, {2147483647, "2147483647"}})
-    EXPECT_EQ(NumberText(c.n), c.text) << c.n;
-  EXPECT_EQ(TwoDigits(5), "05");
-  EXPECT_EQ(TwoDigits(0), "00");
-  EXPECT_EQ(TwoDigits(12), "12");
-  EXPECT_EQ(TwoDigits(123), "123");
-  EXPECT_EQ(TwoDigitYear(1997), "97");
-  EXPECT_EQ(TwoDigitYear(2003), "03");
-  EXPECT_EQ(TwoDigitYear(2000), "00");
-  EXPECT_EQ(TwoDigitYear(99), "");
+    EXPECT_EQ(core::NumberText(c.n), c.text) << c.n;
+  EXPECT_EQ(core::TwoDigits(5), "05");
+  EXPECT_EQ(core::TwoDigits(0), "00");
+  EXPECT_EQ(core::TwoDigits(12), "12");
+  EXPECT_EQ(core::TwoDigits(123), "123");
+  EXPECT_EQ(core::TwoDigitYear(1997), "97");
+  EXPECT_EQ(core::TwoDigitYear(2003), "03");
+  EXPECT_EQ(core::TwoDigitYear(2000), "00");
+  EXPECT_EQ(core::TwoDigitYear(99), "");
 }
 
 TEST(Formatters, NamesOfMonthsAndDays) {
   const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  for (int m = 1; m <= 12; ++m) EXPECT_EQ(MonthName(static_cast<uint8_t>(m)), months[m - 1]);
+  for (int m = 1; m <= 12; ++m) EXPECT_EQ(core::MonthName(static_cast<uint8_t>(m)), months[m - 1]);
   const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  for (int d = 0; d <= 6; ++d) EXPECT_EQ(DayName(static_cast<uint8_t>(d)), days[d]);
+  for (int d = 0; d <= 6; ++d) EXPECT_EQ(core::DayName(static_cast<uint8_t>(d)), days[d]);
   // Out of range gives an empty name, never a read past the table.
-  EXPECT_EQ(MonthName(0), "");
-  EXPECT_EQ(MonthName(13), "");
-  EXPECT_EQ(DayName(7), "");
+  EXPECT_EQ(core::MonthName(0), "");
+  EXPECT_EQ(core::MonthName(13), "");
+  EXPECT_EQ(core::DayName(7), "");
 }
 
 TEST(Formatters, Texts) {
-  EXPECT_EQ(RepeatChar('-', 3), "---");
-  EXPECT_EQ(RepeatChar('x', 0), "");
-  EXPECT_EQ(RepeatChar('=', 255).size(), 255u);
+  EXPECT_EQ(core::RepeatChar('-', 3), "---");
+  EXPECT_EQ(core::RepeatChar('x', 0), "");
+  EXPECT_EQ(core::RepeatChar('=', 255).size(), 255u);
   // Only a..z and A..Z change; code-page bytes stay.
-  EXPECT_EQ(UpperText("John smith 3\x81z"), "JOHN SMITH 3\x81Z");
-  EXPECT_EQ(LowerText("JOHN Smith [\x9A]"), "john smith [\x9A]");
+  EXPECT_EQ(core::UpperText("John smith 3\x81z"), "JOHN SMITH 3\x81Z");
+  EXPECT_EQ(core::LowerText("JOHN Smith [\x9A]"), "john smith [\x9A]");
 
   struct Case {
     std::string in, out;
@@ -49,7 +49,7 @@ TEST(Formatters, Texts) {
                                           {"", ""},
                                           {"\tx\t", "\tx\t"}}) {
     std::string text = c.in;
-    TrimText(text);
+    core::TrimText(text);
     EXPECT_EQ(text, c.out);
   }
 }
@@ -72,7 +72,7 @@ TEST(Formatters, ParseNumber) {
                                           {"-32768", -32768},
                                           {"32768", 0},
                                           {"99999999999", 0}})
-    EXPECT_EQ(ParseNumber(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(core::ParseNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(Formatters, ParseWord) {
@@ -88,7 +88,7 @@ TEST(Formatters, ParseWord) {
                                           {"-1", 0},
                                           {"4x", 0},
                                           {"", 0}})
-    EXPECT_EQ(ParseWord(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(core::ParseWord(c.text), c.value) << '"' << c.text << '"';
 }
 
 }  // namespace

@@ -16,17 +16,17 @@ class GreetingTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    sessionInfo.programPath = tempDir + "/kalvor";
-    greetingLine = kStartGreeting;
+    records::sessionInfo.programPath = tempDir + "/kalvor";
+    records::greetingLine = kStartGreeting;
   }
   void WriteGreetings(const std::string& text) { std::ofstream(tempDir + "/KALVOR.hlo", std::ios::binary) << text; }
   // The line the draw gives at this clock time, computed as the door draws.
   uint16_t Draw(uint16_t count) { return RandomFromClock(clock).Below(count); }
   std::string ChooseAt(int step) {
     clock.Set(step / 6000 % 24, step / 100 % 60, step % 60, step % 100);
-    greetingLine = kStartGreeting;
-    ChooseGreetingLine(door);
-    return greetingLine.str();
+    records::greetingLine = kStartGreeting;
+    session::ChooseGreetingLine(door);
+    return records::greetingLine.str();
   }
 };
 
@@ -79,7 +79,7 @@ TEST_F(GreetingTest, LinesAreCutAndCtrlZEndsTheFile) {
 }
 
 TEST_F(GreetingTest, CompanionOfTheProgramFile) {
-  sessionInfo.programPath = tempDir + "/door.exe";
+  records::sessionInfo.programPath = tempDir + "/door.exe";
   std::ofstream(tempDir + "/DOOR.HLO") << "From the companion\r\n";
   WriteGreetings("Not this one\r\n");
   EXPECT_EQ(ChooseAt(1), "From the companion");

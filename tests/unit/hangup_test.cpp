@@ -14,15 +14,15 @@ class HangUpTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    chatConfig.logPath = "DOOR.LOG";
-    chatConfig.logStyle = 4;
+    records::chatConfig.logPath = "DOOR.LOG";
+    records::chatConfig.logStyle = 4;
   }
   bool Logged() { return files.ReadFileBytes("DOOR.LOG").bytes.find("SysOp hung-up user") != std::string::npos; }
 };
 
 TEST_F(HangUpTest, LocalSessionEndsWithoutTouchingTheLine) {
   try {
-    HangUp(door);
+    external::HangUp(door);
     FAIL() << "HangUp returned";
   } catch (const DoorExit& e) {
     EXPECT_EQ(e.code, 0);
@@ -38,14 +38,14 @@ TEST_F(HangUpTest, RemoteSessionWaitsForTheCarrierToDrop) {
     EXPECT_FALSE(link.dtrDropped);  // the programs first, then the caller
     ++programsHungUp;
   };
-  HangUp(door);   // the carrier is still there: back to what the door was doing
+  external::HangUp(door);   // the carrier is still there: back to what the door was doing
   EXPECT_EQ(programsHungUp, 1);
   EXPECT_TRUE(link.dtrDropped);
   EXPECT_TRUE(Logged());
 
   link.carrier = false;
   link.dtrDropped = false;
-  EXPECT_THROW(HangUp(door), DoorExit);
+  EXPECT_THROW(external::HangUp(door), DoorExit);
   EXPECT_TRUE(link.dtrDropped);
 }
 
@@ -69,18 +69,18 @@ TEST_F(HangUpTest, SecurityChangeOnTheBottomRow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    sessionInfo.exitInfoLoaded = c.exitInfo;
-    callerInfo.security = 100;
-    callerInfo.securityKnown = false;
+    records::sessionInfo.exitInfoLoaded = c.exitInfo;
+    records::callerInfo.security = 100;
+    records::callerInfo.securityKnown = false;
     keyboard.keys.clear();
     keyboard.Type(c.typed);
     DrawStatusLine(door);
     screen.GotoXY(6, 7);
     door.console.currentForeground = 14;
     door.console.currentBackground = 1;
-    ChangeSecurity(door);
-    EXPECT_EQ(callerInfo.security, c.level);
-    EXPECT_EQ(callerInfo.securityKnown, c.known);
+    external::ChangeSecurity(door);
+    EXPECT_EQ(records::callerInfo.security, c.level);
+    EXPECT_EQ(records::callerInfo.securityKnown, c.known);
     EXPECT_EQ(screen.CursorX(), 6);
     EXPECT_EQ(screen.CursorY(), 7);
     EXPECT_EQ(screen.WindowBottom(), 23);

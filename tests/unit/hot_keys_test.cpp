@@ -13,7 +13,7 @@ class HotKeysTest : public DoorTest {
   void SetUp() override {
     DoorTest::SetUp();
     StartInput(door);
-    callerInfo.userName = "John Smith";
+    records::callerInfo.userName = "John Smith";
   }
   // The key the waiting loop sees for one extended key from the sysop.
   uint8_t Press(uint8_t scanCode) {
@@ -24,7 +24,7 @@ class HotKeysTest : public DoorTest {
 };
 
 TEST_F(HotKeysTest, FunctionKeysChooseTheStatusPage) {
-  sessionInfo.exitInfoLoaded = true;
+  records::sessionInfo.exitInfoLoaded = true;
   const struct {
     uint8_t scan;
     uint8_t page;
@@ -62,13 +62,13 @@ TEST_F(HotKeysTest, KeysWithoutAnActionGiveTheLoopNoKey) {
 }
 
 TEST_F(HotKeysTest, AltHHangsUpAndAltSChangesTheLevel) {
-  sessionInfo.exitInfoLoaded = true;
-  callerInfo.security = 20;
+  records::sessionInfo.exitInfoLoaded = true;
+  records::callerInfo.security = 20;
   keyboard.TypeExtended(0x1F);
   keyboard.Type("90\r");
   ASSERT_TRUE(KeyWaiting(door));
   EXPECT_EQ(GetKey(door), 255);
-  EXPECT_EQ(callerInfo.security, 90);
+  EXPECT_EQ(records::callerInfo.security, 90);
 
   keyboard.TypeExtended(0x23);
   ASSERT_TRUE(KeyWaiting(door));

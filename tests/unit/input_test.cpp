@@ -40,7 +40,7 @@ TEST_F(InputTest, LocalKeyWinsOnlyAfterAPollThatSawIt) {
 }
 
 TEST_F(InputTest, CallerBytesAreNotReadInALocalSession) {
-  sessionInfo.remote = false;
+  records::sessionInfo.remote = false;
   link.Type("c");
   EXPECT_FALSE(KeyWaiting(door));
   keyboard.Type("k");
@@ -112,12 +112,12 @@ TEST_F(InputTest, HangUpIsServedBehindAFullKeyQueue) {
   ServeConsoleWhileBusy(door);
   EXPECT_TRUE(link.dtrDropped);
   EXPECT_TRUE(keyboard.keys.empty());
-  EXPECT_EQ(door.input.keysAhead, std::deque<uint8_t>(kMaxKeysAhead, 'x'));
+  EXPECT_EQ(door.input.keysAhead, std::deque<uint8_t>(console::kMaxKeysAhead, 'x'));
 }
 
 TEST_F(InputTest, NewMinuteRedrawsTheStatusLineAtTheNextPoll) {
   door.status.statusPage = 4;
-  sessionInfo.exitInfoLoaded = true;
+  records::sessionInfo.exitInfoLoaded = true;
   clock.Set(12, 0, 30);
   StartInput(door);
   EXPECT_FALSE(KeyWaiting(door));

@@ -6,7 +6,7 @@ namespace {
 
 std::string Ext(uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
 
-std::string Drain(KeyDecoder& d) {
+std::string Drain(platform::KeyDecoder& d) {
   std::string keys;
   while (d.HasKey()) keys.push_back(static_cast<char>(d.TakeKey()));
   return keys;
@@ -55,7 +55,7 @@ const Case kCases[] = {
 
 TEST(KeyDecoder, SequencesInOnePiece) {
   for (const Case& c : kCases) {
-    KeyDecoder d;
+    platform::KeyDecoder d;
     d.Feed(c.bytes, 0);
     d.Expire(1000);
     EXPECT_EQ(Drain(d), c.keys) << testing::PrintToString(c.bytes);
@@ -64,7 +64,7 @@ TEST(KeyDecoder, SequencesInOnePiece) {
 
 TEST(KeyDecoder, SequencesByteByByte) {
   for (const Case& c : kCases) {
-    KeyDecoder d;
+    platform::KeyDecoder d;
     uint64_t t = 0;
     for (char b : c.bytes) d.Feed(std::string(1, b), t += 5);
     d.Expire(t + 1000);
@@ -73,7 +73,7 @@ TEST(KeyDecoder, SequencesByteByByte) {
 }
 
 TEST(KeyDecoder, LoneEscapeWaitsFiftyMillisecondsAfterTheLastByte) {
-  KeyDecoder d;
+  platform::KeyDecoder d;
   EXPECT_EQ(d.MillisecondsToDeadline(0), -1);
   d.Feed("\x1b", 100);
   EXPECT_EQ(d.MillisecondsToDeadline(110), 40);
@@ -94,12 +94,12 @@ TEST(KeyDecoder, LoneEscapeWaitsFiftyMillisecondsAfterTheLastByte) {
 }
 
 TEST(KeyDecoder, BoundsWhatComesFromOutside) {
-  KeyDecoder d;
+  platform::KeyDecoder d;
   d.Feed("\x1b[" + std::string(100, '1'), 0);  // never finishes
-  d.Feed(std::string(KeyDecoder::kMaxKeys + 100, 'k'), 0);
+  d.Feed(std::string(platform::KeyDecoder::kMaxKeys + 100, 'k'), 0);
   d.Expire(1000);
   std::string keys = Drain(d);
-  EXPECT_EQ(keys.size(), KeyDecoder::kMaxKeys);
+  EXPECT_EQ(keys.size(), platform::KeyDecoder::kMaxKeys);
   d.Feed("\x1b[A", 2000);
   EXPECT_EQ(Drain(d), Ext(0x48));
 }
@@ -110,7 +110,7 @@ TEST(KeyDecoder, NoiseNeverSplitsAnExtendedKey) {
   std::string alphabet = "\x1b[O;0123~ABCDHPZahq\x7f\x08\r\n";
   alphabet += std::string("\0\x80\xc3\xa9\xe2\x94\xe3\xff", 8);
   uint32_t seed = 12345;
-  KeyDecoder d;
+  platform::KeyDecoder d;
   for (int round = 0; round < 200; ++round) {
     std::string bytes;
     for (int i = 0; i < 300; ++i) {
@@ -121,7 +121,7 @@ TEST(KeyDecoder, NoiseNeverSplitsAnExtendedKey) {
     d.Expire(round * 100 + 60);
     if (round % 20 != 19) continue;  // let the queue fill up between drains
     std::string keys = Drain(d);
-    EXPECT_LE(keys.size(), KeyDecoder::kMaxKeys);
+    EXPECT_LE(keys.size(), platform::KeyDecoder::kMaxKeys);
     for (size_t i = 0; i < keys.size(); ++i)
       if (keys[i] == '\0') {
         ASSERT_LT(++i, keys.size()) << "round " << round;

@@ -25,13 +25,13 @@ TEST(LanguageFormat, Escapes) {
       {"{F0} }", "{{F0} }"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(EncodeTextEscapes(c.bytes), c.text);
-    DecodedText decoded = DecodeTextEscapes(c.text);
+    EXPECT_EQ(tools::EncodeTextEscapes(c.bytes), c.text);
+    tools::DecodedText decoded = tools::DecodeTextEscapes(c.text);
     EXPECT_EQ(decoded.error, "") << c.text;
     EXPECT_EQ(decoded.bytes, c.bytes) << c.text;
   }
   // Other spellings that are read.
-  EXPECT_EQ(DecodeTextEscapes("{^s}3{SYSOP}{$cd}").bytes, "\x13" "3\x13" "1\xCD");
+  EXPECT_EQ(tools::DecodeTextEscapes("{^s}3{SYSOP}{$cd}").bytes, "\x13" "3\x13" "1\xCD");
 
   struct Bad {
     std::string text, error;
@@ -42,11 +42,11 @@ TEST(LanguageFormat, Escapes) {
                                        {"{}", "unknown escape {}"},
                                        {"{^1}", "unknown escape {^1}"},
                                        {"{$G0}", "unknown escape {$G0}"}})
-    EXPECT_EQ(DecodeTextEscapes(b.text).error, b.error) << b.text;
+    EXPECT_EQ(tools::DecodeTextEscapes(b.text).error, b.error) << b.text;
 }
 
 TEST(LanguageFormat, ParsesTextsAndKeys) {
-  LanguageText parsed = ParseLanguageText(
+  tools::LanguageText parsed = tools::ParseLanguageText(
       "# German\n"
       "0 = C:\\KALVOR\\DE\\\n"
       "06 = {F0}||Der SysOp kommt...|\n"
@@ -55,7 +55,7 @@ TEST(LanguageFormat, ParsesTextsAndKeys) {
       "34 = Deutsch\n"
       "keys = jnwbelspa\n");
   ASSERT_EQ(LineErrorsText(parsed.errors), "");
-  const LanguageTable& t = parsed.table;
+  const records::LanguageTable& t = parsed.table;
   EXPECT_EQ(t.texts[0], "C:\\KALVOR\\DE\\");
   EXPECT_EQ(t.texts[6], "\x03" "F0||Der SysOp kommt...|");
   EXPECT_EQ(t.texts[32], "     (" + std::string(70, '-') + ")|");
@@ -63,7 +63,7 @@ TEST(LanguageFormat, ParsesTextsAndKeys) {
   EXPECT_EQ(t.texts[34], "Deutsch");
   EXPECT_EQ(t.texts[1], "");  // left out
   EXPECT_EQ(std::string(t.answerKeys.data(), 9), "JNWBELSPA");
-  EXPECT_EQ(std::string(ParseLanguageText("").table.answerKeys.data(), 9), "YNCEILDSA");
+  EXPECT_EQ(std::string(tools::ParseLanguageText("").table.answerKeys.data(), 9), "YNCEILDSA");
 }
 
 TEST(LanguageFormat, BadLines) {
@@ -83,28 +83,28 @@ TEST(LanguageFormat, BadLines) {
       {"keys = YNCEILDSA\nkeys = YNCEILDSA\n", "2: keys are already set on line 1\n"},
       {"x\n1 = {\n", "1: expected \"name = value\"\n2: \"{\" without \"}\" (write {{ for a \"{\")\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(LineErrorsText(ParseLanguageText(c.text).errors), c.errors) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(LineErrorsText(tools::ParseLanguageText(c.text).errors), c.errors) << c.text;
   // 80 characters fit, escapes counted as their bytes.
-  EXPECT_TRUE(ParseLanguageText("1 = " + std::string(77, 'x') + "{F0}\n").errors.empty());
+  EXPECT_TRUE(tools::ParseLanguageText("1 = " + std::string(77, 'x') + "{F0}\n").errors.empty());
 }
 
 TEST(LanguageFormat, BuiltInTableRoundTrip) {
-  const LanguageTable& builtIn = BuiltInLanguageTable();
-  std::string text = FormatLanguageText(builtIn);
+  const records::LanguageTable& builtIn = session::BuiltInLanguageTable();
+  std::string text = tools::FormatLanguageText(builtIn);
   EXPECT_NE(text.find("\n06 = {F0}||SysOp entering chat mode...|\n"), std::string::npos);
   EXPECT_NE(text.find("\n26 = {30}Press [{E0}Enter{30}] to continue...|\n"), std::string::npos);
   EXPECT_NE(text.find("\n16 = \"                    Enter blank"), std::string::npos);
   EXPECT_NE(text.find("\n33 =\n"), std::string::npos);
   EXPECT_NE(text.find("\nkeys = YNCEILDSA\n"), std::string::npos);
-  LanguageText back = ParseLanguageText(text);
+  tools::LanguageText back = tools::ParseLanguageText(text);
   ASSERT_EQ(LineErrorsText(back.errors), "");
-  EXPECT_EQ(EncodeLanguageFile(back.table), EncodeLanguageFile(builtIn));
+  EXPECT_EQ(session::EncodeLanguageFile(back.table), session::EncodeLanguageFile(builtIn));
 }
 
 TEST(LanguageFormat, FileLayout) {
-  LanguageTable table = BuiltInLanguageTable();
+  records::LanguageTable table = session::BuiltInLanguageTable();
   table.texts[34] = std::string(80, 'z');
-  std::string file = EncodeLanguageFile(table);
+  std::string file = session::EncodeLanguageFile(table);
   ASSERT_EQ(file.size(), 8109u);
   EXPECT_EQ(file.substr(0, 16), "\x0F" "C:\\KALVOR\\TEXT\\");
   EXPECT_EQ(file.substr(6 * 81, 4), "\x21\x03" "F0");
@@ -115,10 +115,10 @@ TEST(LanguageFormat, FileLayout) {
   // Bytes after a text's length are zero.
   EXPECT_EQ(file.substr(1 * 81 + 9, 72), std::string(72, '\0'));
 
-  LanguageTable decoded;
-  DecodeLanguageTexts(std::string_view(file).substr(0, 2835), decoded);
-  DecodeLanguageKeys(std::string_view(file).substr(8100), decoded);
-  EXPECT_EQ(EncodeLanguageFile(decoded), file);
+  records::LanguageTable decoded;
+  session::DecodeLanguageTexts(std::string_view(file).substr(0, 2835), decoded);
+  session::DecodeLanguageKeys(std::string_view(file).substr(8100), decoded);
+  EXPECT_EQ(session::EncodeLanguageFile(decoded), file);
 }
 
 }  // namespace

@@ -20,35 +20,35 @@ class LanguageTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    chatConfig.logPath = "ACT.LOG";
-    chatConfig.logStyle = 4;
+    records::chatConfig.logPath = "ACT.LOG";
+    records::chatConfig.logStyle = 4;
   }
   // A language file named `file` whose entry 34 is `name` and entry 1 tells
   // which file it came from.
   void WriteLanguage(const std::string& file, const std::string& name, const std::string& textDir = "T\\") {
-    LanguageTable table = BuiltInLanguageTable();
+    records::LanguageTable table = session::BuiltInLanguageTable();
     table.texts[0] = textDir;
     table.texts[1] = "from " + file;
     table.texts[34] = name;
     table.answerKeys = {'J', 'N', 'W', 'B', 'E', 'L', 'S', 'P', 'A'};
-    WriteBytes(file, EncodeLanguageFile(table));
+    WriteBytes(file, session::EncodeLanguageFile(table));
   }
   void WriteBytes(const std::string& file, const std::string& bytes) {
-    std::ofstream(sessionInfo.homeDir.str() + file, std::ios::binary) << bytes;
+    std::ofstream(records::sessionInfo.homeDir.str() + file, std::ios::binary) << bytes;
   }
   std::string Logged() {
     std::ifstream in(tempDir + "/ACT.LOG", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   bool Choose(const std::string& languageName) {
-    sessionInfo.languageName = languageName;
-    languageTable = LanguageTable{};
-    return ChooseLanguage(door);
+    records::sessionInfo.languageName = languageName;
+    records::languageTable = records::LanguageTable{};
+    return session::ChooseLanguage(door);
   }
 };
 
 TEST_F(LanguageTest, BuiltInTable) {
-  const LanguageTable& table = BuiltInLanguageTable();
+  const records::LanguageTable& table = session::BuiltInLanguageTable();
   struct Case {
     int n;
     std::string text;
@@ -72,7 +72,7 @@ TEST_F(LanguageTest, BuiltInTable) {
       {34, "Default"},
   };
   for (const Case& c : cases) EXPECT_EQ(table.texts[c.n], c.text) << c.n;
-  for (int n = 0; n < kTextCount; ++n) {
+  for (int n = 0; n < records::kTextCount; ++n) {
     EXPECT_LE(table.texts[n].size(), 80u) << n;
     if (n != 33) {
       EXPECT_FALSE(table.texts[n].empty()) << n;
@@ -97,11 +97,11 @@ TEST_F(LanguageTest, ShowTextWritesMarkedText) {
 
 TEST_F(LanguageTest, ShowTextNamingAFile) {
   GoRemote();
-  callerInfo.ansi = false;
+  records::callerInfo.ansi = false;
   mkdir((tempDir + "/text").c_str(), 0755);
   std::ofstream(tempDir + "/text/WELCOME.ASC") << "Welcome to the page\r\n";
-  languageTable.texts[0] = tempDir + "/text/";
-  languageTable.texts[33] = "@WELCOME";
+  records::languageTable.texts[0] = tempDir + "/text/";
+  records::languageTable.texts[33] = "@WELCOME";
   door.status.statusPage = 3;
   showText(door, 33, true);
   EXPECT_TRUE(door.textShownFromFile);
@@ -110,7 +110,7 @@ TEST_F(LanguageTest, ShowTextNamingAFile) {
   EXPECT_EQ(screen.WindowBottom(), 23);  // the status area is back
 
   // A file that is not there leaves the flag as it was.
-  languageTable.texts[33] = "@MISSING";
+  records::languageTable.texts[33] = "@MISSING";
   for (bool before : {false, true}) {
     door.textShownFromFile = before;
     showText(door, 33, false);
@@ -123,24 +123,24 @@ TEST_F(LanguageTest, DirectLoadByName) {
   WriteLanguage("GERMAN.KVL", "Deutsch", "C:\\KALVOR\\DE");
   WriteBytes("AAA.KVL", std::string(100, 'x'));  // a search would report it
   EXPECT_TRUE(Choose("GERMAN"));
-  EXPECT_EQ(languageTable.texts[1], "from GERMAN.KVL");
-  EXPECT_EQ(languageTable.texts[0], "C:\\KALVOR\\DE\\");  // a backslash is added
-  EXPECT_EQ(std::string(languageTable.answerKeys.data(), 9), "JNWBELSPA");
+  EXPECT_EQ(records::languageTable.texts[1], "from GERMAN.KVL");
+  EXPECT_EQ(records::languageTable.texts[0], "C:\\KALVOR\\DE\\");  // a backslash is added
+  EXPECT_EQ(std::string(records::languageTable.answerKeys.data(), 9), "JNWBELSPA");
   EXPECT_EQ(Logged(), "");
 
   EXPECT_TRUE(Choose("german.txt"));  // the extension is dropped
-  EXPECT_EQ(sessionInfo.languageName, "german");
-  EXPECT_EQ(languageTable.texts[1], "from GERMAN.KVL");
+  EXPECT_EQ(records::sessionInfo.languageName, "german");
+  EXPECT_EQ(records::languageTable.texts[1], "from GERMAN.KVL");
 }
 
 // The caller's answers are compared in upper case: keys a file gives in
 // lower case would make every question unanswerable.
 TEST_F(LanguageTest, AnswerKeysAreTakenInUpperCase) {
-  LanguageTable table = BuiltInLanguageTable();
+  records::LanguageTable table = session::BuiltInLanguageTable();
   table.answerKeys = {'j', 'n', 'w', 'b', 'E', 'l', 's', 'p', 'a'};
-  WriteBytes("GERMAN.KVL", EncodeLanguageFile(table));
+  WriteBytes("GERMAN.KVL", session::EncodeLanguageFile(table));
   EXPECT_TRUE(Choose("GERMAN"));
-  EXPECT_EQ(std::string(languageTable.answerKeys.data(), 9), "JNWBELSPA");
+  EXPECT_EQ(std::string(records::languageTable.answerKeys.data(), 9), "JNWBELSPA");
 }
 
 TEST_F(LanguageTest, LongNamesAreSearchedByTheLanguageName) {
@@ -148,7 +148,7 @@ TEST_F(LanguageTest, LongNamesAreSearchedByTheLanguageName) {
   WriteLanguage("NL.KVL", "Nederlands");
   WriteLanguage("NL2.KVL", "NEDERLANDS");
   EXPECT_TRUE(Choose("NEDERLANDS"));
-  EXPECT_EQ(languageTable.texts[1], "from NL.KVL");
+  EXPECT_EQ(records::languageTable.texts[1], "from NL.KVL");
 }
 
 TEST_F(LanguageTest, ChoiceOfLanguage) {
@@ -186,10 +186,10 @@ TEST_F(LanguageTest, ChoiceOfLanguage) {
     }
     EXPECT_EQ(Choose(c.languageName), c.found) << c.name;
     if (c.fromFile.empty()) {
-      EXPECT_EQ(languageTable.texts[1], "WAKE UP!") << c.name;
-      EXPECT_EQ(std::string(languageTable.answerKeys.data(), 9), "YNCEILDSA") << c.name;
+      EXPECT_EQ(records::languageTable.texts[1], "WAKE UP!") << c.name;
+      EXPECT_EQ(std::string(records::languageTable.answerKeys.data(), 9), "YNCEILDSA") << c.name;
     } else {
-      EXPECT_EQ(languageTable.texts[1], "from " + c.fromFile) << c.name;
+      EXPECT_EQ(records::languageTable.texts[1], "from " + c.fromFile) << c.name;
     }
     EXPECT_EQ(Logged(), c.reports) << c.name;
   }
@@ -200,31 +200,31 @@ TEST_F(LanguageTest, SearchTakesTheFirstMatch) {
   WriteLanguage("B.KVL", "Svenska Sverige");
   WriteLanguage("C.KVL", "SVENSKA SVERIGE");
   EXPECT_TRUE(Choose("svenska sverige"));
-  EXPECT_EQ(languageTable.texts[1], "from B.KVL");
+  EXPECT_EQ(records::languageTable.texts[1], "from B.KVL");
 }
 
 TEST_F(LanguageTest, ChatLangIsReadFromTheCurrentDirectory) {
   mkdir((tempDir + "/home").c_str(), 0755);
-  sessionInfo.homeDir = tempDir + "/home/";
+  records::sessionInfo.homeDir = tempDir + "/home/";
   WriteLanguage("GERMAN.KVL", "Deutsch");
   std::ofstream(tempDir + "/home/CHATLANG.") << "FRENCH\r\n";
   std::ofstream(tempDir + "/chatlang") << "GERMAN\r\nFRENCH\r\n";
   EXPECT_TRUE(Choose(""));
-  EXPECT_EQ(sessionInfo.languageName, "GERMAN");
-  EXPECT_EQ(languageTable.texts[1], "from GERMAN.KVL");
+  EXPECT_EQ(records::sessionInfo.languageName, "GERMAN");
+  EXPECT_EQ(records::languageTable.texts[1], "from GERMAN.KVL");
   // A switch wins over the file.
   EXPECT_FALSE(Choose("ITALIAN"));
 }
 
 TEST_F(LanguageTest, LoadedTextsAreCutToTheirWidth) {
-  std::string file = EncodeLanguageFile(BuiltInLanguageTable());
+  std::string file = session::EncodeLanguageFile(session::BuiltInLanguageTable());
   file[0] = '\x50';
   file.replace(1, 80, std::string(80, 'd'));   // textDir of 80 characters, no backslash
   file[81] = '\xFF';                            // entry 1 claims 255 characters
   WriteBytes("KALVOR.KVL", file);
   EXPECT_TRUE(Choose(""));
-  EXPECT_EQ(languageTable.texts[0], std::string(80, 'd'));
-  EXPECT_EQ(languageTable.texts[1].size(), 80u);
+  EXPECT_EQ(records::languageTable.texts[0], std::string(80, 'd'));
+  EXPECT_EQ(records::languageTable.texts[1].size(), 80u);
 }
 
 }  // namespace

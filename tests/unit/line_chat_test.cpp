@@ -11,7 +11,7 @@ class LineChatTest : public ChatScriptTest {
  protected:
   void SetUp() override {
     ChatScriptTest::SetUp();
-    callerInfo.ansi = false;
+    records::callerInfo.ansi = false;
     Then([this] { startRow = screen.CursorY(); });
   }
   int startRow = 0;
@@ -51,7 +51,7 @@ TEST_F(LineChatTest, WrappedWordStandsOnceAtTheStartOfTheNewLine) {
       {x79 + "y", x79 + "y", ""},
   };
   for (const Case& c : cases) {
-    screen = TextScreen{80, 25};
+    screen = core::TextScreen{80, 25};
     Then([this] { startRow = screen.CursorY(); });
     Sysop(c.typed);
     Then([this, c] {
@@ -90,7 +90,7 @@ TEST_F(LineChatTest, BackspaceOnAnEmptyLineSendsNothing) {
 }
 
 TEST_F(LineChatTest, EachSideTypesInItsOwnColour) {
-  callerInfo.ansi = true;  // the sysop held the left Shift
+  records::callerInfo.ansi = true;  // the sysop held the left Shift
   Sysop("s");
   Caller("c");
   Then([this] {

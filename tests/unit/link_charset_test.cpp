@@ -26,7 +26,7 @@ TEST(LinkCharsetTest, InputThatDecodesToNothingDoesNotHideTheRest) {
     SCOPED_TRACE(c.what);
     auto owned = std::make_unique<FakeLink>();
     FakeLink& line = *owned;
-    std::unique_ptr<Link> link = WithCharset(std::move(owned), LinkCharset::kUtf8);
+    std::unique_ptr<platform::Link> link = WithCharset(std::move(owned), platform::LinkCharset::kUtf8);
     line.Type(c.before + "a");
     ASSERT_TRUE(link->ByteWaiting());
     EXPECT_EQ(link->Receive(), 'a');
@@ -39,7 +39,7 @@ TEST(LinkCharsetTest, InputThatDecodesToNothingDoesNotHideTheRest) {
 TEST(LinkCharsetTest, OneLookTakesAWholeRead) {
   auto owned = std::make_unique<FakeLink>();
   FakeLink& line = *owned;
-  std::unique_ptr<Link> link = WithCharset(std::move(owned), LinkCharset::kUtf8);
+  std::unique_ptr<platform::Link> link = WithCharset(std::move(owned), platform::LinkCharset::kUtf8);
   line.Type(std::string(1000, 'x') + "\xC3\xA9");
   ASSERT_TRUE(link->ByteWaiting());
   EXPECT_TRUE(line.incoming.empty());

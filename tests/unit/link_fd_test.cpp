@@ -41,7 +41,7 @@ void WriteAll(int fd, const std::string& bytes) {
 }
 
 // Polls the link until `count` bytes were received (bounded).
-std::string ReceiveBytes(Link& link, std::size_t count) {
+std::string ReceiveBytes(platform::Link& link, std::size_t count) {
   std::string got;
   for (int tries = 0; tries < 2000 && got.size() < count; ++tries) {
     if (link.ByteWaiting()) got.push_back(static_cast<char>(link.Receive()));
@@ -57,7 +57,7 @@ class SocketLinkTest : public ::testing::Test {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
     WriteAll(fds_[1], early);
     std::string error;
-    link_ = MakeLink("fd:" + std::to_string(fds_[0]) + suffix, error);
+    link_ = platform::MakeLink("fd:" + std::to_string(fds_[0]) + suffix, error);
     ASSERT_TRUE(link_) << error;
     ASSERT_TRUE(link_->Open());
   }
@@ -66,7 +66,7 @@ class SocketLinkTest : public ::testing::Test {
     for (int fd : fds_)
       if (fd >= 0) close(fd);
   }
-  FdLink& Fd() { return dynamic_cast<FdLink&>(*link_); }
+  platform::FdLink& Fd() { return dynamic_cast<platform::FdLink&>(*link_); }
   int peer() const { return fds_[1]; }
   void ClosePeer() {
     close(fds_[1]);
@@ -74,7 +74,7 @@ class SocketLinkTest : public ::testing::Test {
   }
 
   int fds_[2] = {-1, -1};
-  std::unique_ptr<Link> link_;
+  std::unique_ptr<platform::Link> link_;
 };
 
 TEST_F(SocketLinkTest, OutputWaitsForAFlushAPollOrAFullBuffer) {
@@ -90,11 +90,11 @@ TEST_F(SocketLinkTest, OutputWaitsForAFlushAPollOrAFullBuffer) {
   EXPECT_EQ(ReadAvailable(peer()), "p");
 
   uint64_t before = Fd().WriteCalls();
-  for (std::size_t i = 0; i < FdLink::kBufferSize - 1; ++i) link_->Send('x');
+  for (std::size_t i = 0; i < platform::FdLink::kBufferSize - 1; ++i) link_->Send('x');
   EXPECT_EQ(Fd().WriteCalls(), before);
   link_->Send('x');
   EXPECT_EQ(Fd().WriteCalls(), before + 1);
-  EXPECT_EQ(ReadAvailable(peer()).size(), FdLink::kBufferSize);
+  EXPECT_EQ(ReadAvailable(peer()).size(), platform::FdLink::kBufferSize);
 }
 
 TEST_F(SocketLinkTest, RawLinePassesEveryByte) {
@@ -142,7 +142,7 @@ TEST_F(SocketLinkTest, TelnetCallerIsAskedWhetherItSpeaksUtf8) {
     SCOPED_TRACE(c.answer);
     Make(",telnet", c.answer);
     link_->SetCallerTerminal(c.ansi);
-    EXPECT_EQ(ReadAvailable(peer()), offer + std::string(c.ansi ? Utf8ProbeText() : ""));
+    EXPECT_EQ(ReadAvailable(peer()), offer + std::string(c.ansi ? platform::Utf8ProbeText() : ""));
     auto start = std::chrono::steady_clock::now();
     int waits = 0;
     for (int left; (left = link_->CharsetAnswerWait()) > 0; ++waits) {
@@ -221,7 +221,7 @@ TEST_F(SocketLinkTest, NonBlockingDescriptorLosesNothing) {
 
 TEST(LinkOpenTest, NothingIsTouchedBeforeOpenAndAFailedOpenHasNoCarrier) {
   std::string error;
-  auto link = MakeLink("serial:/nonexistent/ttyS9", error);
+  auto link = platform::MakeLink("serial:/nonexistent/ttyS9", error);
   ASSERT_TRUE(link);
   EXPECT_EQ(link->PollFd(), -1);
   EXPECT_FALSE(link->Carrier());
@@ -231,10 +231,10 @@ TEST(LinkOpenTest, NothingIsTouchedBeforeOpenAndAFailedOpenHasNoCarrier) {
   link->Send('x');
   link->Flush();
 
-  auto closed = MakeLink("fd:999", error);
+  auto closed = platform::MakeLink("fd:999", error);
   ASSERT_TRUE(closed);
   EXPECT_FALSE(closed->Open());
-  EXPECT_EQ(MakeLink("nowhere", error), nullptr);
+  EXPECT_EQ(platform::MakeLink("nowhere", error), nullptr);
   EXPECT_NE(error, "");
 }
 
@@ -260,7 +260,7 @@ TEST(LinkOpenTest, HandedOverDescriptorIsChecked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     std::string error;
-    auto link = MakeLink(c.where, error);
+    auto link = platform::MakeLink(c.where, error);
     ASSERT_TRUE(link);
     EXPECT_EQ(link->Open(), c.opens);
     if (!c.opens) {
@@ -268,7 +268,7 @@ TEST(LinkOpenTest, HandedOverDescriptorIsChecked) {
     }
   }
   std::string error;
-  EXPECT_EQ(MakeLink("fd:2147483648", error), nullptr);
+  EXPECT_EQ(platform::MakeLink("fd:2147483648", error), nullptr);
   EXPECT_NE(error.find("no descriptor has that number"), std::string::npos) << error;
   for (int fd : {pipeFds[0], pipeFds[1], own[0], own[1], master, slave}) close(fd);
 }
@@ -277,7 +277,7 @@ TEST(LinkOpenTest, DefaultLinkIsTheSerialPortOfTheDropFile) {
   // The device is chosen at Open(): a port index set after the link was made
   // counts. /dev/ttyS250 exists on no machine.
   unsigned port = 0;
-  std::unique_ptr<Link> link = MakeDefaultLink([&port] { return DefaultLineWhere(0, -1, port); });
+  std::unique_ptr<platform::Link> link = platform::MakeDefaultLink([&port] { return platform::DefaultLineWhere(0, -1, port); });
   port = 250;
   EXPECT_FALSE(link->Open());
   EXPECT_NE(link->OpenError().find("/dev/ttyS250"), std::string::npos);
@@ -295,7 +295,7 @@ TEST(LinkOpenTest, DefaultLineFromTheDropFile) {
       {0, 9, 2, "serial:/dev/ttyS2"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(DefaultLineWhere(c.commType, c.handle, c.port), c.where) << c.commType << " " << c.handle;
+    EXPECT_EQ(platform::DefaultLineWhere(c.commType, c.handle, c.port), c.where) << c.commType << " " << c.handle;
 }
 
 class PtyLinkTest : public ::testing::Test {
@@ -321,7 +321,7 @@ TEST_F(PtyLinkTest, TerminalLineIsRawWhileOpen) {
   speed_t speed = cfgetospeed(&before);
   {
     std::string error;
-    auto link = MakeLink("fd:" + std::to_string(slave_), error);
+    auto link = platform::MakeLink("fd:" + std::to_string(slave_), error);
     ASSERT_TRUE(link->Open());
     termios raw = Settings();
     EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG));
@@ -348,7 +348,7 @@ TEST_F(PtyLinkTest, SerialLineKeepsItsFlowControlAndHangsUpOnDropDtr) {
   tcsetattr(slave_, TCSANOW, &port);
   port = Settings();
   std::string error;
-  auto link = MakeLink("serial:" + std::string(ttyname(slave_)), error);
+  auto link = platform::MakeLink("serial:" + std::string(ttyname(slave_)), error);
   ASSERT_TRUE(link->Open());
   termios raw = Settings();
   EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON));
@@ -363,7 +363,7 @@ TEST_F(PtyLinkTest, SerialLineKeepsItsFlowControlAndHangsUpOnDropDtr) {
 
 TEST_F(PtyLinkTest, TerminalClosedOnTheOtherSideIsLostCarrier) {
   std::string error;
-  auto link = MakeLink("fd:" + std::to_string(slave_), error);
+  auto link = platform::MakeLink("fd:" + std::to_string(slave_), error);
   ASSERT_TRUE(link->Open());
   close(master_);
   master_ = -1;
@@ -374,7 +374,7 @@ TEST_F(PtyLinkTest, TerminalClosedOnTheOtherSideIsLostCarrier) {
 // listen: tells where it listens on stderr and accepts one caller.
 TEST(TcpLinkTest, ListenAcceptsOneCallerAndSpeaksTelnet) {
   std::string error;
-  auto link = MakeLink("listen:127.0.0.1:0", error);
+  auto link = platform::MakeLink("listen:127.0.0.1:0", error);
   ASSERT_TRUE(link);
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
@@ -446,7 +446,7 @@ TEST(TcpLinkTest, HandedOverTcpSocketSendsWithoutDelay) {
   };
   ASSERT_FALSE(noDelay());
   std::string error;
-  auto link = MakeLink("fd:" + std::to_string(handed) + ",telnet", error);
+  auto link = platform::MakeLink("fd:" + std::to_string(handed) + ",telnet", error);
   ASSERT_TRUE(link->Open());
   EXPECT_TRUE(noDelay());
   link.reset();
@@ -458,7 +458,7 @@ TEST(TcpLinkTest, TcpConnectsToTheCaller) {
   int listener = LoopbackListener(address);
   ASSERT_GE(listener, 0);
   std::string error;
-  auto link = MakeLink("tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + ",raw", error);
+  auto link = platform::MakeLink("tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + ",raw", error);
   ASSERT_TRUE(link->Open());
   int caller = accept(listener, nullptr, nullptr);
   link->Send(0xFF);
@@ -469,7 +469,7 @@ TEST(TcpLinkTest, TcpConnectsToTheCaller) {
   EXPECT_FALSE(link->Carrier());
   close(listener);
 
-  auto refused = MakeLink("tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)), error);
+  auto refused = platform::MakeLink("tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)), error);
   EXPECT_FALSE(refused->Open());
   EXPECT_NE(refused->OpenError().find("cannot connect"), std::string::npos);
 }

@@ -23,9 +23,9 @@ class IdleTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
     std::string error;
-    link_ = MakeLink("fd:" + std::to_string(fds_[0]), error);
+    link_ = platform::MakeLink("fd:" + std::to_string(fds_[0]), error);
     ASSERT_TRUE(link_->Open());
-    idle_ = MakePollIdle(DoorTime(0, 1), host_);
+    idle_ = MakePollIdle(platform::DoorTime(0, 1), host_);
     host_.link = link_.get();
     host_.idle = idle_.get();
     link_->SetServices(idle_.get(), nullptr);
@@ -42,9 +42,9 @@ class IdleTest : public ::testing::Test {
   }
 
   int fds_[2] = {-1, -1};
-  std::unique_ptr<Link> link_;
-  Host host_;
-  std::unique_ptr<Idle> idle_;
+  std::unique_ptr<platform::Link> link_;
+  platform::Host host_;
+  std::unique_ptr<platform::Idle> idle_;
 };
 
 TEST_F(IdleTest, FlushesTheCallersOutputFirst) {
@@ -91,7 +91,7 @@ TEST_F(IdleTest, InputAfterTheLastLookEndsTheWait) {
 
 // On a door clock that runs ten times as fast, a wait lasts a tenth.
 TEST_F(IdleTest, AWaitLastsItsTimeOfTheDoorsClock) {
-  idle_ = MakePollIdle(DoorTime(0, 10), host_);
+  idle_ = MakePollIdle(platform::DoorTime(0, 10), host_);
   host_.idle = idle_.get();
   link_->SetServices(idle_.get(), nullptr);
   long waited = WaitMilliseconds(400);
@@ -102,13 +102,13 @@ TEST_F(IdleTest, AWaitLastsItsTimeOfTheDoorsClock) {
 // The wait lasts until the nearest deadline: the loop's own, the next minute
 // of the clock, or the console's.
 TEST_F(IdleTest, SleepsUntilTheNearestDeadline) {
-  class DeadlineConsole : public LocalConsole {
+  class DeadlineConsole : public platform::LocalConsole {
    public:
     int deadline = -1;
-    void Show(const TextScreen&) override {}
+    void Show(const core::TextScreen&) override {}
     bool KeyAvailable() override { return false; }
     uint8_t ReadKey() override { return 0; }
-    ShiftFlags Shift() override { return {}; }
+    platform::ShiftFlags Shift() override { return {}; }
     int PollFd() const override { return -1; }
     int MillisecondsToDeadline() override { return deadline; }
   };

@@ -18,7 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Served {
-  Link* link = nullptr;
+  platform::Link* link = nullptr;
   int calls = 0;
   int dropAfter = -1;        // DropDtr at this call, -1 never
   std::size_t mostPending = 0;
@@ -45,7 +45,7 @@ class StalledLinkTest : public ::testing::Test {
   }
   void Open(int fd) {
     std::string error;
-    link_ = MakeLink("fd:" + std::to_string(fd), error);
+    link_ = platform::MakeLink("fd:" + std::to_string(fd), error);
     ASSERT_TRUE(link_ && link_->Open()) << error;
     served = Served{link_.get()};
     link_->SetOutputWaitService(Serve);
@@ -59,7 +59,7 @@ class StalledLinkTest : public ::testing::Test {
   }
 
   int fds_[2] = {-1, -1};
-  std::unique_ptr<Link> link_;
+  std::unique_ptr<platform::Link> link_;
 };
 
 TEST_F(StalledLinkTest, StallLimitIsALostCarrier) {
@@ -70,7 +70,7 @@ TEST_F(StalledLinkTest, StallLimitIsALostCarrier) {
   EXPECT_GE(seconds, 0.9);
   EXPECT_LT(seconds, 3.0);
   EXPECT_GT(served.calls, 5);  // the console was served all along
-  EXPECT_LE(served.mostPending, LinkOutput::kMaxPending + 4);
+  EXPECT_LE(served.mostPending, platform::LinkOutput::kMaxPending + 4);
 }
 
 // Set before the line opens, as at start-up, the limit reaches the line
@@ -78,7 +78,7 @@ TEST_F(StalledLinkTest, StallLimitIsALostCarrier) {
 TEST_F(StalledLinkTest, StallLimitReachesTheLineUnderItsLayers) {
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
   std::string where = "fd:" + std::to_string(fds_[0]) + ",utf8";
-  link_ = MakeDefaultLink([where] { return where; });
+  link_ = platform::MakeDefaultLink([where] { return where; });
   link_->SetStallLimit(1);
   ASSERT_TRUE(link_->Open());
   served = Served{link_.get()};

@@ -6,7 +6,7 @@
 
 namespace {
 
-using Kind = LinkWhere::Kind;
+using Kind = platform::LinkWhere::Kind;
 
 TEST(LinkWhereTest, ReadsEveryKindWithItsTelnetDefault) {
   struct Case {
@@ -35,7 +35,7 @@ TEST(LinkWhereTest, ReadsEveryKindWithItsTelnetDefault) {
   };
   for (const Case& c : cases) {
     std::string error;
-    std::optional<LinkWhere> w = ParseLinkWhere(c.where, error);
+    std::optional<platform::LinkWhere> w = platform::ParseLinkWhere(c.where, error);
     ASSERT_TRUE(w) << c.where << ": " << error;
     EXPECT_EQ(w->kind, c.kind) << c.where;
     EXPECT_EQ(w->host, c.host) << c.where;
@@ -50,21 +50,21 @@ TEST(LinkWhereTest, CharsetWordsAndTheirDefault) {
   struct Case {
     const char* where;
     bool telnet;
-    LinkCharset charset;
+    platform::LinkCharset charset;
   };
   const std::vector<Case> cases = {
-      {"listen:2323", true, LinkCharset::kAuto},
-      {"listen:2323,utf8", true, LinkCharset::kUtf8},
-      {"listen:2323,cp437", true, LinkCharset::kCp437},
-      {"tcp:h:23,raw,utf8", false, LinkCharset::kUtf8},
-      {"fd:5,utf8,telnet", true, LinkCharset::kUtf8},
-      {"fd:5,telnet", true, LinkCharset::kAuto},
-      {"stdio", false, LinkCharset::kCp437},
-      {"stdio,utf8", false, LinkCharset::kUtf8},
+      {"listen:2323", true, platform::LinkCharset::kAuto},
+      {"listen:2323,utf8", true, platform::LinkCharset::kUtf8},
+      {"listen:2323,cp437", true, platform::LinkCharset::kCp437},
+      {"tcp:h:23,raw,utf8", false, platform::LinkCharset::kUtf8},
+      {"fd:5,utf8,telnet", true, platform::LinkCharset::kUtf8},
+      {"fd:5,telnet", true, platform::LinkCharset::kAuto},
+      {"stdio", false, platform::LinkCharset::kCp437},
+      {"stdio,utf8", false, platform::LinkCharset::kUtf8},
   };
   for (const Case& c : cases) {
     std::string error;
-    std::optional<LinkWhere> w = ParseLinkWhere(c.where, error);
+    std::optional<platform::LinkWhere> w = platform::ParseLinkWhere(c.where, error);
     ASSERT_TRUE(w) << c.where << ": " << error;
     EXPECT_EQ(w->telnet, c.telnet) << c.where;
     EXPECT_EQ(w->charset, c.charset) << c.where;
@@ -77,7 +77,7 @@ TEST(LinkWhereTest, RejectsWhatItDoesNotUnderstand) {
                             "tcp:host:port", "serial:", "serial:,raw", "udp:1:2", "stdio,",
                             "stdio,utf8,utf8", "stdio,utf8,cp437", "stdio,raw,telnet"}) {
     std::string error;
-    EXPECT_FALSE(ParseLinkWhere(where, error)) << where;
+    EXPECT_FALSE(platform::ParseLinkWhere(where, error)) << where;
     EXPECT_NE(error, "") << where;
   }
 }

@@ -13,7 +13,7 @@
 #include "support/render_cases.h"
 
 namespace {
-std::string TrimmedRow(const TextScreen& screen, int row) {
+std::string TrimmedRow(const core::TextScreen& screen, int row) {
   std::string text = screen.RowText(row);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -26,11 +26,11 @@ std::string Joined(const std::vector<std::string>& actions) {
 }
 
 void RunCase(const RenderCase& c) {
-  TextScreen screen(80, 25);
+  core::TextScreen screen(80, 25);
   screen.SetWindow(c.window[0], c.window[1], c.window[2], c.window[3]);
   RecordingRenderSink sink(screen);
   sink.userName = c.userName;
-  LocalRenderer renderer;
+  console::LocalRenderer renderer;
   std::size_t sentChecked = 0, actionsChecked = 0;
   for (const RenderStep& step : c.steps) {
     SCOPED_TRACE(step.where);
@@ -66,7 +66,7 @@ TEST(LocalRenderCases, EveryCaseOfTheFixtures) {
 
 TEST(LocalRenderTest, MacroExpansionIsBounded) {
   // A caller name that holds its own code must not expand for ever.
-  MacroValues values{"\x13" "2\x13" "2", "Ann Lee", "2.1", "Banner"};
+  console::MacroValues values{"\x13" "2\x13" "2", "Ann Lee", "2.1", "Banner"};
   EXPECT_LE(ExpandMacros("<\x13" "2>", values).size(), 255u);
   values.userName = "Mary";
   EXPECT_EQ(ExpandMacros("\x13" "3 \x13" "1", values), "Mary Ann Lee");
@@ -74,10 +74,10 @@ TEST(LocalRenderTest, MacroExpansionIsBounded) {
 }
 
 TEST(LocalRenderTest, HostileInputKeepsTheCursorInsideTheWindow) {
-  TextScreen screen(80, 25);
+  core::TextScreen screen(80, 25);
   screen.SetWindow(5, 3, 70, 20);
   RecordingRenderSink sink(screen);
-  LocalRenderer renderer;
+  console::LocalRenderer renderer;
   auto expectCursorInsideWindow = [&] {
     ASSERT_GE(screen.CursorX(), 1);
     ASSERT_LE(screen.CursorX(), screen.WindowWidth());
@@ -120,11 +120,11 @@ TEST(LocalRenderTest, TextInPiecesActsAsTheWholeText) {
   for (int round = 0; round < 300; ++round) {
     std::string text(1 + random() % 300, ' ');
     for (char& c : text) c = random() % 3 ? alphabet[random() % alphabet.size()] : static_cast<char>('a' + random() % 26);
-    TextScreen wholeScreen(80, 25), pieceScreen(80, 25);
+    core::TextScreen wholeScreen(80, 25), pieceScreen(80, 25);
     wholeScreen.SetWindow(3, 2, 70, 20);
     pieceScreen.SetWindow(3, 2, 70, 20);
     RecordingRenderSink whole(wholeScreen), pieces(pieceScreen);
-    LocalRenderer wholeRenderer, pieceRenderer;
+    console::LocalRenderer wholeRenderer, pieceRenderer;
     wholeRenderer.Render(text, whole);
     for (std::size_t at = 0; at < text.size();) {
       const std::size_t n = round % 2 ? 1 : 1 + random() % 90;
@@ -150,8 +150,8 @@ class ConsoleRenderTest : public DoorTest {
   void SetUp() override {
     DoorTest::SetUp();
     GoRemote();
-    callerInfo.userName = "John Smith";
-    sessionInfo.sysopName = "Ann Lee";
+    records::callerInfo.userName = "John Smith";
+    records::sessionInfo.sysopName = "Ann Lee";
   }
   // As the door's callers do: the bytes go to the caller only, the local
   // screen is drawn by the renderer.

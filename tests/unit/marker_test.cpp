@@ -14,23 +14,23 @@ class MarkerTest : public PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    chatConfig.useMarkerFile = true;
+    records::chatConfig.useMarkerFile = true;
   }
   bool MarkerThere() { return files.FileExists("KALVOR.USE"); }
-  PageMarker marker;
-  PageMarker second;  // a page on another node
+  paging::PageMarker marker;
+  paging::PageMarker second;  // a page on another node
 };
 
 TEST_F(MarkerTest, OnlyTheNodeThatCreatedTheMarkerDeletesIt) {
-  EXPECT_EQ(ClaimMarker(marker, files, end), MarkerClaim::created);
+  EXPECT_EQ(ClaimMarker(marker, files, end), paging::MarkerClaim::created);
   EXPECT_TRUE(MarkerThere());
-  EXPECT_EQ(ClaimMarker(second, files, end), MarkerClaim::otherNodePaging);  // a second node
+  EXPECT_EQ(ClaimMarker(second, files, end), paging::MarkerClaim::otherNodePaging);  // a second node
   ReleaseMarker(marker);
   EXPECT_FALSE(MarkerThere());
 
   // Found in any letter case, and left alone while its door runs.
   OtherNodePaging("kalvor.use");
-  EXPECT_EQ(ClaimMarker(marker, files, end), MarkerClaim::otherNodePaging);
+  EXPECT_EQ(ClaimMarker(marker, files, end), paging::MarkerClaim::otherNodePaging);
   ReleaseMarker(marker);
   EXPECT_TRUE(files.FileExists("kalvor.use"));
   otherNode.Release();
@@ -39,21 +39,21 @@ TEST_F(MarkerTest, OnlyTheNodeThatCreatedTheMarkerDeletesIt) {
   // One that a door killed while paging left (a file nobody holds) is taken
   // over, and the end deletes it as the page's own.
   WriteFile("kalvor.use", "");
-  EXPECT_EQ(ClaimMarker(marker, files, end), MarkerClaim::takenOver);
-  EXPECT_EQ(ClaimMarker(second, files, end), MarkerClaim::otherNodePaging);
+  EXPECT_EQ(ClaimMarker(marker, files, end), paging::MarkerClaim::takenOver);
+  EXPECT_EQ(ClaimMarker(second, files, end), paging::MarkerClaim::otherNodePaging);
   end.RunCleanups();
   EXPECT_FALSE(files.FileExists("kalvor.use"));
   ReleaseMarker(marker);
 
   // A link in its place is not followed, and counts as there.
   ASSERT_EQ(symlink((tempDir + "/elsewhere").c_str(), (tempDir + "/KALVOR.USE").c_str()), 0);
-  EXPECT_EQ(ClaimMarker(marker, files, end), MarkerClaim::otherNodePaging);
+  EXPECT_EQ(ClaimMarker(marker, files, end), paging::MarkerClaim::otherNodePaging);
   EXPECT_FALSE(files.FileExists("elsewhere"));
   files.DeleteFile("KALVOR.USE");
 
   // A directory where it cannot be made: the page goes on without one.
-  sessionInfo.homeDir = tempDir + "/missing/";
-  EXPECT_EQ(ClaimMarker(marker, files, end), MarkerClaim::failed);
+  records::sessionInfo.homeDir = tempDir + "/missing/";
+  EXPECT_EQ(ClaimMarker(marker, files, end), paging::MarkerClaim::failed);
   ReleaseMarker(marker);
 }
 
@@ -70,7 +70,7 @@ TEST_F(MarkerTest, EveryEndOfThePageDeletesTheMarkerItCreated) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    callerInfo.pageReason.clear();
+    records::callerInfo.pageReason.clear();
     const uint64_t from = Elapsed();
     bool thereWhileRinging = false;
     At(from + 500, [&] { thereWhileRinging = MarkerThere(); });
@@ -111,7 +111,7 @@ TEST_F(MarkerTest, APageTakesOverAStaleMarkerAndSaysSo) {
 }
 
 TEST_F(MarkerTest, WithoutMarkerFilesNoneIsMade) {
-  chatConfig.useMarkerFile = false;
+  records::chatConfig.useMarkerFile = false;
   WriteFile("KALVOR.USE", "");  // stale, from before the sysop turned it off
   bool made = true;
   At(500, [&] { made = files.FileExists("KALVOR.USE"); files.DeleteFile("KALVOR.USE"); });
@@ -141,10 +141,10 @@ TEST_F(MarkerTest, TheDoorEndingDuringAPageDeletesTheMarker) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    sessionInfo.remote = c.remote;
+    records::sessionInfo.remote = c.remote;
     link.carrier = true;
     link.dtrDropped = false;
-    callerInfo.pageReason.clear();
+    records::callerInfo.pageReason.clear();
     timetable.clear();
     const uint64_t from = Elapsed();
     At(from + 1000, c.end);
@@ -155,7 +155,7 @@ TEST_F(MarkerTest, TheDoorEndingDuringAPageDeletesTheMarker) {
     EXPECT_THROW(pageSysop(door, wiring.Page()), DoorExit);
     EXPECT_LT(Elapsed() - from, 2000u);
     EXPECT_FALSE(MarkerThere());
-    EXPECT_EQ(ClaimMarker(marker, files, end), MarkerClaim::created);  // the next page owns it again
+    EXPECT_EQ(ClaimMarker(marker, files, end), paging::MarkerClaim::created);  // the next page owns it again
     EXPECT_TRUE(MarkerThere());
     ReleaseMarker(marker);
   }
@@ -163,7 +163,7 @@ TEST_F(MarkerTest, TheDoorEndingDuringAPageDeletesTheMarker) {
 
 TEST(ProgramEnd, CleanUpsRunNewestFirstEachOnce) {
   std::vector<int> ran;
-  ProgramEnd end;
+  platform::ProgramEnd end;
   (void)end.Add([&ran] { ran.push_back(1); });
   const int second = end.Add([&ran] { ran.push_back(2); });
   (void)end.Add([&ran] { ran.push_back(3); });

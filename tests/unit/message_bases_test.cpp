@@ -27,11 +27,11 @@ class MessageBaseTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  Files files;
+  platform::Files files;
 
   std::string Read(const std::string& name) const { return files.ReadFileBytes(dir + "/" + name).bytes; }
   void Write(const std::string& name, const std::string& bytes) const {
-    ASSERT_EQ(files.ReplaceFile(dir + "/" + name, bytes), kDosOk);
+    ASSERT_EQ(files.ReplaceFile(dir + "/" + name, bytes), platform::kDosOk);
   }
   // Everything in the directory, for "left as it was".
   std::map<std::string, std::string> Snapshot() const {
@@ -44,7 +44,7 @@ class MessageBaseTest : public ::testing::Test {
   // Posts as the door does; "" when stored, else the reason.
   std::string Post(const std::string& area, const std::string& from, const std::string& body) {
     std::string why;
-    std::unique_ptr<DraftMessage> message = OpenMessageArea(files, area, why);
+    std::unique_ptr<message::bases::DraftMessage> message = message::bases::OpenMessageArea(files, area, why);
     if (!message) return "open: " + why;
     message->presetFlag(false);
     message->startMessage();
@@ -73,8 +73,8 @@ TEST(JamCrcTest, NamesHashWithOnlyAToZLowered) {
     std::string text;
     uint32_t crc;
   } cases[] = {{"Sysop", 0x754FADB6}, {"sysop", 0x754FADB6}, {"ALL", 0xC4E78E22}, {"", 0xFFFFFFFF}};
-  for (const auto& c : cases) EXPECT_EQ(JamCrc(c.text), c.crc) << c.text;
-  EXPECT_NE(JamCrc("\x8E"), JamCrc("\x84"));  // only A-Z change case
+  for (const auto& c : cases) EXPECT_EQ(message::bases::JamCrc(c.text), c.crc) << c.text;
+  EXPECT_NE(message::bases::JamCrc("\x8E"), message::bases::JamCrc("\x84"));  // only A-Z change case
 }
 
 TEST(MessageStampTest, DateAndTimeTextsBecomeJamSeconds) {
@@ -91,16 +91,16 @@ TEST(MessageStampTest, DateAndTimeTextsBecomeJamSeconds) {
       {"1-1-26", "9:47", 315532800},
   };
   for (const auto& c : cases) {
-    LocalStamp stamp;
+    message::bases::LocalStamp stamp;
     SetStampDate(stamp, c.date);
     SetStampTime(stamp, c.time);
     EXPECT_EQ(StampSeconds(stamp), c.seconds) << c.date << " " << c.time;
-    const LocalStamp back = StampFromSeconds(StampSeconds(stamp));
+    const message::bases::LocalStamp back = message::bases::StampFromSeconds(StampSeconds(stamp));
     EXPECT_EQ(StampText(back), StampText(stamp));
   }
-  LocalStamp christmas;
+  message::bases::LocalStamp christmas;
   SetStampDate(christmas, "12-24-26");
-  EXPECT_EQ(DayAbbreviation(StampDayOfWeek(christmas)), "Thu");
+  EXPECT_EQ(message::bases::DayAbbreviation(StampDayOfWeek(christmas)), "Thu");
 }
 
 TEST_F(MessageBaseTest, JamMessagesAreWrittenFieldByFieldAndCounted) {
@@ -111,41 +111,41 @@ TEST_F(MessageBaseTest, JamMessagesAreWrittenFieldByFieldAndCounted) {
   const std::string jhr = Read("sysop.jhr"), jdt = Read("sysop.jdt"), jdx = Read("sysop.jdx");
   EXPECT_TRUE(fs::exists(dir + "/sysop.jlr"));
   EXPECT_EQ(jhr.substr(0, 4), std::string("JAM\0", 4));
-  EXPECT_EQ(Read32(jhr, 8), 2u);            // modification counter
-  EXPECT_EQ(Read32(jhr, 12), 2u);           // active messages
-  EXPECT_EQ(Read32(jhr, 16), 0xFFFFFFFFu);  // no password
-  EXPECT_EQ(Read32(jhr, 20), 1u);           // base number
+  EXPECT_EQ(core::Read32(jhr, 8), 2u);            // modification counter
+  EXPECT_EQ(core::Read32(jhr, 12), 2u);           // active messages
+  EXPECT_EQ(core::Read32(jhr, 16), 0xFFFFFFFFu);  // no password
+  EXPECT_EQ(core::Read32(jhr, 20), 1u);           // base number
   const std::string body = "first line\r\r--- KALVOR\r";
   EXPECT_EQ(jdt, body + "first second\r\r--- KALVOR\r");
   ASSERT_EQ(jdx.size(), 16u);
   for (uint32_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(Read32(jdx, i * 8), 0x754FADB6u);
-    const uint32_t at = Read32(jdx, i * 8 + 4);
+    EXPECT_EQ(core::Read32(jdx, i * 8), 0x754FADB6u);
+    const uint32_t at = core::Read32(jdx, i * 8 + 4);
     EXPECT_EQ(jhr.substr(at, 4), std::string("JAM\0", 4));
-    EXPECT_EQ(Read16(jhr, at + 4), 1u);                 // revision
-    EXPECT_EQ(Read32(jhr, at + 36), 1798105620u);       // written
-    EXPECT_EQ(Read32(jhr, at + 48), i + 1);             // number
-    EXPECT_EQ(Read32(jhr, at + 52), 0x00800005u);       // local, private, type local
-    EXPECT_EQ(Read32(jhr, at + 60), i * body.size());   // text offset
-    EXPECT_EQ(Read32(jhr, at + 64), i == 0 ? body.size() : body.size() + 2);
+    EXPECT_EQ(core::Read16(jhr, at + 4), 1u);                 // revision
+    EXPECT_EQ(core::Read32(jhr, at + 36), 1798105620u);       // written
+    EXPECT_EQ(core::Read32(jhr, at + 48), i + 1);             // number
+    EXPECT_EQ(core::Read32(jhr, at + 52), 0x00800005u);       // local, private, type local
+    EXPECT_EQ(core::Read32(jhr, at + 60), i * body.size());   // text offset
+    EXPECT_EQ(core::Read32(jhr, at + 64), i == 0 ? body.size() : body.size() + 2);
     // The subfields: id, 0, length, bytes; every one within its header.
-    const uint32_t length = Read32(jhr, at + 8);
+    const uint32_t length = core::Read32(jhr, at + 8);
     std::map<uint16_t, std::string> subfields;
     for (std::size_t s = at + 76; s < at + 76 + length;) {
-      const uint32_t n = Read32(jhr, s + 4);
-      subfields[Read16(jhr, s)] = jhr.substr(s + 8, n);
+      const uint32_t n = core::Read32(jhr, s + 4);
+      subfields[core::Read16(jhr, s)] = jhr.substr(s + 8, n);
       s += 8 + n;
     }
     EXPECT_EQ(subfields[2], i == 0 ? "Mary Jones" : "Ann Lee");
     EXPECT_EQ(subfields[3], "Sysop");
     EXPECT_EQ(subfields[6], "need help");
     EXPECT_EQ(subfields[2000], "CHRS: CP437 2");
-    EXPECT_EQ(Read32(jhr, at + 16), JamCrc(subfields[4]));
+    EXPECT_EQ(core::Read32(jhr, at + 16), message::bases::JamCrc(subfields[4]));
     EXPECT_FALSE(subfields[7].empty());
   }
 
-  const AreaListing listing = ReadMessageArea(files, dir + "/sysop");  // found by its .jhr
+  const message::bases::AreaListing listing = message::bases::ReadMessageArea(files, dir + "/sysop");  // found by its .jhr
   EXPECT_EQ(listing.error, "");
   ASSERT_EQ(listing.messages.size(), 2u);
   EXPECT_EQ(listing.messages[1].sender, "Ann Lee");
@@ -212,12 +212,12 @@ TEST_F(MessageBaseTest, MsgFilesTakeTheNumberAboveTheHighestAndPassOverJunk) {
   EXPECT_EQ(file.substr(36, 6), std::string("Sysop\0", 6));
   EXPECT_EQ(file.substr(72, 10), std::string("need help\0", 10));
   EXPECT_EQ(file.substr(144, 20), std::string("24 Dec 26  09:47:00\0", 20));
-  EXPECT_EQ(Read16(file, 186), 0x101u);  // private, local
+  EXPECT_EQ(core::Read16(file, 186), 0x101u);  // private, local
   EXPECT_EQ(file.substr(190), std::string("first line\r\r--- KALVOR\r\0", 24));
   EXPECT_NE(Read("mail/9.msg").find("Ann Lee"), std::string::npos);
   EXPECT_EQ(Read("mail/abc.msg"), "abc.msg");
 
-  const AreaListing listing = ReadMessageArea(files, "MSG:" + dir + "/mail");
+  const message::bases::AreaListing listing = message::bases::ReadMessageArea(files, "MSG:" + dir + "/mail");
   ASSERT_EQ(listing.messages.size(), 2u);  // 1 and 7 are too short for a header
   EXPECT_EQ(listing.messages[0].number, 8u);
   EXPECT_EQ(listing.messages[0].body, "first line\r\r--- KALVOR\r");
@@ -226,7 +226,7 @@ TEST_F(MessageBaseTest, MsgFilesTakeTheNumberAboveTheHighestAndPassOverJunk) {
 TEST_F(MessageBaseTest, MaildirMessagesAreRenamedIntoNewInUtf8) {
   fs::create_directory(dir + "/Maildir");
   std::string why;
-  auto message = OpenMessageArea(files, "MAILDIR:" + dir + "/Maildir", why);
+  auto message = message::bases::OpenMessageArea(files, "MAILDIR:" + dir + "/Maildir", why);
   ASSERT_TRUE(message);
   message->startMessage();
   message->setSender("J\x94rg M\x81ller");  // code page 437 umlauts
@@ -246,7 +246,7 @@ TEST_F(MessageBaseTest, MaildirMessagesAreRenamedIntoNewInUtf8) {
   EXPECT_NE(mail.find("Content-Type: text/plain; charset=UTF-8"), std::string::npos);
   EXPECT_NE(mail.find("\n\n\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 box\n"), std::string::npos);
 
-  const AreaListing listing = ReadMessageArea(files, "maildir:" + dir + "/Maildir");
+  const message::bases::AreaListing listing = message::bases::ReadMessageArea(files, "maildir:" + dir + "/Maildir");
   ASSERT_EQ(listing.messages.size(), 1u);
   EXPECT_EQ(listing.messages[0].sender, "J\x94rg M\x81ller");
   EXPECT_EQ(listing.messages[0].subject, "caf\x82 \"noise\"");
@@ -279,7 +279,7 @@ TEST_F(MessageBaseTest, MsgTemporariesOfDeadPostersAreCleaned) {
   if (child == 0) _exit(0);
   ASSERT_GT(child, 0);
   ASSERT_EQ(waitpid(child, nullptr, 0), child);
-  const std::string machine = MachineName(), dead = std::to_string(child), alive = std::to_string(getpid());
+  const std::string machine = platform::MachineName(), dead = std::to_string(child), alive = std::to_string(getpid());
   const std::string stale = ".kalvor." + dead + ".1." + machine + ".tmp";
   const std::vector<std::string> kept = {".kalvor." + alive + ".7." + machine + ".tmp",
                                          ".kalvor." + dead + ".1.other-" + machine + ".tmp",
@@ -301,10 +301,10 @@ TEST_F(MessageBaseTest, TheNextJamPostFinishesOneThatDiedAndLeavesMovedHeadersAl
   ASSERT_EQ(Post(area, "Mary Jones", "one"), "");
   ASSERT_EQ(Post(area, "Ann Lee", "two"), "");
   const std::string jhr = Read("sysop.jhr"), jdx = Read("sysop.jdx");
-  const uint32_t second = Read32(jdx, 12);
+  const uint32_t second = core::Read32(jdx, 12);
   std::string died = jhr.substr(second);  // the second message's header again, numbered 3
-  Write32(died, 48, 3);
-  std::string moved = jhr.substr(Read32(jdx, 4), second - Read32(jdx, 4));  // the first one, rewritten at the end
+  core::Write32(died, 48, 3);
+  std::string moved = jhr.substr(core::Read32(jdx, 4), second - core::Read32(jdx, 4));  // the first one, rewritten at the end
   const struct {
     const char* what;
     std::string appended;
@@ -320,9 +320,9 @@ TEST_F(MessageBaseTest, TheNextJamPostFinishesOneThatDiedAndLeavesMovedHeadersAl
     ASSERT_EQ(Post(area, "Joe Bloggs", "three"), "");
     const std::string after = Read("sysop.jhr"), index = Read("sysop.jdx");
     ASSERT_EQ(index.size(), c.records * 8);
-    EXPECT_EQ(Read32(after, 12), c.active);
-    for (uint32_t i = 0; i < c.records; ++i) EXPECT_EQ(Read32(after, Read32(index, i * 8 + 4) + 48), i + 1) << i;
-    const AreaListing listing = ReadMessageArea(files, area);
+    EXPECT_EQ(core::Read32(after, 12), c.active);
+    for (uint32_t i = 0; i < c.records; ++i) EXPECT_EQ(core::Read32(after, core::Read32(index, i * 8 + 4) + 48), i + 1) << i;
+    const message::bases::AreaListing listing = message::bases::ReadMessageArea(files, area);
     ASSERT_EQ(listing.messages.size(), c.records);
     EXPECT_EQ(listing.messages.back().sender, "Joe Bloggs");
   }

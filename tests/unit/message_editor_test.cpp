@@ -15,7 +15,7 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-const std::string soft(1, softReturn);
+const std::string soft(1, message::softReturn);
 
 int Count(const std::string& text, const std::string& part) {
   int n = 0;
@@ -37,7 +37,7 @@ class MessageEditorTest : public DoorTest {
   std::optional<Lines> Edit(const std::string& typed) {
     idleWaits = 0;
     link.Type(typed);
-    return RunLineEditor(door);
+    return message::RunLineEditor(door);
   }
   int idleWaits = 0;
 };
@@ -127,7 +127,7 @@ TEST_F(MessageEditorTest, AnEditedLineKeepsNoTypedSoftReturn) {
 // colour and a line end before the next prompt or the menu (whose text starts
 // with one more line end).
 TEST_F(MessageEditorTest, EveryLineEndsWithALineEndInThePromptColour) {
-  callerInfo.ansi = true;
+  records::callerInfo.ansi = true;
   std::string eighty;
   for (int i = 1; i <= 80; ++i) eighty += std::to_string(i) + "\r";
   const struct {
@@ -159,7 +159,7 @@ TEST_F(MessageEditorTest, PromptsLineUpInTwoColumns) {
 }
 
 // A message object that writes down what the door calls.
-class RecordingMessage final : public MessageObject {
+class RecordingMessage final : public message::MessageObject {
  public:
   std::vector<std::string> calls;
   bool stores = true;
@@ -186,30 +186,30 @@ class RecordingMessage final : public MessageObject {
   void Call(const char* name, std::string_view argument) { calls.push_back(name + (":" + std::string(argument))); }
 };
 
-class RecordingLibrary final : public MessageBaseLibrary {
+class RecordingLibrary final : public message::MessageBaseLibrary {
  public:
   RecordingMessage message;
   bool opens = true;
   std::vector<std::string> opened;
   int closed = 0;
-  MessageObject* openArea(std::string_view area, std::string& whyNot) override {
+  message::MessageObject* openArea(std::string_view area, std::string& whyNot) override {
     opened.emplace_back(area);
     whyNot = "no such base";
     return opens ? &message : nullptr;
   }
-  void closeArea(MessageObject* m) override { closed += m == &message; }
+  void closeArea(message::MessageObject* m) override { closed += m == &message; }
 };
 
 class PostingTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    sessionInfo.programTitle = "KALVOR v1";
-    chatConfig.logPath = "DOOR.LOG";
-    chatConfig.logStyle = 4;
+    records::sessionInfo.programTitle = "KALVOR v1";
+    records::chatConfig.logPath = "DOOR.LOG";
+    records::chatConfig.logStyle = 4;
     clock.Set(9, 5, 30);  // 1997-01-07
   }
-  LeftMessage Message() { return NewMessage(door, "Mary Jones", "John Smith", "need help", "JAM:/bbs/sysop"); }
+  message::LeftMessage Message() { return message::NewMessage(door, "Mary Jones", "John Smith", "need help", "JAM:/bbs/sysop"); }
   std::vector<std::string> BodyCalls() const {
     std::vector<std::string> body;
     for (const std::string& call : library.message.calls)
@@ -221,7 +221,7 @@ class PostingTest : public DoorTest {
 };
 
 TEST_F(PostingTest, TheDoorCallsTheLibraryInItsOrder) {
-  LeftMessage message = Message();
+  message::LeftMessage message = Message();
   AddEditorLines(message, {"one" + soft, "two " + soft, "three   ", "  "});
   PostMessage(door, library, message);
   EXPECT_EQ(library.opened, std::vector<std::string>{"JAM:/bbs/sysop"});
@@ -233,7 +233,7 @@ TEST_F(PostingTest, TheDoorCallsTheLibraryInItsOrder) {
                                       "appendLine:", "appendLine:", "appendLine:--- KALVOR v1", "storeMessage:"}));
   EXPECT_EQ(library.closed, 1);
   EXPECT_EQ(Count(Logged(), "Posted a message to the system operator"), 1);
-  EXPECT_FALSE(files.FileExists(std::string(kDeadLetterFile)));
+  EXPECT_FALSE(files.FileExists(std::string(message::kDeadLetterFile)));
 }
 
 TEST_F(PostingTest, TheAreaReachesTheLibraryWithItsDriveMapped) {
@@ -250,7 +250,7 @@ TEST_F(PostingTest, TheAreaReachesTheLibraryWithItsDriveMapped) {
   };
   for (const auto& c : cases) {
     library = RecordingLibrary{};
-    PostMessage(door, library, NewMessage(door, "Mary Jones", "John Smith", "need help", c.configured));
+    PostMessage(door, library, message::NewMessage(door, "Mary Jones", "John Smith", "need help", c.configured));
     EXPECT_EQ(library.opened, std::vector<std::string>{c.opened}) << c.configured;
   }
 }
@@ -266,19 +266,19 @@ TEST_F(PostingTest, AMessageTheAreaDoesNotTakeGoesToTheDeadLetterFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report);
-    files.DeleteFile(std::string(kDeadLetterFile));
+    files.DeleteFile(std::string(message::kDeadLetterFile));
     files.DeleteFile("DOOR.LOG");
     library = RecordingLibrary{};
     library.opens = c.opens;
     library.message.stores = c.stores;
-    LeftMessage message = Message();
+    message::LeftMessage message = Message();
     AddEditorLines(message, {"runs " + soft, "on", "second"});
     PostMessage(door, library, message);
     EXPECT_EQ(Count(Logged(), c.report), 1);
     EXPECT_EQ(Count(Logged(), c.why), 1);
     EXPECT_EQ(Count(Logged(), "Posted a message"), 0);
     EXPECT_EQ(library.closed, c.opens ? 1 : 0);
-    EXPECT_EQ(files.ReadFileBytes(sessionInfo.homeDir.str() + std::string(kDeadLetterFile)).bytes,
+    EXPECT_EQ(files.ReadFileBytes(records::sessionInfo.homeDir.str() + std::string(message::kDeadLetterFile)).bytes,
               "===== 01-07-97 09:05\r\nFrom    : Mary Jones\r\nTo      : John Smith\r\nSubject : need help\r\n"
               "Area    : JAM:/bbs/sysop (" + std::string(c.why) + ")\r\n\r\nruns on\r\nsecond\r\n\r\n\r\n");
   }
@@ -313,11 +313,11 @@ TEST_F(PostingTest, TheEditorFileIsPostedInPiecesOfAtMost255) {
     SCOPED_TRACE(c.what);
     files.DeleteFile("MSGTMP");
     if (c.file) {
-      ASSERT_EQ(files.ReplaceFile("MSGTMP", *c.file), kDosOk);
+      ASSERT_EQ(files.ReplaceFile("MSGTMP", *c.file), platform::kDosOk);
     }
     library = RecordingLibrary{};
-    LeftMessage message = Message();
-    EXPECT_EQ(AddEditorFile(files, message, "MSGTMP.", c.utf8), c.file ? kDosOk : kDosFileNotFound);
+    message::LeftMessage message = Message();
+    EXPECT_EQ(AddEditorFile(files, message, "MSGTMP.", c.utf8), c.file ? platform::kDosOk : platform::kDosFileNotFound);
     PostMessage(door, library, message);
     std::vector<std::string> body = c.body;
     body.push_back("appendLine:--- KALVOR v1");
@@ -328,13 +328,13 @@ TEST_F(PostingTest, TheEditorFileIsPostedInPiecesOfAtMost255) {
 // What a link in place of the editor's file names is never posted: a file
 // only the door may read, or one it may not.
 TEST_F(PostingTest, TheEditorFileIsNeverReadThroughALink) {
-  ASSERT_EQ(files.ReplaceFile("secret", "private text\r\n"), kDosOk);
+  ASSERT_EQ(files.ReplaceFile("secret", "private text\r\n"), platform::kDosOk);
   for (const char* target : {"secret", "/etc/passwd", "missing"}) {
     SCOPED_TRACE(target);
     files.DeleteFile("MSGTMP");
     std::filesystem::create_symlink(target, "MSGTMP");
-    LeftMessage message = Message();
-    EXPECT_NE(AddEditorFile(files, message, "MSGTMP.", false), kDosOk);
+    message::LeftMessage message = Message();
+    EXPECT_NE(AddEditorFile(files, message, "MSGTMP.", false), platform::kDosOk);
     EXPECT_TRUE(message.body.empty());
   }
 }
@@ -343,19 +343,19 @@ TEST_F(PostingTest, TheEditorFileIsNeverReadThroughALink) {
 uint16_t editorResult = 0;
 std::string editorFile, editorCommandRun;
 bool editorFileThere = false;
-uint16_t FakeEditor(DoorConsole& door, std::string_view commandLine) {
+uint16_t FakeEditor(console::DoorConsole& door, std::string_view commandLine) {
   editorCommandRun = commandLine;
   editorFileThere = door.host.files->FileExists("MSGTMP.");
   if (!editorFile.empty()) {
-    EXPECT_EQ(door.host.files->ReplaceFile("MSGTMP", editorFile), kDosOk);
+    EXPECT_EQ(door.host.files->ReplaceFile("MSGTMP", editorFile), platform::kDosOk);
   }
   return editorResult;
 }
 
 TEST_F(PostingTest, TheExternalEditorRoad) {
   GoRemote();
-  sessionInfo.comPortIndex = 1;
-  sessionInfo.baudRate = 300;
+  records::sessionInfo.comPortIndex = 1;
+  records::sessionInfo.baudRate = 300;
   const struct {
     const char* what;
     uint16_t result;
@@ -366,19 +366,19 @@ TEST_F(PostingTest, TheExternalEditorRoad) {
       {"edited", 0, "Hello\r\n", {"appendText:Hello", "appendLine:", "appendLine:--- KALVOR v1"}, "Storing message"},
       {"no file left", 0, "", {"appendLine:--- KALVOR v1"}, "Storing message"},
       {"exit code 1", 1, "Hello\r\n", {}, "Message aborted."},
-      {"not run", kResultNotStarted + 2, "", {}, "Message aborted."},
+      {"not run", platform::kResultNotStarted + 2, "", {}, "Message aborted."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(files.ReplaceFile("MSGTMP", "left from before"), kDosOk);
-    chatConfig.editorCommand = "EDIT.EXE %p %B %P";
+    ASSERT_EQ(files.ReplaceFile("MSGTMP", "left from before"), platform::kDosOk);
+    records::chatConfig.editorCommand = "EDIT.EXE %p %B %P";
     library = RecordingLibrary{};
     link.sent.clear();
     editorResult = c.result;
     editorFile = c.file;
-    RunExternalEditor(door, library, "Mary Jones", "John Smith", "need help", "JAM:/bbs/sysop", MessageActions{FakeEditor});
+    RunExternalEditor(door, library, "Mary Jones", "John Smith", "need help", "JAM:/bbs/sysop", message::MessageActions{FakeEditor});
     EXPECT_EQ(editorCommandRun, "EDIT.EXE 2 300 2");
-    EXPECT_EQ(chatConfig.editorCommand, "EDIT.EXE %p %B %P");  // the setting stays as loaded
+    EXPECT_EQ(records::chatConfig.editorCommand, "EDIT.EXE %p %B %P");  // the setting stays as loaded
     EXPECT_FALSE(editorFileThere);
     EXPECT_EQ(files.ReadFileBytes("MSGINF").bytes, "Mary Jones\r\nJohn Smith\r\nneed help\r\n0\r\nKALVOR v1\r\nYES\r\n");
     EXPECT_EQ(Count(link.sent, "Starting full-screen editor..."), 1);
@@ -393,7 +393,7 @@ TEST_F(PostingTest, TheExternalEditorRoad) {
 // not followed, and the log says so.
 TEST_F(PostingTest, TheEditorSpeaksTheCallersEncoding) {
   GoRemote();
-  chatConfig.editorCommand = "edit";
+  records::chatConfig.editorCommand = "edit";
   const struct {
     const char* what;
     bool utf8;
@@ -412,7 +412,7 @@ TEST_F(PostingTest, TheEditorSpeaksTheCallersEncoding) {
     library = RecordingLibrary{};
     editorResult = 0;
     editorFile = c.file;
-    RunExternalEditor(door, library, "J\x81rgen", "John Smith", "S\x84tze", "JAM:/bbs/sysop", MessageActions{FakeEditor});
+    RunExternalEditor(door, library, "J\x81rgen", "John Smith", "S\x84tze", "JAM:/bbs/sysop", message::MessageActions{FakeEditor});
     EXPECT_EQ(files.ReadFileBytes("MSGINF").bytes.substr(0, std::string_view(c.info).size()), c.info);
     std::vector<std::string> body = c.body;
     body.push_back("appendLine:--- KALVOR v1");
@@ -422,9 +422,9 @@ TEST_F(PostingTest, TheEditorSpeaksTheCallersEncoding) {
   link.utf8 = false;
   library = RecordingLibrary{};
   editorFile.clear();
-  ASSERT_EQ(files.ReplaceFile("private", "not for the base\r\n"), kDosOk);
+  ASSERT_EQ(files.ReplaceFile("private", "not for the base\r\n"), platform::kDosOk);
   RunExternalEditor(door, library, "Mary Jones", "John Smith", "need help", "JAM:/bbs/sysop",
-                    MessageActions{[](DoorConsole&, std::string_view) -> uint16_t {
+                    message::MessageActions{[](console::DoorConsole&, std::string_view) -> uint16_t {
                       std::filesystem::create_symlink("private", "MSGTMP");
                       return 0;
                     }});
@@ -443,7 +443,7 @@ TEST(EditorCommandLineTest, PortAndSpeedReplaceEveryMarker) {
       {"ed %", "ed %"},
       {"ed %X %PP", "ed %X 2P"},
   };
-  for (const auto& c : cases) EXPECT_EQ(EditorCommandLine(c.command, 2, 300), c.line) << c.command;
+  for (const auto& c : cases) EXPECT_EQ(message::EditorCommandLine(c.command, 2, 300), c.line) << c.command;
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(OptionsTest, ReadsTheHostOptionsAndLeavesSwitchesAlone) {
       {{"--version"}, "", "", "", 0, 0, {}, false, true},
   };
   for (const Case& c : cases) {
-    HostOptions options;
+    platform::HostOptions options;
     std::string error;
     std::string shown = c.arguments.empty() ? "(none)" : c.arguments.back();
     ASSERT_TRUE(ParseHostOptions(c.arguments, options, error)) << shown << ": " << error;
@@ -58,7 +58,7 @@ TEST(OptionsTest, RejectsBadOptions) {
         "--screen=80x24", "--screen=256x25", "--screen=80x256", "--screen=axb", "--screen=x",
         "--drive=C", "--drive=C:", "--drive=1:/x", "--drive=CC:/x", "--colour=on", "--helpme", "--help=yes",
         "--s=none", "--stall=-1", "--stall=86401"}) {
-    HostOptions options;
+    platform::HostOptions options;
     std::string error;
     EXPECT_FALSE(ParseHostOptions({"/Y", bad}, options, error)) << bad;
     EXPECT_NE(error, "") << bad;
@@ -81,7 +81,7 @@ TEST(OptionsTest, SwitchesKeepTheirOrderAmongTheOptions) {
       {{"/N1", "--", "--link=stdio", "/Y"}, {"/N1", "--link=stdio", "/Y"}, "", ""},
   };
   for (const Case& c : cases) {
-    HostOptions options;
+    platform::HostOptions options;
     std::string error;
     ASSERT_TRUE(ParseHostOptions(c.arguments, options, error)) << c.arguments[0] << ": " << error;
     EXPECT_EQ(options.switches, c.switches) << c.arguments[0];
@@ -101,7 +101,7 @@ TEST(OptionsTest, ErrorsNameTheOption) {
       {{"--screen=79x25"}, "bad option --screen=79x25"},
   };
   for (const auto& [arguments, expected] : cases) {
-    HostOptions options;
+    platform::HostOptions options;
     std::string error;
     EXPECT_FALSE(ParseHostOptions(arguments, options, error)) << expected;
     EXPECT_EQ(error.substr(0, expected.size()), expected);
@@ -109,7 +109,7 @@ TEST(OptionsTest, ErrorsNameTheOption) {
 }
 
 TEST(OptionsTest, UsageNamesEverySwitchAndOption) {
-  std::string usage = HostUsage();
+  std::string usage = platform::HostUsage();
   for (const char* word : {"/N", "/Y", "/M", "/MR", "/D", "/LANG", "--link=", "--console=",
                            "--speaker=", "--screen=", "--drive=", "--help", "--version"})
     EXPECT_NE(usage.find(word), std::string::npos) << word;
@@ -153,14 +153,14 @@ TEST_F(ProgramPathTest, KeepsSymlinksAndSearchesPath) {
       {"../opt/bin/door", dir_ + "/node1/../opt/bin/door"},
       {"door", dir_ + "/node1/door"},                // the empty PATH entry is "."
   };
-  for (const Case& c : cases) EXPECT_EQ(ProgramPath(c.argument0), c.expected) << c.argument0;
+  for (const Case& c : cases) EXPECT_EQ(platform::ProgramPath(c.argument0), c.expected) << c.argument0;
 
   setenv("PATH", (dir_ + "/opt/bin").c_str(), 1);
-  EXPECT_EQ(ProgramPath("door"), dir_ + "/opt/bin/door");
+  EXPECT_EQ(platform::ProgramPath("door"), dir_ + "/opt/bin/door");
   // Not executable, or not there: the running program itself.
   std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  EXPECT_EQ(ProgramPath("plain"), self);
-  EXPECT_EQ(ProgramPath("missing"), self);
+  EXPECT_EQ(platform::ProgramPath("plain"), self);
+  EXPECT_EQ(platform::ProgramPath("missing"), self);
 }
 
 }  // namespace

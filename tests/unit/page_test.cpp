@@ -55,15 +55,15 @@ TEST_F(PagingTest, AGuestIsAskedForAFullNameUntilOneIsGiven) {
       {"Guests", false},
       {"Mary Guest", false},
   };
-  callerInfo.notAvailable = true;  // no ringing: the offer follows at once
+  records::callerInfo.notAvailable = true;  // no ringing: the offer follows at once
   for (const auto& c : cases) {
     SCOPED_TRACE(c.userName);
-    callerInfo.userName = c.userName;
+    records::callerInfo.userName = c.userName;
     link.sent.clear();
     const int logged = Count(Logged(), "Guest : Ann Lee");
     Page(c.asked ? "\rAnn Lee\r\r" : "\r");
     EXPECT_EQ(Count(link.sent, "Please enter your full name : "), c.asked ? 2 : 0);
-    EXPECT_EQ(callerInfo.userName, c.asked ? "Ann Lee"s : std::string(c.userName));
+    EXPECT_EQ(records::callerInfo.userName, c.asked ? "Ann Lee"s : std::string(c.userName));
     EXPECT_EQ(Count(Logged(), "Guest : Ann Lee"), logged + (c.asked ? 1 : 0));
     EXPECT_TRUE(link.incoming.empty());
   }
@@ -86,20 +86,20 @@ TEST_F(PagingTest, TheReasonIsAskedAgainWhileTooShortAndAnEmptyOneMakesNoPage) {
       {0, "printer jam", "\r", "printer jam", 0},
       {20, "printer jam", "\r" + std::string(11, '\b') + "\r", "", 1},
   };
-  callerInfo.notAvailable = true;
+  records::callerInfo.notAvailable = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    chatConfig.minReasonLength = c.minLength;
-    callerInfo.pageReason = c.before;
-    callerInfo.wantsChat = false;
+    records::chatConfig.minReasonLength = c.minLength;
+    records::callerInfo.pageReason = c.before;
+    records::callerInfo.wantsChat = false;
     link.sent.clear();
     const int paged = Count(Logged(), "Sysop paged : "s + c.reason);
     Page(c.typed);
     const bool made = *c.reason != '\0';
-    EXPECT_EQ(callerInfo.pageReason, c.reason);
+    EXPECT_EQ(records::callerInfo.pageReason, c.reason);
     EXPECT_EQ(Count(link.sent, "Page reason is too short!"), c.tooShort);
     EXPECT_EQ(Count(link.sent, "Page reason : "), c.tooShort + 1);
-    EXPECT_EQ(callerInfo.wantsChat, made);
+    EXPECT_EQ(records::callerInfo.wantsChat, made);
     EXPECT_EQ(Count(Logged(), "Sysop paged : "s + c.reason), paged + (made ? 1 : 0));
     EXPECT_EQ(Offered(), made);
   }
@@ -119,14 +119,14 @@ TEST_F(PagingTest, TheCallersOptionsAndTheSysopsHoursDecideWhetherAndHowItRings)
       {"always pages and sounds", false, false, true, true, true, true},
       {"always pages, in the hours", false, true, true, false, true, true},
   };
-  chatConfig.pageSeconds = 2;
+  records::chatConfig.pageSeconds = 2;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    callerInfo.notAvailable = c.notAvailable;
-    callerInfo.alwaysPage = c.alwaysPage;
-    callerInfo.alwaysSound = c.alwaysSound;
-    chatConfig.availabilityMap.fill(c.inHours ? 0xFF : 0x00);
-    callerInfo.pageReason.clear();
+    records::callerInfo.notAvailable = c.notAvailable;
+    records::callerInfo.alwaysPage = c.alwaysPage;
+    records::callerInfo.alwaysSound = c.alwaysSound;
+    records::chatConfig.availabilityMap.fill(c.inHours ? 0xFF : 0x00);
+    records::callerInfo.pageReason.clear();
     link.sent.clear();
     speaker.events.clear();
     const uint64_t lasted = TimedPage();
@@ -165,7 +165,7 @@ TEST_F(PagingTest, OnlyTheSysopsEnterAndEscapeAndTheCallersCtrlCEndThePage) {
     files.DeleteFile("DOOR.LOG");
     files.DeleteFile("kalvor.SNG");
     if (c.tune) WriteFile("kalvor.SNG", "TONE 440 20\r\nWAIT 20\r\n");
-    callerInfo.pageReason.clear();
+    records::callerInfo.pageReason.clear();
     link.sent.clear();
     const uint64_t from = Elapsed();
     SysopAt(from + 1000, c.sysop);
@@ -195,7 +195,7 @@ TEST_F(PagingTest, TheSysopsSKeySilencesAndRestoresTheSound) {
     SCOPED_TRACE(tune ? "tune" : "beeps");
     files.DeleteFile("kalvor.SNG");
     if (tune) WriteFile("kalvor.SNG", "TONE 440 10\r\nTONE 660 10\r\n");
-    callerInfo.pageReason.clear();
+    records::callerInfo.pageReason.clear();
     speaker.events.clear();
     const uint64_t from = Elapsed();
     SysopAt(from + 1000, "s");
@@ -224,12 +224,12 @@ TEST_F(PagingTest, TheSysopsEnterDuringAStepStartsTheChatAtOnce) {
       {"a 3-second wait", "TONE 440 10\r\nWAIT 300\r\n"},
       {"a beep", nullptr},
   };
-  chatConfig.pageSeconds = 10;
+  records::chatConfig.pageSeconds = 10;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     files.DeleteFile("kalvor.SNG");
     if (c.tune) WriteFile("kalvor.SNG", c.tune);
-    callerInfo.pageReason.clear();
+    records::callerInfo.pageReason.clear();
     speaker.events.clear();
     const uint64_t from = Elapsed();
     SysopAt(from + 1030, "\r");
@@ -274,14 +274,14 @@ TEST_F(PagingTest, TheCountdownRunsDownFromThePageSeconds) {
   };
   TimedLink timedLink;
   door.host.link = &timedLink;
-  chatConfig.pageSeconds = 5;
-  chatConfig.scrollLockIgnored = 1;
+  records::chatConfig.pageSeconds = 5;
+  records::chatConfig.scrollLockIgnored = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     files.DeleteFile("kalvor.SNG");
     if (c.tune) WriteFile("kalvor.SNG", c.tune);
     keyboard.shift.scrollLock = c.scrollLock;
-    callerInfo.pageReason.clear();
+    records::callerInfo.pageReason.clear();
     screen.ClearWindow();
     speaker.events.clear();
 
@@ -322,7 +322,7 @@ TEST_F(PagingTest, TheCountdownRunsDownFromThePageSeconds) {
 // With a speaker that makes no sound (none) the door sleeps from one
 // countdown step to the next: no tone steps, no tune lines.
 TEST_F(PagingTest, WithoutASpeakerThatSoundsOnlyTheCountdownWakesTheDoor) {
-  chatConfig.pageSeconds = 5;
+  records::chatConfig.pageSeconds = 5;
   for (const char* tune : {static_cast<const char*>(nullptr), "TONE 500 5\r\nWAIT 3\r\n"}) {
     SCOPED_TRACE(tune ? "tune" : "beeps");
     files.DeleteFile("kalvor.SNG");
@@ -330,7 +330,7 @@ TEST_F(PagingTest, WithoutASpeakerThatSoundsOnlyTheCountdownWakesTheDoor) {
     for (bool sounds : {true, false}) {
       speaker.sounds = sounds;
       speaker.events.clear();
-      callerInfo.pageReason.clear();
+      records::callerInfo.pageReason.clear();
       const int waitsBefore = idle.waits;
       EXPECT_GE(TimedPage(), 4900u);
       const int waits = idle.waits - waitsBefore;
@@ -356,13 +356,13 @@ TEST_F(PagingTest, TheSysopsLinesAreDrawnLocallyUnlessThePagingTextIsAFile) {
 
   // Text 29 naming a display file: no sysop's lines, no countdown, no
   // spinner, but the sound and the keys work.
-  languageTable.texts[0] = tempDir + "/";
-  languageTable.texts[29] = "@PAGING";
+  records::languageTable.texts[0] = tempDir + "/";
+  records::languageTable.texts[29] = "@PAGING";
   WriteFile("PAGING.ASC", "Ringing the sysop for you.\r\n");
   screen.ClearWindow();
   link.sent.clear();
   speaker.events.clear();
-  callerInfo.pageReason.clear();
+  records::callerInfo.pageReason.clear();
   const uint64_t from = Elapsed();
   SysopAt(from + 1000, "\x1B");
   const uint64_t lasted = TimedPage();
@@ -389,15 +389,15 @@ TEST_F(PagingTest, ThePageLastsItsTicksAlsoAcrossMidnight) {
       {12, 0, 0, 4000, 6464},  // 72000 ticks cut to 6464
       {12, 0, 0, 3641, 2},     // 65538 ticks cut to 2
   };
-  callerInfo.noSound = true;
+  records::callerInfo.noSound = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pageSeconds);
     SetTime(c.hour, c.minute, c.second);
-    chatConfig.pageSeconds = c.pageSeconds;
-    callerInfo.pageReason.clear();
+    records::chatConfig.pageSeconds = c.pageSeconds;
+    records::callerInfo.pageReason.clear();
     const uint64_t lasted = TimedPage();
-    const uint64_t tickMs = 86400000ull / kTicksPerDay;  // 54.9 ms, rounded down
-    EXPECT_GE(lasted * kTicksPerDay / 86400000ull + 1, c.ticks) << lasted;
+    const uint64_t tickMs = 86400000ull / platform::kTicksPerDay;  // 54.9 ms, rounded down
+    EXPECT_GE(lasted * platform::kTicksPerDay / 86400000ull + 1, c.ticks) << lasted;
     EXPECT_LE(lasted, (c.ticks + 1) * (tickMs + 1)) << lasted;
     EXPECT_TRUE(Offered());
     // After midnight the countdown still runs down to the end.
@@ -419,7 +419,7 @@ TEST_F(PagingTest, TheOfferOfAMessage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    chatConfig.messageArea = c.area;
+    records::chatConfig.messageArea = c.area;
     link.sent.clear();
     link.incoming.clear();
     link.Type(c.keys);

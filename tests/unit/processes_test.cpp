@@ -18,7 +18,7 @@
 
 namespace {
 
-uint16_t WaitForEnd(RunningProgram& program) {
+uint16_t WaitForEnd(platform::RunningProgram& program) {
   for (int i = 0; i < 500; ++i) {
     if (std::optional<uint16_t> result = program.Ended()) return *result;
     poll(nullptr, 0, 10);
@@ -27,8 +27,8 @@ uint16_t WaitForEnd(RunningProgram& program) {
   return 0xFFFF;
 }
 
-ProgramRun Shell(const std::string& script) {
-  ProgramRun run;
+platform::ProgramRun Shell(const std::string& script) {
+  platform::ProgramRun run;
   run.path = "/bin/sh";
   run.arguments = {"sh", "-c", script};
   run.environment = {"PATH=/usr/bin:/bin"};
@@ -49,7 +49,7 @@ std::string ReadAll(int fd, std::size_t atLeast) {
 
 class ProcessesTest : public ::testing::Test {
  protected:
-  std::unique_ptr<Processes> processes = MakePosixProcesses(-1, nullptr);
+  std::unique_ptr<platform::Processes> processes = platform::MakePosixProcesses(-1, nullptr);
   std::string dir = [] {
     char pattern[] = "/tmp/kalvor-proc-XXXXXX";
     return std::string(mkdtemp(pattern));
@@ -62,10 +62,10 @@ TEST_F(ProcessesTest, ResultWords) {
   std::ofstream(dir + "/garbage") << "\x7f\x01\x02\x03garbage";
   chmod((dir + "/garbage").c_str(), 0755);
   struct Case {
-    ProgramRun run;
+    platform::ProgramRun run;
     uint16_t expected;
   };
-  ProgramRun missing = Shell(""), text = Shell(""), garbage = Shell("");
+  platform::ProgramRun missing = Shell(""), text = Shell(""), garbage = Shell("");
   missing.path = dir + "/missing";
   text.path = dir + "/text";
   garbage.path = dir + "/garbage";
@@ -80,14 +80,14 @@ TEST_F(ProcessesTest, ResultWords) {
       {garbage, 0x030B},
   };
   for (const Case& c : cases) {
-    StartResult started = processes->Start(c.run);
+    platform::StartResult started = processes->Start(c.run);
     uint16_t result = started.program ? WaitForEnd(*started.program) : started.failure;
     EXPECT_EQ(result, c.expected) << c.run.path << " " << c.run.arguments.back();
   }
-  ProgramRun missingAgain = missing;
+  platform::ProgramRun missingAgain = missing;
   EXPECT_EQ(processes->Start(missingAgain).reason, "No such file or directory");
-  ProgramRun local = Shell("exit 0");
-  local.terminal = ProgramRun::Terminal::kLocal;  // no local terminal here
+  platform::ProgramRun local = Shell("exit 0");
+  local.terminal = platform::ProgramRun::Terminal::kLocal;  // no local terminal here
   EXPECT_EQ(processes->Start(local).failure, 0x0305);
 }
 
@@ -99,7 +99,7 @@ bool Gone(pid_t pid) {
 
 TEST_F(ProcessesTest, HangUpTakesTheWholeGroup) {
   // A program that ignores the hang-up, with a child of its own.
-  StartResult started = processes->Start(Shell("trap '' HUP; sleep 30 & echo $! >&2; wait"));
+  platform::StartResult started = processes->Start(Shell("trap '' HUP; sleep 30 & echo $! >&2; wait"));
   ASSERT_TRUE(started.program);
   std::string line = ReadAll(started.program->ErrorFd(), 2);
   pid_t grandchild = std::stoi(line);
@@ -112,7 +112,7 @@ TEST_F(ProcessesTest, HangUpTakesTheWholeGroup) {
 
 TEST_F(ProcessesTest, WhatAProgramLeavesInItsGroupGoesWithIt) {
   // The child outlives the terminal's hang-up at its parent's end.
-  StartResult started = processes->Start(Shell("trap '' HUP; sleep 30 & echo $! >&2"));
+  platform::StartResult started = processes->Start(Shell("trap '' HUP; sleep 30 & echo $! >&2"));
   ASSERT_TRUE(started.program);
   pid_t left = std::stoi(ReadAll(started.program->ErrorFd(), 2));
   EXPECT_EQ(WaitForEnd(*started.program), 0);
@@ -123,7 +123,7 @@ TEST_F(ProcessesTest, WhatAProgramLeavesInItsGroupGoesWithIt) {
 }
 
 TEST_F(ProcessesTest, EndingTheProgramObjectHangsItUp) {
-  StartResult started = processes->Start(Shell("sleep 30"));
+  platform::StartResult started = processes->Start(Shell("sleep 30"));
   ASSERT_TRUE(started.program);
   started.program.reset();
   // Reaped: no zombie child is left.
@@ -136,7 +136,7 @@ class RelayTest : public ProcessesTest {
   void Open(bool telnet, const std::string& charset = ",cp437") {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     std::string error;
-    link = MakeLink("fd:" + std::to_string(fds[0]) + (telnet ? ",telnet" : ",raw") + charset, error);
+    link = platform::MakeLink("fd:" + std::to_string(fds[0]) + (telnet ? ",telnet" : ",raw") + charset, error);
     ASSERT_TRUE(link && link->Open()) << error;
     if (telnet) {
       ReadAll(fds[1], 15);  // the offer; binary accepted both ways
@@ -150,19 +150,19 @@ class RelayTest : public ProcessesTest {
     if (fds[1] >= 0) close(fds[1]);
     ProcessesTest::TearDown();
   }
-  RelayOutcome Relay(const std::string& script, ProgramRun::Terminal line = ProgramRun::Terminal::kPseudo) {
-    ProgramRun run = Shell(script);
+  platform::RelayOutcome Relay(const std::string& script, platform::ProgramRun::Terminal line = platform::ProgramRun::Terminal::kPseudo) {
+    platform::ProgramRun run = Shell(script);
     run.terminal = line;
-    StartResult started = processes->Start(run);
+    platform::StartResult started = processes->Start(run);
     EXPECT_TRUE(started.program);
     if (!started.program) return {};
-    LinkPeer peer(*link);
+    platform::LinkPeer peer(*link);
     return RelayProgram(*started.program, peer, hooks);
   }
   int fds[2] = {-1, -1};
   int polls = 0;
-  std::unique_ptr<Link> link;
-  RelayHooks hooks;
+  std::unique_ptr<platform::Link> link;
+  platform::RelayHooks hooks;
 };
 
 TEST_F(RelayTest, TelnetEscapingBothWaysAndStandardErrorApart) {
@@ -171,7 +171,7 @@ TEST_F(RelayTest, TelnetEscapingBothWaysAndStandardErrorApart) {
   hooks.errorOutput = [&](std::string_view text) { errors += text; };
   const std::string fromCaller("a\xff\xff" "b\r\0c\r\n\x18", 10);
   ASSERT_EQ(write(fds[1], fromCaller.data(), fromCaller.size()), 10);
-  RelayOutcome outcome = Relay("echo progress >&2; head -c 9 | od -An -tx1 | tr -d ' \\n'; printf '\\377\\r\\n'");
+  platform::RelayOutcome outcome = Relay("echo progress >&2; head -c 9 | od -An -tx1 | tr -d ' \\n'; printf '\\377\\r\\n'");
   EXPECT_FALSE(outcome.peerGone);
   EXPECT_EQ(outcome.result, 0);
   EXPECT_EQ(ReadAll(fds[1], 22), std::string("61ff620d00630d0a18") + "\xff\xff\r\n");
@@ -180,13 +180,13 @@ TEST_F(RelayTest, TelnetEscapingBothWaysAndStandardErrorApart) {
 
 TEST_F(RelayTest, RawLinkPassesEveryByte) {
   // A UTF-8 caller's line too: a program's bytes are not text.
-  for (ProgramRun::Terminal line : {ProgramRun::Terminal::kPseudo, ProgramRun::Terminal::kSocket}) {
+  for (platform::ProgramRun::Terminal line : {platform::ProgramRun::Terminal::kPseudo, platform::ProgramRun::Terminal::kSocket}) {
     for (const char* charset : {",cp437", ",utf8"}) {
       Open(false, charset);
       std::string all;
       for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
       ASSERT_EQ(write(fds[1], all.data(), all.size()), 256);
-      RelayOutcome outcome = Relay("head -c 256", line);
+      platform::RelayOutcome outcome = Relay("head -c 256", line);
       EXPECT_EQ(outcome.result, 0) << charset;
       EXPECT_EQ(ReadAll(fds[1], 256), all) << charset;
       link.reset();
@@ -201,18 +201,18 @@ TEST_F(RelayTest, RawLinkPassesEveryByte) {
 // (a setuid helper still works) or a system-call filter.
 TEST_F(RelayTest, AProtocolProgramGetsASocketAndEveryProgramItsPrivileges) {
   struct Case {
-    ProgramRun::Terminal line;
+    platform::ProgramRun::Terminal line;
     const char* expected;
   };
   const Case cases[] = {
-      {ProgramRun::Terminal::kSocket, "socket socket 0 0"},
-      {ProgramRun::Terminal::kPseudo, "terminal terminal 0 0"},
+      {platform::ProgramRun::Terminal::kSocket, "socket socket 0 0"},
+      {platform::ProgramRun::Terminal::kPseudo, "terminal terminal 0 0"},
   };
   for (const Case& c : cases) {
     Open(true);
     std::string errors;
     hooks.errorOutput = [&](std::string_view text) { errors += text; };
-    RelayOutcome outcome = Relay(
+    platform::RelayOutcome outcome = Relay(
         "echo progress >&2; "
         "for fd in 0 1; do "
         "  if [ -S /dev/fd/$fd ]; then printf 'socket '; elif [ -t $fd ]; then printf 'terminal '; fi; "
@@ -234,9 +234,9 @@ TEST_F(RelayTest, AProtocolProgramGetsASocketAndEveryProgramItsPrivileges) {
 TEST_F(RelayTest, LastBytesBeforeAFlushAndTheEndArrive) {
   for (int run = 0; run < 60; ++run) {
     Open(false);
-    RelayOutcome outcome = Relay(
+    platform::RelayOutcome outcome = Relay(
         "exec perl -MPOSIX -e 'syswrite STDOUT, \"OO\"; tcdrain(0); tcflush(0, TCIOFLUSH)'",
-        ProgramRun::Terminal::kSocket);
+        platform::ProgramRun::Terminal::kSocket);
     EXPECT_EQ(outcome.result, 0);
     link.reset();
     ASSERT_EQ(ReadAll(fds[1], 2), "OO") << "run " << run;
@@ -246,7 +246,7 @@ TEST_F(RelayTest, LastBytesBeforeAFlushAndTheEndArrive) {
 }
 
 TEST_F(RelayTest, CallerThatStopsReadingThrottlesTheProgramAndCanHangUp) {
-  for (ProgramRun::Terminal line : {ProgramRun::Terminal::kPseudo, ProgramRun::Terminal::kSocket}) {
+  for (platform::ProgramRun::Terminal line : {platform::ProgramRun::Terminal::kPseudo, platform::ProgramRun::Terminal::kSocket}) {
     Open(true);
     int ticks = 0;
     std::size_t mostPending = 0;
@@ -257,10 +257,10 @@ TEST_F(RelayTest, CallerThatStopsReadingThrottlesTheProgramAndCanHangUp) {
         fds[1] = -1;
       }
     };
-    RelayOutcome outcome = Relay("head -c 50000000 /dev/zero | tr '\\0' '\\377'", line);
+    platform::RelayOutcome outcome = Relay("head -c 50000000 /dev/zero | tr '\\0' '\\377'", line);
     EXPECT_TRUE(outcome.peerGone);
     EXPECT_GE(ticks, 10);
-    EXPECT_LE(mostPending, kRelayBound * 2);  // doubled 0xFF bytes at most
+    EXPECT_LE(mostPending, platform::kRelayBound * 2);  // doubled 0xFF bytes at most
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     link.reset();
   }

@@ -37,7 +37,7 @@ class LauncherTest : public DoorTest {
     chmod(path.c_str(), mode);
   }
   Arguments Prepared(const std::string& line) {
-    PreparedRun prepared = PrepareCommandLine(files, line, processes);
+    external::PreparedRun prepared = external::PrepareCommandLine(files, line, processes);
     if (!prepared.run) return {"result " + std::to_string(prepared.result), prepared.missing};
     EXPECT_EQ(prepared.run->path, prepared.run->arguments.front());
     return prepared.run->arguments;
@@ -75,38 +75,38 @@ TEST_F(LauncherTest, SearchesAndBuildsTheArguments) {
 
 TEST_F(LauncherTest, CommandProcessorFromComspecWithASwitch) {
   processes.variables["COMSPEC"] = "  /bin/sh -e";
-  CommandProcessor processor = FindCommandProcessor(files, processes);
+  external::CommandProcessor processor = external::FindCommandProcessor(files, processes);
   EXPECT_EQ(processor.path, "/bin/sh");
   EXPECT_EQ(processor.leading, Arguments{"-e"});
   EXPECT_EQ(Prepared("edit x"), (Arguments{"/bin/sh", "-e", "-c", bin + "/EDIT.BAT x"}));
-  EXPECT_EQ(CommandProcessorLine(processes), "  /bin/sh -e");
+  EXPECT_EQ(external::CommandProcessorLine(processes), "  /bin/sh -e");
 
   processes.variables["COMSPEC"] = "sh";  // searched in PATH like any program
   processes.variables["PATH"] = "/bin";
-  EXPECT_EQ(FindCommandProcessor(files, processes).path, "/bin/sh");
+  EXPECT_EQ(external::FindCommandProcessor(files, processes).path, "/bin/sh");
   processes.variables["COMSPEC"] = "/nowhere/shell /k";  // missing: the host's shell
-  processor = FindCommandProcessor(files, processes);
+  processor = external::FindCommandProcessor(files, processes);
   EXPECT_EQ(processor.path, "/bin/sh");
   EXPECT_TRUE(processor.leading.empty());
   processes.variables.erase("COMSPEC");
   processes.variables.erase("SHELL");
-  EXPECT_EQ(CommandProcessorLine(processes), "/bin/sh");
+  EXPECT_EQ(external::CommandProcessorLine(processes), "/bin/sh");
 }
 
 TEST_F(LauncherTest, RunsWithTheDoorsEnvironmentAndGivesTheResult) {
   processes.results = {0x0109};
-  EXPECT_EQ(RunCommandLine(door, "tool x"), 0x0109);
+  EXPECT_EQ(external::RunCommandLine(door, "tool x"), 0x0109);
   ASSERT_EQ(processes.runs.size(), 1u);
   EXPECT_EQ(processes.runs[0].environment, processes.Environment());
 
   const std::vector<std::string> own = {"PROMPT=$P$G"};
-  EXPECT_EQ(RunCommandLine(door, "tool", ProgramPlace::kCallerLine, &own), 0);
+  EXPECT_EQ(RunCommandLine(door, "tool", external::ProgramPlace::kCallerLine, &own), 0);
   EXPECT_EQ(processes.runs[1].environment, own);
 }
 
 TEST_F(LauncherTest, MissingProgramIsReportedAndNothingRuns) {
-  EXPECT_EQ(RunCommandLine(door, "nothing.exe /x"), kResultNotFound);
-  EXPECT_EQ(RunCommandLine(door, "caller"), kResultNotFound);
+  EXPECT_EQ(external::RunCommandLine(door, "nothing.exe /x"), external::kResultNotFound);
+  EXPECT_EQ(external::RunCommandLine(door, "caller"), external::kResultNotFound);
   EXPECT_TRUE(processes.runs.empty());
   std::string log = LogText();
   EXPECT_NE(log.find("nothing.exe not found!"), std::string::npos);
@@ -118,7 +118,7 @@ TEST_F(LauncherTest, MissingProgramIsReportedAndNothingRuns) {
 // is reported with the reason, not passed over in silence.
 TEST_F(LauncherTest, AStartThatFailsIsReported) {
   processes.refusal = "Too many open files";
-  EXPECT_EQ(RunCommandLine(door, "tool x"), kResultNotStarted + 5);
+  EXPECT_EQ(external::RunCommandLine(door, "tool x"), platform::kResultNotStarted + 5);
   EXPECT_NE(LogText().find("Cannot start " + bin + "/tool.exe: Too many open files"), std::string::npos) << LogText();
 }
 

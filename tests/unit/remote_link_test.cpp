@@ -37,13 +37,13 @@ TEST_F(RemoteLinkTest, RemoteModeMovesBytesBothWays) {
 TEST_F(RemoteLinkTest, LostCarrierEndsTheDoorFromEveryOperation) {
   struct Case {
     const char* name;
-    void (*operation)(DoorConsole& door);
+    void (*operation)(console::DoorConsole& door);
   };
   const Case cases[] = {
-      {"send", [](DoorConsole& door) { SendByte(door, 'a'); }},
-      {"poll with a byte waiting", [](DoorConsole& door) { (void)ByteWaiting(door); }},
-      {"receive", [](DoorConsole& door) { (void)ReceiveByte(door); }},
-      {"pause", [](DoorConsole& door) { WatchLine(door); }},
+      {"send", [](console::DoorConsole& door) { SendByte(door, 'a'); }},
+      {"poll with a byte waiting", [](console::DoorConsole& door) { (void)ByteWaiting(door); }},
+      {"receive", [](console::DoorConsole& door) { (void)ReceiveByte(door); }},
+      {"pause", [](console::DoorConsole& door) { WatchLine(door); }},
   };
   GoRemote();
   for (const auto& c : cases) {

@@ -23,36 +23,36 @@ const char kSample[] =
     "clock.minute = off\n";
 
 TEST(ScreenSetFormat, TextGivesWindowsColoursAndClockFields) {
-  ScreenTextResult result = ParseScreenSetText(kSample);
+  tools::ScreenTextResult result = tools::ParseScreenSetText(kSample);
   ASSERT_TRUE(result.layout) << result.errorLine << ": " << result.error;
-  const ScreenLayout& layout = *result.layout;
-  EXPECT_EQ(layout.sysopWindow, (Geometry{3, 78, 2, 10}));
-  EXPECT_EQ(layout.callerWindow, (Geometry{3, 78, 12, 21}));
-  const ColourTable& sysop = layout.sysopColours;
+  const chat::ScreenLayout& layout = *result.layout;
+  EXPECT_EQ(layout.sysopWindow, (chat::Geometry{3, 78, 2, 10}));
+  EXPECT_EQ(layout.callerWindow, (chat::Geometry{3, 78, 12, 21}));
+  const chat::ColourTable& sysop = layout.sysopColours;
   EXPECT_EQ(sysop[27], 0x0E);
   EXPECT_EQ(sysop['a'], 0x0E);   // no colour of its own: the defaults, bit 7 clear
   EXPECT_EQ(sysop['A'], 0x9C);   // own colours get bit 7
   EXPECT_EQ(sysop['Q'], 0x0E);   // given back to the defaults
   EXPECT_EQ(sysop['5'], 0x8F);
-  const ColourTable& caller = layout.callerColours;
+  const chat::ColourTable& caller = layout.callerColours;
   EXPECT_EQ(caller[27], 0x1B);   // ranges step over the defaults entry
   EXPECT_EQ(caller[1], 0xF2);
   EXPECT_EQ(caller[255], 0xF2);
   EXPECT_EQ(caller['='], 0x8F);
-  const ClockField& hour = layout.clockFields[clockHour];
+  const chat::ClockField& hour = layout.clockFields[chat::clockHour];
   EXPECT_EQ(hour.column, 60);
   EXPECT_EQ(hour.row, 11);
   EXPECT_EQ(hour.foreground, 15);
   EXPECT_EQ(hour.background, 1);
-  EXPECT_EQ(layout.clockFields[clockChatted].foreground, 10);
-  EXPECT_EQ(layout.clockFields[clockMinute].column, 0);
-  EXPECT_EQ(layout.clockFields[clockDay].row, 0);  // not given: hidden
+  EXPECT_EQ(layout.clockFields[chat::clockChatted].foreground, 10);
+  EXPECT_EQ(layout.clockFields[chat::clockMinute].column, 0);
+  EXPECT_EQ(layout.clockFields[chat::clockDay].row, 0);  // not given: hidden
 }
 
 TEST(ScreenSetFormat, RecordFieldsStandAtTheirOffsets) {
-  ScreenLayout layout = *ParseScreenSetText(kSample).layout;
+  chat::ScreenLayout layout = *tools::ParseScreenSetText(kSample).layout;
   const std::string bytes = EncodeScreenLayout(layout);
-  ASSERT_EQ(bytes.size(), kScreenLayoutSize);
+  ASSERT_EQ(bytes.size(), chat::kScreenLayoutSize);
   auto at = [&](std::size_t offset) { return static_cast<uint8_t>(bytes[offset]); };
   EXPECT_EQ(at(0), 3);
   EXPECT_EQ(at(3), 10);
@@ -69,13 +69,13 @@ TEST(ScreenSetFormat, RecordFieldsStandAtTheirOffsets) {
 }
 
 TEST(ScreenSetFormat, RoundTripsBothWays) {
-  ScreenLayout layout = *ParseScreenSetText(kSample).layout;
+  chat::ScreenLayout layout = *tools::ParseScreenSetText(kSample).layout;
   const std::string bytes = EncodeScreenLayout(layout);
-  const std::string text = FormatScreenSetText(*DecodeScreenLayout(bytes));
-  ScreenTextResult again = ParseScreenSetText(text);
+  const std::string text = tools::FormatScreenSetText(*chat::DecodeScreenLayout(bytes));
+  tools::ScreenTextResult again = tools::ParseScreenSetText(text);
   ASSERT_TRUE(again.layout) << again.errorLine << ": " << again.error << "\n" << text;
   EXPECT_EQ(EncodeScreenLayout(*again.layout), bytes) << text;
-  EXPECT_EQ(FormatScreenSetText(*again.layout), text);
+  EXPECT_EQ(tools::FormatScreenSetText(*again.layout), text);
   EXPECT_NE(text.find("sysop.colour 'A'-'P' = lightred on blue"), std::string::npos) << text;
   EXPECT_NE(text.find("caller.colour 1-60 = green on lightgray"), std::string::npos) << text;
   EXPECT_NE(text.find("clock.minute = off"), std::string::npos) << text;
@@ -84,7 +84,7 @@ TEST(ScreenSetFormat, RoundTripsBothWays) {
 TEST(ScreenSetFormat, EveryEntryValueSurvivesTheTextForm) {
   // A record as another tool might write it: every own colour and every
   // default byte, clock colours with bright backgrounds.
-  std::string bytes(kScreenLayoutSize, '\0');
+  std::string bytes(chat::kScreenLayoutSize, '\0');
   const std::string geometry = "\x01\x50\x01\x3C";
   bytes.replace(0, 4, geometry);
   bytes.replace(259, 4, geometry);
@@ -96,17 +96,17 @@ TEST(ScreenSetFormat, EveryEntryValueSurvivesTheTextForm) {
   bytes[263 + 27 - 1] = '\x4E';
   for (int i = 0; i < 18; ++i) bytes[518 + i] = static_cast<char>(i * 3);
   bytes[520] = '\xF3';
-  const std::string text = FormatScreenSetText(*DecodeScreenLayout(bytes));
-  ScreenTextResult parsed = ParseScreenSetText(text);
+  const std::string text = tools::FormatScreenSetText(*chat::DecodeScreenLayout(bytes));
+  tools::ScreenTextResult parsed = tools::ParseScreenSetText(text);
   ASSERT_TRUE(parsed.layout) << parsed.errorLine << ": " << parsed.error << "\n" << text;
   EXPECT_EQ(EncodeScreenLayout(*parsed.layout), bytes);
 }
 
 TEST(ScreenSetFormat, OnlyExactRecordsDecode) {
-  EXPECT_FALSE(DecodeScreenLayout(std::string(2047, '\0')));
-  EXPECT_FALSE(DecodeScreenLayout(std::string(2049, '\0')));
-  EXPECT_FALSE(DecodeScreenLayout(""));
-  EXPECT_TRUE(DecodeScreenLayout(std::string(2048, '\0')));
+  EXPECT_FALSE(chat::DecodeScreenLayout(std::string(2047, '\0')));
+  EXPECT_FALSE(chat::DecodeScreenLayout(std::string(2049, '\0')));
+  EXPECT_FALSE(chat::DecodeScreenLayout(""));
+  EXPECT_TRUE(chat::DecodeScreenLayout(std::string(2048, '\0')));
 }
 
 struct ErrorCase {
@@ -143,7 +143,7 @@ TEST(ScreenSetFormat, BadLinesAreReportedWithTheirNumber) {
       {"sysop.window = 1 80 2 11\n", 0, "caller.window is missing"},
   };
   for (const auto& c : cases) {
-    ScreenTextResult result = ParseScreenSetText(c.text);
+    tools::ScreenTextResult result = tools::ParseScreenSetText(c.text);
     EXPECT_FALSE(result.layout) << c.text;
     EXPECT_EQ(result.errorLine, c.line) << c.text;
     EXPECT_NE(result.error.find(c.message), std::string::npos) << c.text << " gave: " << result.error;

@@ -17,24 +17,24 @@ class ScreenSetTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    sessionInfo.screenSetNumber = 1;
+    records::sessionInfo.screenSetNumber = 1;
     UseDefaultLayout(session);
-    sessionInfo.screenSetNumber = 1;
+    records::sessionInfo.screenSetNumber = 1;
   }
 
-  std::string Home(std::string_view name) const { return sessionInfo.homeDir.str() + std::string(name); }
+  std::string Home(std::string_view name) const { return records::sessionInfo.homeDir.str() + std::string(name); }
 
   // A layout whose sysop window's top row tells the files apart.
   static std::string Layout(uint8_t marker) {
-    ScreenLayout layout;
+    chat::ScreenLayout layout;
     layout.sysopWindow = {1, 80, marker, 20};
     layout.callerWindow = {1, 80, 21, 22};
-    FillColourTable(layout.sysopColours, 0x0E);
-    FillColourTable(layout.callerColours, 0x0B);
+    chat::FillColourTable(layout.sysopColours, 0x0E);
+    chat::FillColourTable(layout.callerColours, 0x0B);
     return EncodeScreenLayout(layout);
   }
 
-  void Write(std::string_view name, const std::string& bytes) { ASSERT_EQ(files.ReplaceFile(Home(name), bytes), kDosOk); }
+  void Write(std::string_view name, const std::string& bytes) { ASSERT_EQ(files.ReplaceFile(Home(name), bytes), platform::kDosOk); }
 
   std::string Screen() const {
     std::string text;
@@ -42,7 +42,7 @@ class ScreenSetTest : public DoorTest {
     return text;
   }
 
-  ChatSession session;
+  chat::ChatSession session;
 };
 
 struct ChoiceCase {
@@ -62,14 +62,14 @@ TEST_F(ScreenSetTest, LayoutFileForTheCallersScreenLength) {
   for (const auto& c : cases) {
     for (const auto& entry : std::filesystem::directory_iterator(tempDir)) std::filesystem::remove(entry);
     for (std::size_t i = 0; i < c.files.size(); ++i) Write(c.files[i], Layout(static_cast<uint8_t>(i + 2)));
-    callerInfo.screenLines = c.lines;
+    records::callerInfo.screenLines = c.lines;
     ASSERT_TRUE(LoadScreenSet(door, session)) << c.lines << " " << c.files[0];
     EXPECT_EQ(session.sysopWindow.top, c.expectedTop) << c.lines << " " << c.files[0];
   }
 }
 
 TEST_F(ScreenSetTest, TheRecordIsReadAtItsOffsets) {
-  std::string bytes(kScreenLayoutSize, '\0');
+  std::string bytes(chat::kScreenLayoutSize, '\0');
   const uint8_t geometry[] = {3, 78, 2, 10};
   const uint8_t callerGeometry[] = {5, 70, 12, 21};
   for (int i = 0; i < 4; ++i) {
@@ -85,21 +85,21 @@ TEST_F(ScreenSetTest, TheRecordIsReadAtItsOffsets) {
   bytes[2047] = '\x55';  // the unread tail
   Write("KALVOR1.SCR", bytes);
   ASSERT_TRUE(LoadScreenSet(door, session));
-  EXPECT_EQ(GeometryOf(session.sysopWindow), (Geometry{3, 78, 2, 10}));
-  EXPECT_EQ(GeometryOf(session.callerWindow), (Geometry{5, 70, 12, 21}));
+  EXPECT_EQ(GeometryOf(session.sysopWindow), (chat::Geometry{3, 78, 2, 10}));
+  EXPECT_EQ(GeometryOf(session.callerWindow), (chat::Geometry{5, 70, 12, 21}));
   EXPECT_EQ(session.sysopWindow.colours['A'], 'A');
   EXPECT_EQ(session.sysopWindow.colours[255], 255);
   EXPECT_EQ(session.callerWindow.colours[1], 254);
   EXPECT_EQ(session.callerWindow.colours[27], 228);
-  const ClockField& hour = session.clockFields[clockHour];
+  const chat::ClockField& hour = session.clockFields[chat::clockHour];
   EXPECT_EQ(hour.column, 60);
   EXPECT_EQ(hour.row, 11);
   EXPECT_EQ(hour.foreground, 15);
   EXPECT_EQ(hour.background, 1);
-  EXPECT_EQ(session.clockFields[clockYear].foreground, 3);
-  EXPECT_EQ(session.clockFields[clockYear].background, 15);
-  EXPECT_EQ(session.clockFields[clockChatted].column, 10);
-  EXPECT_EQ(session.clockFields[clockChatted].background, 7);
+  EXPECT_EQ(session.clockFields[chat::clockYear].foreground, 3);
+  EXPECT_EQ(session.clockFields[chat::clockYear].background, 15);
+  EXPECT_EQ(session.clockFields[chat::clockChatted].column, 10);
+  EXPECT_EQ(session.clockFields[chat::clockChatted].background, 7);
 }
 
 struct FailureCase {
@@ -131,7 +131,7 @@ TEST_F(ScreenSetTest, UnusableFilesAreReportedAndChangeNothing) {
       {"top row 0", badTop, false, "Unable to read "},
       {"top below bottom", upsideDown, false, "Unable to read "},
   };
-  const Geometry sysop = GeometryOf(session.sysopWindow);
+  const chat::Geometry sysop = GeometryOf(session.sysopWindow);
   for (const auto& c : cases) {
     std::filesystem::remove_all(Home("KALVOR1.SCR"));
     if (c.directory)
@@ -142,23 +142,23 @@ TEST_F(ScreenSetTest, UnusableFilesAreReportedAndChangeNothing) {
     EXPECT_FALSE(LoadScreenSet(door, session)) << c.name;
     EXPECT_NE(Screen().find(c.report + Home("KALVOR1.SCR")), std::string::npos) << c.name << "\n" << Screen();
     EXPECT_EQ(GeometryOf(session.sysopWindow), sysop) << c.name;
-    EXPECT_EQ(session.sysopWindow.colours['a'], kSysopColour) << c.name;
+    EXPECT_EQ(session.sysopWindow.colours['a'], chat::kSysopColour) << c.name;
   }
 }
 
 TEST_F(ScreenSetTest, LayoutBeyondTheCallersScreenIsUsedUnchanged) {
-  ScreenLayout layout;
+  chat::ScreenLayout layout;
   layout.sysopWindow = {1, 80, 30, 60};
   layout.callerWindow = {1, 80, 2, 29};
   Write("KALVOR1.SCR", EncodeScreenLayout(layout));
-  callerInfo.screenLines = 23;
+  records::callerInfo.screenLines = 23;
   ASSERT_TRUE(LoadScreenSet(door, session));
   EXPECT_EQ(GeometryOf(session.sysopWindow), layout.sysopWindow);
 }
 
 TEST_F(ScreenSetTest, NumberZeroLoadsNothing) {
   Write("KALVOR0.SCR", Layout(5));
-  sessionInfo.screenSetNumber = 0;
+  records::sessionInfo.screenSetNumber = 0;
   EXPECT_FALSE(LoadScreenSet(door, session));
   EXPECT_EQ(Screen().find("KALVOR"), std::string::npos);
   EXPECT_EQ(session.sysopWindow.top, 2);
@@ -166,7 +166,7 @@ TEST_F(ScreenSetTest, NumberZeroLoadsNothing) {
 
 TEST_F(ScreenSetTest, OtherScreenSetNumbersNameTheirOwnFiles) {
   Write("KALVOR12.SCR", Layout(7));
-  sessionInfo.screenSetNumber = 12;
+  records::sessionInfo.screenSetNumber = 12;
   ASSERT_TRUE(LoadScreenSet(door, session));
   EXPECT_EQ(session.sysopWindow.top, 7);
 }

@@ -28,7 +28,7 @@ TEST(AlsaSpeakerTest, PlaysTheToneThroughTheDevice) {
   std::string path = testing::TempDir() + "alsa-speaker.raw";
   std::string error;
   {
-    auto speaker = MakeAlsaSpeaker("file:'" + path + "',raw", error);
+    auto speaker = platform::MakeAlsaSpeaker("file:'" + path + "',raw", error);
     ASSERT_TRUE(speaker) << error;
     speaker->Tone(880);
     usleep(20000);
@@ -47,7 +47,7 @@ TEST(AlsaSpeakerTest, PlaysTheToneThroughTheDevice) {
 
 TEST(AlsaSpeakerTest, ADeviceThatIsNotThereIsAnError) {
   std::string error;
-  EXPECT_FALSE(MakeAlsaSpeaker("no-such-device-here", error));
+  EXPECT_FALSE(platform::MakeAlsaSpeaker("no-such-device-here", error));
   EXPECT_NE(error.find("no-such-device-here"), std::string::npos);
 }
 

@@ -37,7 +37,7 @@ TEST(SpeakerLogTest, OneLinePerToneChangeWrittenAtOnce) {
   int fd = mkstemp(pattern);
   close(fd);
   std::string error;
-  auto speaker = MakeLogSpeaker(pattern, DoorTime(0, 1), error);
+  auto speaker = MakeLogSpeaker(pattern, platform::DoorTime(0, 1), error);
   ASSERT_TRUE(speaker) << error;
   speaker->Off();  // silent already: nothing
   speaker->Tone(440);
@@ -61,7 +61,7 @@ TEST(SpeakerLogTest, OneLinePerToneChangeWrittenAtOnce) {
   EXPECT_LT(lines.front().first, 1000u);  // milliseconds since the speaker was made
   unlink(pattern);
 
-  EXPECT_EQ(MakeLogSpeaker("/nonexistent/dir/tones.log", DoorTime(0, 1), error), nullptr);
+  EXPECT_EQ(MakeLogSpeaker("/nonexistent/dir/tones.log", platform::DoorTime(0, 1), error), nullptr);
   EXPECT_NE(error.find("/nonexistent/dir/tones.log"), std::string::npos);
 }
 
@@ -71,7 +71,7 @@ TEST(SpeakerLogTest, TimesAreOfTheDoorsClock) {
   char pattern[] = "/tmp/kalvor-speaker-XXXXXX";
   close(mkstemp(pattern));
   std::string error;
-  auto speaker = MakeLogSpeaker(pattern, DoorTime(0, 10), error);
+  auto speaker = MakeLogSpeaker(pattern, platform::DoorTime(0, 10), error);
   ASSERT_TRUE(speaker) << error;
   speaker->Tone(440);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -85,7 +85,7 @@ TEST(SpeakerLogTest, TimesAreOfTheDoorsClock) {
 TEST(SpeakerLogTest, BellRingsAtEachToneStart) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  auto bell = MakeBellSpeaker(fds[1]);
+  auto bell = platform::MakeBellSpeaker(fds[1]);
   bell->Tone(440);
   bell->Off();
   bell->Tone(523);

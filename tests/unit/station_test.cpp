@@ -21,9 +21,9 @@ class StationTest : public ::testing::Test {
   void TearDown() override { doors_.clear(); }
 
   // A door's console for the node in the directory.
-  LocalConsole& Door(unsigned node) {
+  platform::LocalConsole& Door(unsigned node) {
     std::string error;
-    auto console = MakeStationConsole(dir_, &error);
+    auto console = platform::MakeStationConsole(dir_, &error);
     EXPECT_TRUE(console && console->OpenForNode(node, error)) << error;
     doors_.push_back(std::move(console));
     return *doors_.back();
@@ -31,8 +31,8 @@ class StationTest : public ::testing::Test {
 
   // Serves the station and the doors until the condition holds (or a second passed).
   template <typename Condition>
-  StationEvents ServeUntil(Station& station, Condition condition) {
-    StationEvents all;
+  tools::StationEvents ServeUntil(tools::Station& station, Condition condition) {
+    tools::StationEvents all;
     for (int round = 0; round < 100; ++round) {
       for (auto& door : doors_) door->Serve();
       std::vector<int> fds;
@@ -43,7 +43,7 @@ class StationTest : public ::testing::Test {
       std::vector<int> readable;
       for (const pollfd& p : polled)
         if (p.revents) readable.push_back(p.fd);
-      StationEvents events = station.Serve(StationClock::now(), readable);
+      tools::StationEvents events = station.Serve(tools::StationClock::now(), readable);
       all.changed |= events.changed;
       all.beganRinging.insert(all.beganRinging.end(), events.beganRinging.begin(), events.beganRinging.end());
       if (condition()) break;
@@ -53,7 +53,7 @@ class StationTest : public ::testing::Test {
 
   ScratchDirectory scratch_;
   const std::string dir_ = scratch_.Path();
-  std::vector<std::unique_ptr<LocalConsole>> doors_;
+  std::vector<std::unique_ptr<platform::LocalConsole>> doors_;
 };
 
 }  // namespace
@@ -62,18 +62,18 @@ TEST(NodeNumberOf, ReadsOnlyNodeSocketNames) {
   const std::pair<const char*, unsigned> cases[] = {
       {"node1.sock", 1}, {"node16.sock", 16}, {"node0.sock", 0}, {"node01.sock", 0}, {"node.sock", 0},
       {"nodex.sock", 0}, {"node3.sock.old", 0}, {"xnode3.sock", 0}, {"node123456.sock", 0}, {"console.sock", 0}};
-  for (const auto& [name, number] : cases) EXPECT_EQ(NodeNumberOf(name), number) << name;
+  for (const auto& [name, number] : cases) EXPECT_EQ(tools::NodeNumberOf(name), number) << name;
 }
 
 TEST_F(StationTest, FindsTheNodesFollowsTheirStateAndTellsWhenOneRings) {
   // A socket left by a door that died, and other files, are no nodes.
   ASSERT_TRUE(LeaveStaleSocket(dir_ + "/node9.sock"));
-  LocalConsole& two = Door(2);
-  LocalConsole& three = Door(3);
+  platform::LocalConsole& two = Door(2);
+  platform::LocalConsole& three = Door(3);
   two.ShowState({{"phase", "chat"}, {"caller", "Ann Lee"}, {"minutes", "30"}});
   three.ShowState({{"phase", "starting"}});
 
-  Station station({dir_, dir_ + "/missing"});
+  tools::Station station({dir_, dir_ + "/missing"});
   ServeUntil(station, [&] { return station.Nodes().size() == 2; });
   auto nodes = station.Nodes();
   ASSERT_EQ(nodes.size(), 2u);
@@ -85,7 +85,7 @@ TEST_F(StationTest, FindsTheNodesFollowsTheirStateAndTellsWhenOneRings) {
 
   // Node 3 rings first, then node 2: the first ring is answered first.
   three.ShowState({{"phase", "ringing"}, {"seconds", "30"}});
-  StationEvents events = ServeUntil(station, [&] { return station.FirstRinging(); });
+  tools::StationEvents events = ServeUntil(station, [&] { return station.FirstRinging(); });
   EXPECT_EQ(events.beganRinging, std::vector<std::string>{dir_ + "/node3.sock"});
   two.ShowState({{"phase", "ringing"}, {"seconds", "30"}});
   ServeUntil(station, [&] { return station.Nodes()[0]->Ringing(); });
@@ -101,16 +101,16 @@ TEST_F(StationTest, FindsTheNodesFollowsTheirStateAndTellsWhenOneRings) {
   EXPECT_EQ(station.Nodes()[0]->number, 2u);
 
   // A new door appears without waiting for the periodic look.
-  LocalConsole& four = Door(4);
+  platform::LocalConsole& four = Door(4);
   four.ShowState({{"phase", "starting"}});
   ServeUntil(station, [&] { return station.Nodes().size() == 2; });
   EXPECT_EQ(station.Nodes().size(), 2u);
 }
 
 TEST_F(StationTest, KeysSentToANodeReachItsKeyboard) {
-  LocalConsole& door = Door(5);
+  platform::LocalConsole& door = Door(5);
   door.ShowState({{"phase", "ringing"}});
-  Station station({dir_});
+  tools::Station station({dir_});
   ServeUntil(station, [&] { return station.FirstRinging(); });
   ASSERT_TRUE(station.FirstRinging());
   std::string error;
@@ -124,15 +124,15 @@ TEST_F(StationTest, KeysSentToANodeReachItsKeyboard) {
 }
 
 TEST(StationView, ListsTheNodesAndMarksTheRingingOne) {
-  StationNode chat, ringing;
+  tools::StationNode chat, ringing;
   chat.number = 1;
   chat.state = {{"phase", "line-chat"}, {"caller", "Ann Lee"}, {"location", "K\xC3\xB6ln"}, {"minutes", "42"}};
   ringing.number = 12;
   ringing.directory = 1;
   ringing.state = {{"phase", "ringing"}, {"caller", "Bob Ray"}, {"seconds", "27"}, {"reason", "help me"}};
-  StationView view{{&chat, &ringing}, 0, {"/run/kalvor", "/far"}, "", {}};
+  tools::StationView view{{&chat, &ringing}, 0, {"/run/kalvor", "/far"}, "", {}};
   view.now = chat.stateTime = ringing.stateTime;
-  ScreenGrid grid = DrawStationList(view, 100, 25);
+  platform::ScreenGrid grid = DrawStationList(view, 100, 25);
   auto row = [&](int r) {
     std::string text;
     for (int c = 1; c <= grid.columns; ++c) text.push_back(static_cast<char>(grid.At(c, r).ch));
@@ -147,29 +147,29 @@ TEST(StationView, ListsTheNodesAndMarksTheRingingOne) {
 
   const std::string notice = PageNotice(ringing, 2);
   EXPECT_EQ(notice, "Node B12 pages: Bob Ray - help me   (Ctrl-] to the list, Enter there answers)");
-  ScreenGrid door;
+  platform::ScreenGrid door;
   door.columns = 80;
   door.rows = 25;
-  door.cells.assign(80 * 25, Cell{'x', 0x07});
-  ScreenGrid below = WithNoticeRow(door, notice, 26);
+  door.cells.assign(80 * 25, core::Cell{'x', 0x07});
+  platform::ScreenGrid below = tools::WithNoticeRow(door, notice, 26);
   EXPECT_EQ(below.rows, 26);
   EXPECT_EQ(below.At(1, 26).ch, 'N');
   EXPECT_EQ(below.At(1, 25).ch, 'x');
-  ScreenGrid over = WithNoticeRow(door, notice, 25);
+  platform::ScreenGrid over = tools::WithNoticeRow(door, notice, 25);
   EXPECT_EQ(over.rows, 25);
   EXPECT_EQ(over.At(1, 25).ch, 'N');
-  EXPECT_EQ(WithNoticeRow(door, "", 26), door);
+  EXPECT_EQ(tools::WithNoticeRow(door, "", 26), door);
 }
 
 TEST(AsciiTerminal, DrawsStandInsForTheCodePage) {
   const std::pair<uint8_t, char> cases[] = {{'A', 'A'}, {0x82, 'e'}, {0x94, 'o'}, {0xB3, '|'}, {0xC4, '-'},
                                             {0xDA, '+'}, {0xDB, '#'}, {0x18, '^'}, {0x00, ' '}, {0xFF, ' '}};
-  for (const auto& [byte, ascii] : cases) EXPECT_EQ(Cp437ToAscii(byte), ascii) << int(byte);
-  ScreenGrid grid;
+  for (const auto& [byte, ascii] : cases) EXPECT_EQ(core::Cp437ToAscii(byte), ascii) << int(byte);
+  platform::ScreenGrid grid;
   grid.columns = 3;
   grid.rows = 1;
-  grid.cells = {Cell{0xC4, 7}, Cell{0x94, 7}, Cell{'z', 7}};
-  TtyRenderer renderer;
+  grid.cells = {core::Cell{0xC4, 7}, core::Cell{0x94, 7}, core::Cell{'z', 7}};
+  platform::TtyRenderer renderer;
   renderer.SetAscii(true);
   const std::string bytes = renderer.Draw(grid);
   EXPECT_NE(bytes.find("-oz"), std::string::npos);

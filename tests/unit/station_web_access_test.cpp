@@ -24,13 +24,13 @@ TEST(StationWebAccessTest, ATargetCarriesTheTokenOnlyInFull) {
       {"/?xtoken=" + token, false},
       {"/token=" + token, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(TargetHasToken(c.target, token), c.accepted) << c.target;
-  EXPECT_FALSE(TargetHasToken("/?token=", ""));
-  EXPECT_EQ(TargetPath("/ws?token=x"), "/ws");
+  for (const Case& c : cases) EXPECT_EQ(tools::TargetHasToken(c.target, token), c.accepted) << c.target;
+  EXPECT_FALSE(tools::TargetHasToken("/?token=", ""));
+  EXPECT_EQ(tools::TargetPath("/ws?token=x"), "/ws");
 }
 
 TEST(StationWebAccessTest, NewTokensAreLongAndDiffer) {
-  const std::string a = NewWebToken(), b = NewWebToken();
+  const std::string a = tools::NewWebToken(), b = tools::NewWebToken();
   EXPECT_EQ(a.size(), 64u);
   EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_NE(a, b);
@@ -53,11 +53,11 @@ TEST(StationWebAccessTest, ReadsATokenFileAndRefusesWeakOnes) {
   for (const Case& c : cases) {
     dir.Write("token", c.content);
     std::string error;
-    EXPECT_EQ(ReadWebToken(dir.Path() + "/token", error), c.token) << c.content;
+    EXPECT_EQ(tools::ReadWebToken(dir.Path() + "/token", error), c.token) << c.content;
     EXPECT_EQ(error.empty(), c.token.has_value()) << c.content;
   }
   std::string error;
-  EXPECT_FALSE(ReadWebToken(dir.Path() + "/missing", error));
+  EXPECT_FALSE(tools::ReadWebToken(dir.Path() + "/missing", error));
   EXPECT_NE(error.find("missing"), std::string::npos);
 }
 
@@ -87,7 +87,7 @@ TEST(StationWebAccessTest, WebOptionsListenOnLoopbackUnlessToldOtherwise) {
        "127.0.0.1", 1},
   };
   for (const Case& c : cases) {
-    WebOptions options;
+    tools::WebOptions options;
     std::string error;
     bool ok = true;
     for (const auto& [name, value] : c.options) ok = ok && SetWebOption(name, value, options, error);
@@ -102,7 +102,7 @@ TEST(StationWebAccessTest, WebOptionsListenOnLoopbackUnlessToldOtherwise) {
 }
 
 TEST(StationWebAccessTest, TheLinkCarriesTheToken) {
-  WebOptions options;
+  tools::WebOptions options;
   EXPECT_EQ(PageLink(options, 8080, "T0K"), "http://127.0.0.1:8080/?token=T0K");
   options.address = "::1";
   EXPECT_EQ(PageLink(options, 8080, "T0K"), "http://[::1]:8080/?token=T0K");
@@ -116,37 +116,37 @@ TEST(StationWebCommandsTest, PassesKeysAndRefusesTheShellUnlessAllowed) {
   struct Case {
     std::string line;
     bool shellAllowed;
-    WebCommandKind kind;
+    tools::WebCommandKind kind;
     std::string consoleLine;
     std::string node;
   };
   const Case cases[] = {
-      {"key 13", false, WebCommandKind::kForNode, "key 13\n", ""},
-      {"key 27\r", false, WebCommandKind::kForNode, "key 27\n", ""},
-      {"ext 46", false, WebCommandKind::kForNode, "ext 46\n", ""},
-      {"text h\xC3\xA9", false, WebCommandKind::kForNode, "text h\xC3\xA9\n", ""},
-      {"ext 36", false, WebCommandKind::kRefusedShell, "", ""},
-      {"ext 36", true, WebCommandKind::kForNode, "ext 36\n", ""},
-      {"key 0", true, WebCommandKind::kDropped, "", ""},  // would make any key a scan code
-      {"in 6c730d", false, WebCommandKind::kDropped, "", ""},
-      {"in 6c730d", true, WebCommandKind::kForNode, "in 6c730d\n", ""},
-      {"in 6c7", true, WebCommandKind::kDropped, "", ""},
-      {"attach 2", false, WebCommandKind::kAttach, "", "2"},
-      {"answer 16", false, WebCommandKind::kAnswer, "", "16"},
-      {"detach", false, WebCommandKind::kDetach, "", ""},
-      {"attach 2x", false, WebCommandKind::kDropped, "", ""},
-      {"attach B12", false, WebCommandKind::kAttach, "", "B12"},
-      {"attach 123456789", false, WebCommandKind::kDropped, "", ""},
-      {"key 256", false, WebCommandKind::kDropped, "", ""},
-      {"key -1", false, WebCommandKind::kDropped, "", ""},
-      {"ext", false, WebCommandKind::kDropped, "", ""},
-      {"text", false, WebCommandKind::kDropped, "", ""},
-      {"shift 1 0 0", false, WebCommandKind::kDropped, "", ""},
-      {"screen 80 25 1 1", false, WebCommandKind::kDropped, "", ""},
-      {"", false, WebCommandKind::kDropped, "", ""},
+      {"key 13", false, tools::WebCommandKind::kForNode, "key 13\n", ""},
+      {"key 27\r", false, tools::WebCommandKind::kForNode, "key 27\n", ""},
+      {"ext 46", false, tools::WebCommandKind::kForNode, "ext 46\n", ""},
+      {"text h\xC3\xA9", false, tools::WebCommandKind::kForNode, "text h\xC3\xA9\n", ""},
+      {"ext 36", false, tools::WebCommandKind::kRefusedShell, "", ""},
+      {"ext 36", true, tools::WebCommandKind::kForNode, "ext 36\n", ""},
+      {"key 0", true, tools::WebCommandKind::kDropped, "", ""},  // would make any key a scan code
+      {"in 6c730d", false, tools::WebCommandKind::kDropped, "", ""},
+      {"in 6c730d", true, tools::WebCommandKind::kForNode, "in 6c730d\n", ""},
+      {"in 6c7", true, tools::WebCommandKind::kDropped, "", ""},
+      {"attach 2", false, tools::WebCommandKind::kAttach, "", "2"},
+      {"answer 16", false, tools::WebCommandKind::kAnswer, "", "16"},
+      {"detach", false, tools::WebCommandKind::kDetach, "", ""},
+      {"attach 2x", false, tools::WebCommandKind::kDropped, "", ""},
+      {"attach B12", false, tools::WebCommandKind::kAttach, "", "B12"},
+      {"attach 123456789", false, tools::WebCommandKind::kDropped, "", ""},
+      {"key 256", false, tools::WebCommandKind::kDropped, "", ""},
+      {"key -1", false, tools::WebCommandKind::kDropped, "", ""},
+      {"ext", false, tools::WebCommandKind::kDropped, "", ""},
+      {"text", false, tools::WebCommandKind::kDropped, "", ""},
+      {"shift 1 0 0", false, tools::WebCommandKind::kDropped, "", ""},
+      {"screen 80 25 1 1", false, tools::WebCommandKind::kDropped, "", ""},
+      {"", false, tools::WebCommandKind::kDropped, "", ""},
   };
   for (const Case& c : cases) {
-    WebCommand command = ParseWebCommand(c.line, c.shellAllowed);
+    tools::WebCommand command = tools::ParseWebCommand(c.line, c.shellAllowed);
     EXPECT_EQ(command.kind, c.kind) << c.line;
     EXPECT_EQ(command.consoleLine, c.consoleLine) << c.line;
     EXPECT_EQ(command.node, c.node) << c.line;
@@ -154,14 +154,14 @@ TEST(StationWebCommandsTest, PassesKeysAndRefusesTheShellUnlessAllowed) {
 }
 
 TEST(StationWebMessagesTest, NodeListIsJsonInValidUtf8) {
-  WebNode node{"2", "/run/kalvor/node2.sock", true,
+  tools::WebNode node{"2", "/run/kalvor/node2.sock", true,
                {{"caller", "J\xC3\xBCrgen \"Q\" \\ x"}, {"reason", std::string("bad \xFF\x01 byte\xC3")}}};
-  EXPECT_EQ(NodesMessage({node, WebNode{"B3", "", false, {}}}),
+  EXPECT_EQ(tools::NodesMessage({node, tools::WebNode{"B3", "", false, {}}}),
             "nodes [{\"node\":\"2\",\"ringing\":true,\"fields\":[[\"caller\",\"J\xC3\xBCrgen \\\"Q\\\" \\\\ x\"],"
             "[\"reason\",\"bad \xEF\xBF\xBD\\u0001 byte\xEF\xBF\xBD\"]]},{\"node\":\"B3\",\"ringing\":false,\"fields\":[]}]");
-  EXPECT_EQ(NodesMessage({}), "nodes []");
-  EXPECT_EQ(ValidUtf8("\xC0\x80\xED\xA0\x80ok"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDok");
-  const std::string glyphs = GlyphsMessage();
+  EXPECT_EQ(tools::NodesMessage({}), "nodes []");
+  EXPECT_EQ(tools::ValidUtf8("\xC0\x80\xED\xA0\x80ok"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDok");
+  const std::string glyphs = tools::GlyphsMessage();
   EXPECT_TRUE(glyphs.starts_with("glyphs 20 263A 263B 2665"));
   EXPECT_TRUE(glyphs.ends_with(" 25A0 A0"));
 }

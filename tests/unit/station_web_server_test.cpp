@@ -106,12 +106,12 @@ class StationWebServerTest : public ::testing::Test {
  protected:
   void Start(bool shellAllowed = false) {
     std::string error;
-    door_ = MakeSocketConsole(dir_.Path() + "/node2.sock", &error);
+    door_ = platform::MakeSocketConsole(dir_.Path() + "/node2.sock", &error);
     ASSERT_TRUE(door_) << error;
-    WebOptions options;
+    tools::WebOptions options;
     options.enabled = true;
     options.shellAllowed = shellAllowed;
-    server_ = StationWebServer::Start(options, token_, [this](const std::string& line) {
+    server_ = tools::StationWebServer::Start(options, token_, [this](const std::string& line) {
       std::lock_guard lock(logMutex_);
       log_ += line + "\n";
     }, error);
@@ -119,7 +119,7 @@ class StationWebServerTest : public ::testing::Test {
     SetRinging(false);
   }
   void SetRinging(bool ringing) {
-    server_->SetNodes({WebNode{"2", dir_.Path() + "/node2.sock", ringing, {{"caller", "Ann Caller"}, {"phase", ringing ? "ringing" : "chat"}}}});
+    server_->SetNodes({tools::WebNode{"2", dir_.Path() + "/node2.sock", ringing, {{"caller", "Ann Caller"}, {"phase", ringing ? "ringing" : "chat"}}}});
   }
   std::string Target(const std::string& path) const { return path + "?token=" + token_; }
   // The door's side, as its polling loop does it.
@@ -144,9 +144,9 @@ class StationWebServerTest : public ::testing::Test {
 
   ScratchDirectory dir_;
   std::string token_ = "test-token-0123456789";
-  std::unique_ptr<LocalConsole> door_;
-  std::unique_ptr<StationWebServer> server_;
-  TextScreen screen_{80, 25};
+  std::unique_ptr<platform::LocalConsole> door_;
+  std::unique_ptr<tools::StationWebServer> server_;
+  core::TextScreen screen_{80, 25};
   std::string keys_;
   std::mutex logMutex_;
   std::string log_;
@@ -178,12 +178,12 @@ TEST_F(StationWebServerTest, APageAttachesSeesTheScreenAndTypes) {
   screen_.Write("Hello \xB0\xDB");
   auto page = AttachedPage();
   std::string frame = page->Until("screen", Serving());
-  EXPECT_EQ(frame, FrameText(GridOf(screen_)));
+  EXPECT_EQ(frame, FrameText(platform::GridOf(screen_)));
 
-  ScreenGrid before = GridOf(screen_);
+  platform::ScreenGrid before = platform::GridOf(screen_);
   screen_.GotoXY(1, 5);
   screen_.Write("Caller here");
-  EXPECT_EQ(page->Until("update", Serving()), UpdateText(before, GridOf(screen_)));
+  EXPECT_EQ(page->Until("update", Serving()), UpdateText(before, platform::GridOf(screen_)));
 
   page->Send("key 13\next 46\ntext h\xC3\xA9\nkey 0\next 36");
   EXPECT_NE(page->Until("refused", Serving()).find("shell"), std::string::npos);
@@ -280,7 +280,7 @@ TEST_F(StationWebServerTest, BadPagesAreDroppedAndNeverHoldTheNode) {
       Serve();
     }
     auto other = AttachedPage();  // the node took no harm
-    EXPECT_EQ(other->Until("screen", Serving()), FrameText(GridOf(screen_)));
+    EXPECT_EQ(other->Until("screen", Serving()), FrameText(platform::GridOf(screen_)));
   }
 }
 

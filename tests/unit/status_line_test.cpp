@@ -14,21 +14,21 @@ class StatusLineTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    callerInfo.userName = "John Smith";
-    callerInfo.location = "Utrecht";
-    callerInfo.node = 3;
-    callerInfo.security = 100;
-    sessionInfo.baudRate = 38400;
+    records::callerInfo.userName = "John Smith";
+    records::callerInfo.location = "Utrecht";
+    records::callerInfo.node = 3;
+    records::callerInfo.security = 100;
+    records::sessionInfo.baudRate = 38400;
   }
   void PutString(std::size_t offset, std::string_view s) {
-    sessionInfo.exitInfoImage[offset] = static_cast<uint8_t>(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) sessionInfo.exitInfoImage[offset + 1 + i] = static_cast<uint8_t>(s[i]);
+    records::sessionInfo.exitInfoImage[offset] = static_cast<uint8_t>(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) records::sessionInfo.exitInfoImage[offset + 1 + i] = static_cast<uint8_t>(s[i]);
   }
   void PutNumber(std::size_t offset, uint32_t n, int bytes) {
-    for (int i = 0; i < bytes; ++i) sessionInfo.exitInfoImage[offset + i] = static_cast<uint8_t>(n >> (8 * i));
+    for (int i = 0; i < bytes; ++i) records::sessionInfo.exitInfoImage[offset + i] = static_cast<uint8_t>(n >> (8 * i));
   }
   void LoadExitInfo() {
-    sessionInfo.exitInfoLoaded = true;
+    records::sessionInfo.exitInfoLoaded = true;
     PutString(644, "030-1234567");
     PutString(660, "14:05");
     PutString(666, "01-06-97");
@@ -40,17 +40,17 @@ class StatusLineTest : public DoorTest {
     PutNumber(701, 12, 4);
     PutNumber(713, 4096, 4);
     PutNumber(705, 34, 4);
-    sessionInfo.exitInfoImage[677] = 0x01;
-    sessionInfo.exitInfoImage[678] = 0x80;
-    sessionInfo.exitInfoImage[679] = 0xFF;
-    sessionInfo.exitInfoImage[680] = 0x00;
+    records::sessionInfo.exitInfoImage[677] = 0x01;
+    records::sessionInfo.exitInfoImage[678] = 0x80;
+    records::sessionInfo.exitInfoImage[679] = 0xFF;
+    records::sessionInfo.exitInfoImage[680] = 0x00;
     PutString(6, "Ann Other");
     PutNumber(2, 98765, 4);
     PutNumber(689, 42, 2);
     PutNumber(681, 500, 4);
     PutNumber(693, 77, 4);
     PutString(507, "Johnny");
-    sessionInfo.exitInfoImage[1156] = 2;
+    records::sessionInfo.exitInfoImage[1156] = 2;
     PutNumber(726, 5, 2);
     PutString(543, "Comment line");
   }
@@ -71,8 +71,8 @@ TEST_F(StatusLineTest, PageOneShowsTheCaller) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.at42);
-    callerInfo.ansi = c.ansi;
-    callerInfo.avatar = c.avatar;
+    records::callerInfo.ansi = c.ansi;
+    records::callerInfo.avatar = c.avatar;
     DrawStatusLine(door);
     EXPECT_EQ(At(1, 1, 69), "John Smith of Utrecht at 38400 BPS" + std::string(35, ' '));
     EXPECT_EQ(At(70, 1, 11), "(Node 3)   ");
@@ -92,7 +92,7 @@ TEST_F(StatusLineTest, ExtraPagesFromExitInfo) {
   clock.day = 30;
   clock.Set(9, 7, 0);
   LoadExitInfo();
-  callerInfo.pageReason = "Help me";
+  records::callerInfo.pageReason = "Help me";
   const struct {
     uint8_t page;
     int column, row;
@@ -130,7 +130,7 @@ TEST_F(StatusLineTest, ExtraPagesFromExitInfo) {
     EXPECT_EQ(At(c.column, c.row, c.text.size()), c.text);
   }
   door.status.statusPage = 6;
-  callerInfo.pageReason.clear();
+  records::callerInfo.pageReason.clear();
   DrawStatusLine(door);
   EXPECT_EQ(Area(2), "");
 }
@@ -153,9 +153,9 @@ TEST_F(StatusLineTest, WithoutExitInfoPagesTwoToSevenAreEmpty) {
 
 TEST_F(StatusLineTest, BrokenImageStringsStayInsideTheirRow) {
   LoadExitInfo();
-  sessionInfo.exitInfoImage[6] = 255;           // a length far past the field
-  sessionInfo.exitInfoImage[2362] = 200;        // and one past the image
-  std::fill(sessionInfo.exitInfoImage.begin() + 7, sessionInfo.exitInfoImage.begin() + 300, 'z');
+  records::sessionInfo.exitInfoImage[6] = 255;           // a length far past the field
+  records::sessionInfo.exitInfoImage[2362] = 200;        // and one past the image
+  std::fill(records::sessionInfo.exitInfoImage.begin() + 7, records::sessionInfo.exitInfoImage.begin() + 300, 'z');
   door.status.statusPage = 4;
   screen.GotoXY(5, 10);
   DrawStatusLine(door);
@@ -184,11 +184,11 @@ TEST_F(StatusLineTest, AgeFromTheBirthDate) {
       {"01-01-99", 2000, 1, 1, 1},
   };
   for (const auto& c : cases) {
-    DosDateTime today;
+    platform::DosDateTime today;
     today.year = c.year;
     today.month = c.month;
     today.day = c.day;
-    EXPECT_EQ(AgeOn(c.birth, today), c.age) << c.birth << " on " << c.year;
+    EXPECT_EQ(console::AgeOn(c.birth, today), c.age) << c.birth << " on " << c.year;
   }
 }
 

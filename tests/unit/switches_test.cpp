@@ -16,25 +16,25 @@ class SwitchesTest : public DoorTest {
  protected:
   // The arguments as the door gets them: the host's options read first.
   void Read(const std::vector<std::string>& arguments) {
-    HostOptions options;
+    platform::HostOptions options;
     std::string error;
     ASSERT_TRUE(ParseHostOptions(arguments, options, error)) << error;
-    ReadSwitches(door, options);
+    session::ReadSwitches(door, options);
   }
   void Touch(const std::string& name) { std::ofstream(tempDir + "/" + name) << "x"; }
 };
 
 TEST_F(SwitchesTest, EachSwitchFillsItsField) {
   Read({"/Y", "/N3", "/LANGDEUTSCH"});
-  EXPECT_TRUE(sessionInfo.pageMode);
-  EXPECT_EQ(callerInfo.node, 3);
-  EXPECT_EQ(sessionInfo.languageName, "DEUTSCH");
+  EXPECT_TRUE(records::sessionInfo.pageMode);
+  EXPECT_EQ(records::callerInfo.node, 3);
+  EXPECT_EQ(records::sessionInfo.languageName, "DEUTSCH");
 
   Read({"/n12", "/m2", "/dC:\\BBS\\NODE2\\DORINFO2.DEF", "/lang", "/y"});
-  EXPECT_EQ(callerInfo.node, 12);
-  EXPECT_EQ(sessionInfo.screenSetNumber, 2);
-  EXPECT_EQ(sessionInfo.dropFilePath, "C:\\BBS\\NODE2\\DORINFO2.DEF");
-  EXPECT_EQ(sessionInfo.languageName, "");
+  EXPECT_EQ(records::callerInfo.node, 12);
+  EXPECT_EQ(records::sessionInfo.screenSetNumber, 2);
+  EXPECT_EQ(records::sessionInfo.dropFilePath, "C:\\BBS\\NODE2\\DORINFO2.DEF");
+  EXPECT_EQ(records::sessionInfo.languageName, "");
 }
 
 // The host's options that the session reads: the DOOR32.SYS path, the
@@ -42,18 +42,18 @@ TEST_F(SwitchesTest, EachSwitchFillsItsField) {
 // next argument, which is then no switch.
 TEST_F(SwitchesTest, SessionOptionsAmongTheHostsOnes) {
   Read({"--door32=/bbs/node1/door32.sys", "--page-command=notify \"a b\"", "--speaker=none"});
-  EXPECT_EQ(sessionInfo.door32Path, "/bbs/node1/door32.sys");
-  EXPECT_EQ(sessionInfo.pageCommand, "notify \"a b\"");
-  EXPECT_FALSE(sessionInfo.linkNamed);
+  EXPECT_EQ(records::sessionInfo.door32Path, "/bbs/node1/door32.sys");
+  EXPECT_EQ(records::sessionInfo.pageCommand, "notify \"a b\"");
+  EXPECT_FALSE(records::sessionInfo.linkNamed);
   Read({"--link=stdio"});
-  EXPECT_TRUE(sessionInfo.linkNamed);
+  EXPECT_TRUE(records::sessionInfo.linkNamed);
   Read({"/N2", "--door32", "/D/x/door32.sys", "/Y", "--page-command", "/N5"});
-  EXPECT_EQ(sessionInfo.door32Path, "/D/x/door32.sys");
-  EXPECT_EQ(sessionInfo.pageCommand, "/N5");
-  EXPECT_EQ(sessionInfo.dropFilePath, "DORINFO1.DEF");
-  EXPECT_EQ(callerInfo.node, 2);
-  EXPECT_TRUE(sessionInfo.pageMode);
-  EXPECT_FALSE(sessionInfo.linkNamed);
+  EXPECT_EQ(records::sessionInfo.door32Path, "/D/x/door32.sys");
+  EXPECT_EQ(records::sessionInfo.pageCommand, "/N5");
+  EXPECT_EQ(records::sessionInfo.dropFilePath, "DORINFO1.DEF");
+  EXPECT_EQ(records::callerInfo.node, 2);
+  EXPECT_TRUE(records::sessionInfo.pageMode);
+  EXPECT_FALSE(records::sessionInfo.linkNamed);
 }
 
 TEST_F(SwitchesTest, RulesAndOddArguments) {
@@ -80,14 +80,14 @@ TEST_F(SwitchesTest, RulesAndOddArguments) {
       {{"/LAN"}, 0, 0, false, ""},
   };
   for (const Case& c : cases) {
-    sessionInfo = SessionInfo{};
-    callerInfo = CallerInfo{};
+    records::sessionInfo = records::SessionInfo{};
+    records::callerInfo = records::CallerInfo{};
     Read(c.arguments);
-    EXPECT_EQ(callerInfo.node, c.node) << c.arguments[0];
-    EXPECT_EQ(sessionInfo.screenSetNumber, c.screenSet) << c.arguments[0];
-    EXPECT_EQ(sessionInfo.pageMode, c.pageMode) << c.arguments[0];
-    EXPECT_EQ(sessionInfo.languageName, c.language) << c.arguments[0];
-    EXPECT_EQ(sessionInfo.dropFilePath, "DORINFO1.DEF");
+    EXPECT_EQ(records::callerInfo.node, c.node) << c.arguments[0];
+    EXPECT_EQ(records::sessionInfo.screenSetNumber, c.screenSet) << c.arguments[0];
+    EXPECT_EQ(records::sessionInfo.pageMode, c.pageMode) << c.arguments[0];
+    EXPECT_EQ(records::sessionInfo.languageName, c.language) << c.arguments[0];
+    EXPECT_EQ(records::sessionInfo.dropFilePath, "DORINFO1.DEF");
   }
 }
 
@@ -101,10 +101,10 @@ TEST_F(SwitchesTest, RandomScreenSetUpToTheHighestFile) {
   for (int hundredths = 0; hundredths < 100; ++hundredths) {
     clock.Set(10, 0, hundredths % 60, hundredths);
     int expected = 1 + RandomFromClock(clock).Below(5);
-    sessionInfo.screenSetNumber = 0;
+    records::sessionInfo.screenSetNumber = 0;
     Read({"/mr"});
-    EXPECT_EQ(sessionInfo.screenSetNumber, expected);
-    drawn.insert(sessionInfo.screenSetNumber);
+    EXPECT_EQ(records::sessionInfo.screenSetNumber, expected);
+    drawn.insert(records::sessionInfo.screenSetNumber);
   }
   // 3 and 4 have no file and are drawn all the same.
   EXPECT_EQ(drawn, (std::set<int>{1, 2, 3, 4, 5}));
@@ -114,9 +114,9 @@ TEST_F(SwitchesTest, RandomScreenSetWithoutFilesKeepsTheNumber) {
   Touch("KALVOR.SCR");
   Touch("KALVORA.SCR");
   Read({"/MR"});
-  EXPECT_EQ(sessionInfo.screenSetNumber, 0);
+  EXPECT_EQ(records::sessionInfo.screenSetNumber, 0);
   Read({"/M4", "/MR"});
-  EXPECT_EQ(sessionInfo.screenSetNumber, 4);
+  EXPECT_EQ(records::sessionInfo.screenSetNumber, 4);
 }
 
 }  // namespace

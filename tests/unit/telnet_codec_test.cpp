@@ -47,7 +47,7 @@ const std::vector<DecodeCase> kDecodeCases = {
 };
 
 std::string DecodeWhole(const std::string& input, std::string& replies) {
-  TelnetCodec codec;
+  platform::TelnetCodec codec;
   codec.Offer();
   std::string data;
   codec.Decode(input, data);
@@ -67,7 +67,7 @@ TEST(TelnetCodecTest, DecodesAndAnswers) {
 TEST(TelnetCodecTest, SameResultWhenSplitAtEveryByte) {
   for (const DecodeCase& c : kDecodeCases) {
     for (std::size_t cut = 0; cut <= c.input.size(); ++cut) {
-      TelnetCodec codec;
+      platform::TelnetCodec codec;
       codec.Offer();
       std::string data;
       codec.Decode(std::string_view(c.input).substr(0, cut), data);
@@ -75,7 +75,7 @@ TEST(TelnetCodecTest, SameResultWhenSplitAtEveryByte) {
       EXPECT_EQ(data, c.data) << c.name << " cut at " << cut;
       EXPECT_EQ(codec.TakeReplies(), c.replies) << c.name << " cut at " << cut;
     }
-    TelnetCodec codec;
+    platform::TelnetCodec codec;
     codec.Offer();
     std::string data;
     for (char b : c.input) codec.Decode(std::string_view(&b, 1), data);
@@ -84,7 +84,7 @@ TEST(TelnetCodecTest, SameResultWhenSplitAtEveryByte) {
 }
 
 TEST(TelnetCodecTest, OffersEchoSuppressGoAheadAndBinary) {
-  TelnetCodec codec;
+  platform::TelnetCodec codec;
   EXPECT_EQ(codec.Offer(), S({IAC, WILL, ECHO_, IAC, WILL, SGA, IAC, DO, SGA, IAC, WILL, BINARY,
                               IAC, DO, BINARY}));
   std::string data;
@@ -111,7 +111,7 @@ TEST(TelnetCodecTest, ChangesAskedByTheCallerAreAnsweredOnce) {
        S({IAC, WONT, TTYPE, IAC, WONT, TTYPE})},
   };
   for (const Case& c : cases) {
-    TelnetCodec codec;
+    platform::TelnetCodec codec;
     std::string data;
     codec.Decode(c.input, data);
     EXPECT_EQ(codec.TakeReplies(), c.replies) << c.name;
@@ -121,7 +121,7 @@ TEST(TelnetCodecTest, ChangesAskedByTheCallerAreAnsweredOnce) {
 
 // Two codecs wired together settle after one round: no negotiation loop.
 TEST(TelnetCodecTest, TwoEndsSettle) {
-  TelnetCodec door, caller;
+  platform::TelnetCodec door, caller;
   std::string toCaller = door.Offer(), toDoor, data;
   for (int round = 0; round < 4; ++round) {
     caller.Decode(toCaller, data);
@@ -138,12 +138,12 @@ TEST(TelnetCodecTest, TwoEndsSettle) {
 }
 
 TEST(TelnetCodecTest, RepliesToAFloodStayBounded) {
-  TelnetCodec codec;
+  platform::TelnetCodec codec;
   std::string flood, data;
   for (int i = 0; i < 10000; ++i) flood += S({IAC, DO, TTYPE});
   codec.Decode(flood, data);
   std::string replies = codec.TakeReplies();
-  EXPECT_LE(replies.size(), TelnetCodec::kMaxReplies);
+  EXPECT_LE(replies.size(), platform::TelnetCodec::kMaxReplies);
   EXPECT_EQ(replies.substr(0, 3), S({IAC, WONT, TTYPE}));
   EXPECT_EQ(replies.size() % 3, 0u);
 }
@@ -151,18 +151,18 @@ TEST(TelnetCodecTest, RepliesToAFloodStayBounded) {
 // A subnegotiation up to the bound is skipped whole; one that never ends is
 // given up at the bound, and the caller's later bytes come through.
 TEST(TelnetCodecTest, SubnegotiationIsBounded) {
-  const std::string longest(TelnetCodec::kMaxSubnegotiation - 1, 'x');
+  const std::string longest(platform::TelnetCodec::kMaxSubnegotiation - 1, 'x');
   std::string replies;
   EXPECT_EQ(DecodeWhole(S({IAC, SB}) + longest + S({IAC, SE}) + "ok", replies), "ok");
 
   const std::string endless = S({IAC, SB}) + std::string(1 << 20, 'x');
   std::string data = DecodeWhole(endless + "hello", replies);
-  EXPECT_EQ(data.size(), endless.size() - 2 - TelnetCodec::kMaxSubnegotiation - 1 + 5);
+  EXPECT_EQ(data.size(), endless.size() - 2 - platform::TelnetCodec::kMaxSubnegotiation - 1 + 5);
   EXPECT_EQ(data.substr(data.size() - 5), "hello");
 }
 
 TEST(TelnetCodecTest, EncodeDoublesIacOnly) {
-  TelnetCodec codec;
+  platform::TelnetCodec codec;
   std::string out;
   for (char c : S({'a', IAC, '\r', '\n', 0, '\r', 'b', IAC})) codec.Encode(static_cast<uint8_t>(c), out);
   EXPECT_EQ(out, S({'a', IAC, IAC, '\r', '\n', 0, '\r', 'b', IAC, IAC}));
@@ -173,7 +173,7 @@ TEST(TelnetCodecTest, EncodingARunDoublesEachIac) {
   const std::string runs[] = {"", "plain text", S({IAC}), S({IAC, IAC}), S({'a', IAC, 'b', IAC, IAC, 'c'}),
                               S({IAC, 'x', 0, '\r'})};
   for (const std::string& run : runs) {
-    TelnetCodec codec;
+    platform::TelnetCodec codec;
     std::string one, whole = "kept";
     for (char c : run) codec.Encode(static_cast<uint8_t>(c), one);
     codec.Encode(std::string_view(run), whole);

@@ -13,18 +13,18 @@ using namespace std::string_literals;
 class TextLibraryTest : public DoorTest {
  protected:
   void WriteLibrary(const std::string& content) {
-    std::ofstream(sessionInfo.homeDir.str() + "KALVOR.LIB", std::ios::binary) << content;
+    std::ofstream(records::sessionInfo.homeDir.str() + "KALVOR.LIB", std::ios::binary) << content;
   }
   // What typing a word end after `typed` would do in a window with this left column.
-  Expansion After(const std::string& typed, ChatSide side, uint8_t left = 1) {
-    return ExpandAbbreviation(library, WindowLine(std::string(left - 1, '\0') + typed), left, side);
+  chat::Expansion After(const std::string& typed, chat::ChatSide side, uint8_t left = 1) {
+    return ExpandAbbreviation(library, chat::WindowLine(std::string(left - 1, '\0') + typed), left, side);
   }
 
-  TextLibrary library;
+  chat::TextLibrary library;
 };
 
-constexpr ChatSide kSysop = ChatSide::sysop;
-constexpr ChatSide kCaller = ChatSide::caller;
+constexpr chat::ChatSide kSysop = chat::ChatSide::sysop;
+constexpr chat::ChatSide kCaller = chat::ChatSide::caller;
 
 TEST_F(TextLibraryTest, ExpandsTheLastWordForTheSidesTheEntryAllows) {
   WriteLibrary(
@@ -36,7 +36,7 @@ TEST_F(TextLibraryTest, ExpandsTheLastWordForTheSidesTheEntryAllows) {
   LoadLibrary(door, library);
   struct Case {
     std::string typed;
-    ChatSide side;
+    chat::ChatSide side;
     uint8_t left;
     bool replace;
     int count;
@@ -63,7 +63,7 @@ TEST_F(TextLibraryTest, ExpandsTheLastWordForTheSidesTheEntryAllows) {
       {"brb ", kSysop, 1, true, 4, "be right back"},     // the blank belongs to the word
   };
   for (const Case& c : cases) {
-    Expansion e = After(c.typed, c.side, c.left);
+    chat::Expansion e = After(c.typed, c.side, c.left);
     EXPECT_EQ(e.replace, c.replace) << c.typed;
     EXPECT_EQ(e.count, c.count) << c.typed;
     EXPECT_EQ(e.replacement, c.replacement) << c.typed;

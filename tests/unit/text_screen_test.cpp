@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 TEST(TextScreen, WritesWrapsAndScrollsInsideItsWindow) {
-  TextScreen s(10, 4);
+  core::TextScreen s(10, 4);
   s.SetWindow(3, 2, 6, 3);  // 4 columns, 2 rows
   s.Write("abcdefgh");
   EXPECT_EQ(s.RowText(2), "  abcd    ");
@@ -17,14 +17,14 @@ TEST(TextScreen, WritesWrapsAndScrollsInsideItsWindow) {
 }
 
 TEST(TextScreen, FullRowThenLineEndTakesOneRow) {
-  TextScreen s(4, 3);
+  core::TextScreen s(4, 3);
   s.Write("abcd\r\nx");
   EXPECT_EQ(s.RowText(1), "abcd");
   EXPECT_EQ(s.RowText(2), "x   ");
 }
 
 TEST(TextScreen, BackspaceBellAndCursorOutsideWindow) {
-  TextScreen s(10, 3);
+  core::TextScreen s(10, 3);
   s.Write("ab\x08" "c\x07");
   EXPECT_EQ(s.RowText(1), "ac        ");
   EXPECT_EQ(s.BellCount(), 1u);
@@ -35,7 +35,7 @@ TEST(TextScreen, BackspaceBellAndCursorOutsideWindow) {
 }
 
 TEST(TextScreen, ClearInsertAndDeleteLines) {
-  TextScreen s(3, 3);
+  core::TextScreen s(3, 3);
   s.Write("aaa" "bbb" "ccc");
   s.GotoXY(1, 2);
   s.InsertLine();
@@ -59,25 +59,25 @@ TEST(TextScreen, RowsMoveInsideTheWindowOnly) {
   const struct {
     const char* what;
     int left, right;
-    void (*act)(TextScreen&);
+    void (*act)(core::TextScreen&);
     const char* rows[5];
   } cases[] = {
-      {"scroll, full width", 1, 5, [](TextScreen& s) { s.ScrollWindowUp(); },
+      {"scroll, full width", 1, 5, [](core::TextScreen& s) { s.ScrollWindowUp(); },
        {"00000", "22222", "33333", "     ", "44444"}},
-      {"scroll, narrow", 2, 4, [](TextScreen& s) { s.ScrollWindowUp(); },
+      {"scroll, narrow", 2, 4, [](core::TextScreen& s) { s.ScrollWindowUp(); },
        {"00000", "12221", "23332", "3   3", "44444"}},
-      {"insert, full width", 1, 5, [](TextScreen& s) { s.GotoXY(1, 2); s.InsertLine(); },
+      {"insert, full width", 1, 5, [](core::TextScreen& s) { s.GotoXY(1, 2); s.InsertLine(); },
        {"00000", "11111", "     ", "22222", "44444"}},
-      {"insert, narrow", 2, 4, [](TextScreen& s) { s.GotoXY(1, 2); s.InsertLine(); },
+      {"insert, narrow", 2, 4, [](core::TextScreen& s) { s.GotoXY(1, 2); s.InsertLine(); },
        {"00000", "11111", "2   2", "32223", "44444"}},
-      {"delete, full width", 1, 5, [](TextScreen& s) { s.GotoXY(1, 1); s.DeleteLine(); },
+      {"delete, full width", 1, 5, [](core::TextScreen& s) { s.GotoXY(1, 1); s.DeleteLine(); },
        {"00000", "22222", "33333", "     ", "44444"}},
-      {"delete, narrow", 2, 4, [](TextScreen& s) { s.GotoXY(1, 2); s.DeleteLine(); },
+      {"delete, narrow", 2, 4, [](core::TextScreen& s) { s.GotoXY(1, 2); s.DeleteLine(); },
        {"00000", "11111", "23332", "3   3", "44444"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TextScreen s(5, 5);
+    core::TextScreen s(5, 5);
     s.Write("0000011111222223333344444");
     s.SetWindow(c.left, 2, c.right, 4);
     c.act(s);

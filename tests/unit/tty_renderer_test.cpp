@@ -12,8 +12,8 @@
 
 namespace {
 
-TextScreen Hello() {
-  TextScreen s(10, 3);
+core::TextScreen Hello() {
+  core::TextScreen s(10, 3);
   s.Write("hello");
   return s;
 }
@@ -21,11 +21,11 @@ TextScreen Hello() {
 }  // namespace
 
 TEST(TtyRenderer, FirstDrawClearsAndPaintsEverything) {
-  TextScreen s(3, 2);
+  core::TextScreen s(3, 2);
   s.Write("ab\xC4");
   s.GotoXY(2, 2);
-  TtyRenderer r;
-  EXPECT_EQ(r.Draw(GridOf(s)),
+  platform::TtyRenderer r;
+  EXPECT_EQ(r.Draw(platform::GridOf(s)),
             "\x1b[0m\x1b[H\x1b[2J"
             "\x1b[1;1H\x1b[0;37;40mab\xE2\x94\x80"
             "\x1b[2;1H   "
@@ -35,49 +35,49 @@ TEST(TtyRenderer, FirstDrawClearsAndPaintsEverything) {
 TEST(TtyRenderer, SendsOnlyTheChange) {
   struct Case {
     const char* name;
-    std::function<void(TextScreen&)> change;
+    std::function<void(core::TextScreen&)> change;
     std::string bytes;
   };
   const Case cases[] = {
-      {"nothing", [](TextScreen&) {}, ""},
-      {"cursor only", [](TextScreen& s) { s.GotoXY(4, 3); }, "\x1b[3;4H"},
-      {"one cell", [](TextScreen& s) { s.GotoXY(2, 1); s.Write("E"); }, "\x1b[1;2HE\x1b[1;3H"},
-      {"adjacent cells in one run", [](TextScreen& s) { s.GotoXY(2, 2); s.Write("xy"); },
+      {"nothing", [](core::TextScreen&) {}, ""},
+      {"cursor only", [](core::TextScreen& s) { s.GotoXY(4, 3); }, "\x1b[3;4H"},
+      {"one cell", [](core::TextScreen& s) { s.GotoXY(2, 1); s.Write("E"); }, "\x1b[1;2HE\x1b[1;3H"},
+      {"adjacent cells in one run", [](core::TextScreen& s) { s.GotoXY(2, 2); s.Write("xy"); },
        "\x1b[2;2Hxy\x1b[2;4H"},
-      {"two runs", [](TextScreen& s) { s.GotoXY(1, 1); s.Write("J"); s.GotoXY(9, 3); s.Write("\x01"); },
+      {"two runs", [](core::TextScreen& s) { s.GotoXY(1, 1); s.Write("J"); s.GotoXY(9, 3); s.Write("\x01"); },
        "\x1b[1;1HJ\x1b[3;9H\xE2\x98\xBA\x1b[3;10H"},
-      {"colour", [](TextScreen& s) { s.GotoXY(1, 3); s.SetAttribute(0x1E); s.Write("!"); },
+      {"colour", [](core::TextScreen& s) { s.GotoXY(1, 3); s.SetAttribute(0x1E); s.Write("!"); },
        "\x1b[3;1H\x1b[0;93;44m!\x1b[3;2H"},
-      {"same character, new colour", [](TextScreen& s) {
+      {"same character, new colour", [](core::TextScreen& s) {
          s.GotoXY(1, 1); s.SetAttribute(0x8C); s.Write("h"); s.GotoXY(6, 1); },
        "\x1b[1;1H\x1b[0;91;40;5mh\x1b[1;6H"},
   };
   for (const Case& c : cases) {
-    TextScreen s = Hello();
-    TtyRenderer r;
-    r.Draw(GridOf(s));
+    core::TextScreen s = Hello();
+    platform::TtyRenderer r;
+    r.Draw(platform::GridOf(s));
     c.change(s);
-    EXPECT_EQ(r.Draw(GridOf(s)), c.bytes) << c.name;
-    EXPECT_EQ(r.Draw(GridOf(s)), "") << c.name;
+    EXPECT_EQ(r.Draw(platform::GridOf(s)), c.bytes) << c.name;
+    EXPECT_EQ(r.Draw(platform::GridOf(s)), "") << c.name;
   }
 }
 
 TEST(TtyRenderer, RepaintsAfterInvalidateResizeAndNewViewport) {
-  TextScreen s = Hello();
-  TtyRenderer r;
-  r.Draw(GridOf(s));
+  core::TextScreen s = Hello();
+  platform::TtyRenderer r;
+  r.Draw(platform::GridOf(s));
   r.Invalidate();
-  EXPECT_TRUE(r.Draw(GridOf(s)).starts_with("\x1b[0m\x1b[H\x1b[2J"));
+  EXPECT_TRUE(r.Draw(platform::GridOf(s)).starts_with("\x1b[0m\x1b[H\x1b[2J"));
   s.Resize(12, 3);
-  EXPECT_TRUE(r.Draw(GridOf(s)).starts_with("\x1b[0m\x1b[H\x1b[2J"));
+  EXPECT_TRUE(r.Draw(platform::GridOf(s)).starts_with("\x1b[0m\x1b[H\x1b[2J"));
 
   // A terminal smaller than the screen gets the part that fits.
   r.SetViewport(4, 2);
-  std::string bytes = r.Draw(GridOf(s));
+  std::string bytes = r.Draw(platform::GridOf(s));
   EXPECT_EQ(bytes, "\x1b[0m\x1b[H\x1b[2J\x1b[1;1H\x1b[0;37;40m    \x1b[2;1H    \x1b[1;1H");
   s.GotoXY(12, 3);
   s.Write("z");
-  EXPECT_EQ(r.Draw(GridOf(s)), "\x1b[2;4H");  // cursor kept inside
+  EXPECT_EQ(r.Draw(platform::GridOf(s)), "\x1b[2;4H");  // cursor kept inside
 }
 
 TEST(TtyRenderer, SgrOfPcAttributes) {
@@ -88,7 +88,7 @@ TEST(TtyRenderer, SgrOfPcAttributes) {
   const Case cases[] = {{0x07, "\x1b[0;37;40m"}, {0x0F, "\x1b[0;97;40m"}, {0x01, "\x1b[0;34;40m"},
                         {0x06, "\x1b[0;33;40m"}, {0x1E, "\x1b[0;93;44m"}, {0x4B, "\x1b[0;96;41m"},
                         {0x70, "\x1b[0;30;47m"}, {0x35, "\x1b[0;35;46m"}, {0xCA, "\x1b[0;92;41;5m"}};
-  for (const Case& c : cases) EXPECT_EQ(SgrOf(c.attr), c.sgr) << int(c.attr);
+  for (const Case& c : cases) EXPECT_EQ(platform::SgrOf(c.attr), c.sgr) << int(c.attr);
 }
 
 // The tty back end on a pseudo-terminal: what it writes and reads, and that
@@ -124,14 +124,14 @@ class TtyConsoleTest : public ::testing::Test {
 };
 
 TEST_F(TtyConsoleTest, DrawsReadsAndRestores) {
-  auto console = MakeTtyConsole(slave_, slave_);
+  auto console = platform::MakeTtyConsole(slave_, slave_);
   ASSERT_TRUE(console);
   EXPECT_EQ(console->PollFd(), slave_);
   termios raw;
   tcgetattr(slave_, &raw);
   EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG));
 
-  TextScreen screen(20, 5);
+  core::TextScreen screen(20, 5);
   screen.Write("Hi");
   console->Show(screen);
   std::string shown = Output();
@@ -171,10 +171,10 @@ TEST(TtyConsole, RefusesWhatIsNoTerminal) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   std::string error;
-  EXPECT_EQ(MakeTtyConsole(fds[0], fds[1], &error), nullptr);
+  EXPECT_EQ(platform::MakeTtyConsole(fds[0], fds[1], &error), nullptr);
   EXPECT_FALSE(error.empty());
   int columns, rows;
-  EXPECT_FALSE(TerminalSize(fds[1], columns, rows));
+  EXPECT_FALSE(platform::TerminalSize(fds[1], columns, rows));
   close(fds[0]);
   close(fds[1]);
 }

@@ -15,8 +15,8 @@ class TuneTest : public PageTest {
  protected:
   // Runs a page of the given length to its end.
   void Ring(uint16_t seconds) {
-    chatConfig.pageSeconds = seconds;
-    callerInfo.pageReason.clear();
+    records::chatConfig.pageSeconds = seconds;
+    records::callerInfo.pageReason.clear();
     speaker.events.clear();
     startMs = clock.ms;
     startDay = clock.day;
@@ -152,8 +152,8 @@ TEST_F(TuneTest, NoSoundUnderScrollLockNoSoundOrAnotherNodesPage) {
       {"another node's page, tune", false, false, false, true, true, false},
       {"another node's page, beeps", false, true, false, true, false, false},
   };
-  chatConfig.scrollLockIgnored = 1;
-  chatConfig.useMarkerFile = true;
+  records::chatConfig.scrollLockIgnored = 1;
+  records::chatConfig.useMarkerFile = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     files.DeleteFile("kalvor.SNG");
@@ -161,8 +161,8 @@ TEST_F(TuneTest, NoSoundUnderScrollLockNoSoundOrAnotherNodesPage) {
     if (c.tune) WriteFile("kalvor.SNG", "TONE 440 20\r\nWAIT 10\r\n");
     if (c.markerThere) OtherNodePaging();
     keyboard.shift.scrollLock = c.scrollLock;
-    callerInfo.alwaysSound = c.alwaysSound;
-    callerInfo.noSound = c.noSound;
+    records::callerInfo.alwaysSound = c.alwaysSound;
+    records::callerInfo.noSound = c.noSound;
     link.sent.clear();
     SysopAt(1500, "\x1B");
     Ring(3);
@@ -176,7 +176,7 @@ TEST_F(TuneTest, NoSoundUnderScrollLockNoSoundOrAnotherNodesPage) {
 
 TEST_F(TuneTest, ScrollLockInTheMiddleSilencesTheFollowingTonesAndKeepsTheTiming) {
   WriteFile("kalvor.SNG", "TONE 500 40\r\nTONE 600 40\r\n");
-  chatConfig.scrollLockIgnored = 1;
+  records::chatConfig.scrollLockIgnored = 1;
   At(500, [this] { keyboard.shift.scrollLock = true; });
   At(2100, [this] { keyboard.shift.scrollLock = false; });
   Ring(3);
@@ -197,7 +197,7 @@ TEST_F(TuneTest, AWaitLastsItsHundredthsAlsoAcrossMidnight) {
     const uint8_t day = clock.day;
     const uint64_t from = clock.ms;
     const int waits = idle.waits;
-    PageState page;
+    paging::PageState page;
     StartPageTime(door, page, 30);
     WaitHundredths(door, c.wait, page);
     const uint64_t lasted = clock.ms + (clock.day != day ? 86400000ull : 0) - from;

@@ -12,7 +12,7 @@
 namespace {
 
 std::string Encoded(std::string_view door) {
-  Utf8CallerCodec codec;
+  platform::Utf8CallerCodec codec;
   std::string out;
   codec.Encode(door, out);
   return out;
@@ -61,7 +61,7 @@ TEST(Utf8CallerTest, RunsEncodeAsTheirBytes) {
     std::string door(random() % 50, 'x');
     for (char& c : door) c = static_cast<char>(random() % 4 ? 0x20 + random() % 0x5F : random() % 256);
     if (round % 3 == 0) door.insert(random() % (door.size() + 1), "\x1b[2J");
-    Utf8CallerCodec bytewise;
+    platform::Utf8CallerCodec bytewise;
     std::string byByte;
     for (char c : door) bytewise.Encode(std::string_view(&c, 1), byByte);
     EXPECT_EQ(Encoded(door), byByte);
@@ -89,7 +89,7 @@ TEST(Utf8CallerTest, ClearScreenHomesTheCursor) {
       {false, {"\x1b[2J"}, "\x1b[2J"},
   };
   for (const Case& c : cases) {
-    Utf8CallerCodec codec;
+    platform::Utf8CallerCodec codec;
     codec.SetAnsi(c.ansi);
     std::string out;
     for (const auto& send : c.sends) codec.Encode(send, out);
@@ -98,7 +98,7 @@ TEST(Utf8CallerTest, ClearScreenHomesTheCursor) {
 }
 
 TEST(Utf8CallerTest, EveryGlyphComesBackAsItsByte) {
-  Utf8CallerCodec codec;
+  platform::Utf8CallerCodec codec;
   for (int b = 1; b <= 0xFF; ++b) {
     if (b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0C || b == 0x0D || b == 0x1B) continue;
     std::string back;
@@ -124,7 +124,7 @@ TEST(Utf8CallerTest, InputSplitAcrossReadsAndBadBytes) {
       {{"plain\r"}, "plain\r"},
   };
   for (const auto& c : cases) {
-    Utf8CallerCodec codec;
+    platform::Utf8CallerCodec codec;
     std::string out;
     for (const auto& read : c.reads) codec.Decode(read, out);
     EXPECT_EQ(out, c.cp437) << c.reads[0];
@@ -146,7 +146,7 @@ TEST(Utf8CallerTest, CursorReportIsTakenOutOfTheInput) {
       {"x", std::nullopt, "x"},
   };
   for (auto c : cases) {
-    EXPECT_EQ(TakeCursorColumn(c.input), c.column) << c.left;
+    EXPECT_EQ(platform::TakeCursorColumn(c.input), c.column) << c.left;
     EXPECT_EQ(c.input, c.left);
   }
 }

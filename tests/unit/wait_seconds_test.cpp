@@ -20,7 +20,7 @@ TEST_F(WaitSecondsTest, LastsEighteenTicksASecondAlsoAcrossMidnight) {
     uint64_t startMs = clock.ms;
     WaitSeconds(door, c.seconds);
     uint64_t elapsedMs = (clock.ms + 86400000ull - startMs) % 86400000ull;
-    uint32_t elapsedTicks = (clock.BiosTicks() + kTicksPerDay - startTicks) % kTicksPerDay;
+    uint32_t elapsedTicks = (clock.BiosTicks() + platform::kTicksPerDay - startTicks) % platform::kTicksPerDay;
     EXPECT_GE(elapsedTicks, c.seconds * 18u);
     EXPECT_LE(elapsedTicks, c.seconds * 18u + 1);
     EXPECT_NEAR(static_cast<double>(elapsedMs), c.seconds * 988.66, 60.0);

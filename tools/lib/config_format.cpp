@@ -9,6 +9,8 @@
 #include "core/formatters.h"
 #include "session/config_record.h"
 
+namespace tools {
+
 const std::string_view kConfigFileHeader = "Chat door configuration\r\n\x1A";
 
 namespace {
@@ -19,9 +21,9 @@ constexpr std::array<std::string_view, kDays> kDayNames = {"Sun", "Mon", "Tue", 
 
 // ---- fields -------------------------------------------------------------
 
-using Member = std::variant<Text<255> ChatConfig::*, Text<150> ChatConfig::*, Text<100> ChatConfig::*,
-                            uint16_t ChatConfig::*, uint8_t ChatConfig::*, bool ChatConfig::*,
-                            char ChatConfig::*>;
+using Member = std::variant<core::Text<255> records::ChatConfig::*, core::Text<150> records::ChatConfig::*, core::Text<100> records::ChatConfig::*,
+                            uint16_t records::ChatConfig::*, uint8_t records::ChatConfig::*, bool records::ChatConfig::*,
+                            char records::ChatConfig::*>;
 
 enum class Kind { kString, kNumber, kBoolean, kCharacter };
 
@@ -34,45 +36,45 @@ struct Field {
 };
 
 const std::array<Field, 15> kFields = {{
-    {"pageSeconds", &ChatConfig::pageSeconds, Kind::kNumber, 65535,
+    {"pageSeconds", &records::ChatConfig::pageSeconds, Kind::kNumber, 65535,
      "Length of a page in seconds."},
-    {"messageArea", &ChatConfig::messageArea, Kind::kString, kConfigLongString,
+    {"messageArea", &records::ChatConfig::messageArea, Kind::kString, session::kConfigLongString,
      "Message area for messages to the sysop: JAM:/bbs/msgs/sysop (a JAM base, named\n"
      "# without extension), MSG:/bbs/sysop (a *.MSG directory) or MAILDIR:/home/sysop/Maildir.\n"
      "# Empty: callers cannot leave messages."},
-    {"chatLogPath", &ChatConfig::chatLogPath, Kind::kString, kConfigShortString,
+    {"chatLogPath", &records::ChatConfig::chatLogPath, Kind::kString, session::kConfigShortString,
      "Chat log file; %N stands for the node number. Empty: no chat log."},
-    {"logPath", &ChatConfig::logPath, Kind::kString, kConfigShortString,
+    {"logPath", &records::ChatConfig::logPath, Kind::kString, session::kConfigShortString,
      "Activity log file; %N stands for the node number, and a name without an\n"
      "# extension gets the node number as one. Empty: no activity log."},
-    {"logStyle", &ChatConfig::logStyle, Kind::kNumber, 4,
+    {"logStyle", &records::ChatConfig::logStyle, Kind::kNumber, 4,
      "Activity log line style: 1 \"# 14:05:09  text\", 2 \"07-Jan-97 14:05  text\",\n"
      "# 3 \"> 07-Jan 14:05:09 KV03 text\", 4 \"> 14:05:09  text\"; 0 writes nothing."},
-    {"sendCommand", &ChatConfig::sendCommand, Kind::kString, kConfigShortString,
+    {"sendCommand", &records::ChatConfig::sendCommand, Kind::kString, session::kConfigShortString,
      "Command that sends files to the caller: %P the port number, %B the speed,\n"
      "# %F the files the sysop names. Empty: no sending."},
-    {"receiveCommand", &ChatConfig::receiveCommand, Kind::kString, kConfigShortString,
+    {"receiveCommand", &records::ChatConfig::receiveCommand, Kind::kString, session::kConfigShortString,
      "Command that receives files from the caller: %P and %B as above, %F the\n"
      "# directory for the files. Empty: no receiving."},
-    {"receiveDir", &ChatConfig::receiveDir, Kind::kString, kConfigShortString,
+    {"receiveDir", &records::ChatConfig::receiveDir, Kind::kString, session::kConfigShortString,
      "Directory offered for received files."},
-    {"useMarkerFile", &ChatConfig::useMarkerFile, Kind::kBoolean, 1,
+    {"useMarkerFile", &records::ChatConfig::useMarkerFile, Kind::kBoolean, 1,
      "Create KALVOR.USE while a page runs, so that other nodes know (yes/no)."},
-    {"editorCommand", &ChatConfig::editorCommand, Kind::kString, kConfigShortString,
+    {"editorCommand", &records::ChatConfig::editorCommand, Kind::kString, session::kConfigShortString,
      "Full-screen message editor for callers with ANSI: %P and %B as above. It runs\n"
      "# on the caller's line and writes the message into MSGTMP in the node directory\n"
      "# (MSGINF there holds sender, recipient and subject). Empty: callers write\n"
      "# messages in the line editor."},
-    {"scrollLockIgnored", &ChatConfig::scrollLockIgnored, Kind::kBoolean, 1,
+    {"scrollLockIgnored", &records::ChatConfig::scrollLockIgnored, Kind::kBoolean, 1,
      "yes: Scroll Lock does not make the sysop unavailable."},
-    {"minReasonLength", &ChatConfig::minReasonLength, Kind::kNumber, 255,
+    {"minReasonLength", &records::ChatConfig::minReasonLength, Kind::kNumber, 255,
      "Shortest page reason accepted, in characters."},
-    {"availabilityFile", &ChatConfig::availabilityFile, Kind::kString, kConfigShortString,
+    {"availabilityFile", &records::ChatConfig::availabilityFile, Kind::kString, session::kConfigShortString,
      "File whose first character overrides the available hours. Empty: none."},
-    {"availableChar", &ChatConfig::availableChar, Kind::kCharacter, 255,
+    {"availableChar", &records::ChatConfig::availableChar, Kind::kCharacter, 255,
      "That first character when the sysop is available (one character, or a\n"
      "# byte as a decimal code of two or three digits)."},
-    {"unavailableChar", &ChatConfig::unavailableChar, Kind::kCharacter, 255,
+    {"unavailableChar", &records::ChatConfig::unavailableChar, Kind::kCharacter, 255,
      "That first character when the sysop is not available."},
 }};
 
@@ -95,7 +97,7 @@ std::optional<unsigned> ParseUnsigned(std::string_view text, unsigned limit) {
 }
 
 std::optional<bool> ParseBoolean(std::string_view text) {
-  std::string word = LowerText(text);
+  std::string word = core::LowerText(text);
   if (word == "yes" || word == "true" || word == "1") return true;
   if (word == "no" || word == "false" || word == "0") return false;
   return std::nullopt;
@@ -117,7 +119,7 @@ std::string CharacterText(char c) {
 }
 
 // An error message, or empty when the value was stored.
-std::string SetField(const Field& field, ChatConfig& config, std::string_view value) {
+std::string SetField(const Field& field, records::ChatConfig& config, std::string_view value) {
   std::string name(field.name);
   switch (field.kind) {
     case Kind::kString:
@@ -138,41 +140,41 @@ std::string SetField(const Field& field, ChatConfig& config, std::string_view va
       break;
   }
   std::visit(Overloaded{
-                 [&](Text<255> ChatConfig::*m) { config.*m = value; },
-                 [&](Text<150> ChatConfig::*m) { config.*m = value; },
-                 [&](Text<100> ChatConfig::*m) { config.*m = value; },
-                 [&](uint16_t ChatConfig::*m) { config.*m = static_cast<uint16_t>(*ParseUnsigned(value, 65535)); },
-                 [&](uint8_t ChatConfig::*m) {
+                 [&](core::Text<255> records::ChatConfig::*m) { config.*m = value; },
+                 [&](core::Text<150> records::ChatConfig::*m) { config.*m = value; },
+                 [&](core::Text<100> records::ChatConfig::*m) { config.*m = value; },
+                 [&](uint16_t records::ChatConfig::*m) { config.*m = static_cast<uint16_t>(*ParseUnsigned(value, 65535)); },
+                 [&](uint8_t records::ChatConfig::*m) {
                    config.*m = field.kind == Kind::kBoolean ? (*ParseBoolean(value) ? 1 : 0)
                                                             : static_cast<uint8_t>(*ParseUnsigned(value, 255));
                  },
-                 [&](bool ChatConfig::*m) { config.*m = *ParseBoolean(value); },
-                 [&](char ChatConfig::*m) { config.*m = *ParseCharacter(value); },
+                 [&](bool records::ChatConfig::*m) { config.*m = *ParseBoolean(value); },
+                 [&](char records::ChatConfig::*m) { config.*m = *ParseCharacter(value); },
              },
              field.member);
   return {};
 }
 
 // The value as text, or nothing when a string holds control characters.
-std::optional<std::string> FieldText(const Field& field, const ChatConfig& config) {
+std::optional<std::string> FieldText(const Field& field, const records::ChatConfig& config) {
   auto plain = [](std::string_view text) -> std::optional<std::string> {
     for (char c : text)
       if (static_cast<uint8_t>(c) < 0x20) return std::nullopt;
     return std::string(text);
   };
   return std::visit(Overloaded{
-                        [&](Text<255> ChatConfig::*m) { return plain(config.*m); },
-                        [&](Text<150> ChatConfig::*m) { return plain(config.*m); },
-                        [&](Text<100> ChatConfig::*m) { return plain(config.*m); },
-                        [&](uint16_t ChatConfig::*m) -> std::optional<std::string> {
+                        [&](core::Text<255> records::ChatConfig::*m) { return plain(config.*m); },
+                        [&](core::Text<150> records::ChatConfig::*m) { return plain(config.*m); },
+                        [&](core::Text<100> records::ChatConfig::*m) { return plain(config.*m); },
+                        [&](uint16_t records::ChatConfig::*m) -> std::optional<std::string> {
                           return std::to_string(config.*m);
                         },
-                        [&](uint8_t ChatConfig::*m) -> std::optional<std::string> {
+                        [&](uint8_t records::ChatConfig::*m) -> std::optional<std::string> {
                           if (field.kind == Kind::kBoolean) return config.*m == 1 ? "yes" : "no";
                           return std::to_string(config.*m);
                         },
-                        [&](bool ChatConfig::*m) -> std::optional<std::string> { return config.*m ? "yes" : "no"; },
-                        [&](char ChatConfig::*m) -> std::optional<std::string> { return CharacterText(config.*m); },
+                        [&](bool records::ChatConfig::*m) -> std::optional<std::string> { return config.*m ? "yes" : "no"; },
+                        [&](char records::ChatConfig::*m) -> std::optional<std::string> { return CharacterText(config.*m); },
                     },
                     field.member);
 }
@@ -186,7 +188,7 @@ bool QuarterSet(const Map& map, int index) { return map[index / 8] >> (index % 8
 
 std::optional<int> DayNumber(std::string_view text) {
   for (int day = 0; day < kDays; ++day)
-    if (LowerText(text) == LowerText(kDayNames[day])) return day;
+    if (core::LowerText(text) == core::LowerText(kDayNames[day])) return day;
   return std::nullopt;
 }
 
@@ -222,7 +224,7 @@ std::optional<int> ParseTime(std::string_view text) {
   return static_cast<int>(*hour * 4 + *minute / 15);
 }
 
-std::string TimeText(int quarter) { return TwoDigits(quarter / 4) + ":" + TwoDigits(quarter % 4 * 15); }
+std::string TimeText(int quarter) { return core::TwoDigits(quarter / 4) + ":" + core::TwoDigits(quarter % 4 * 15); }
 
 // Adds one "DAYS FROM-TO" range to the map; an error message or empty.
 std::string AddAvailableRange(std::string_view value, Map& map) {
@@ -295,7 +297,7 @@ std::vector<std::string> AvailabilityTexts(const Map& map) {
 
 const Field* FindField(std::string_view name) {
   for (const Field& field : kFields)
-    if (LowerText(field.name) == LowerText(name)) return &field;
+    if (core::LowerText(field.name) == core::LowerText(name)) return &field;
   return nullptr;
 }
 
@@ -327,9 +329,9 @@ ConfigText ParseConfigText(std::string_view text) {
   std::map<const Field*, int> seen;
   for (const SettingLine& line : lines) {
     std::string error;
-    if (LowerText(line.name) == "available") {
+    if (core::LowerText(line.name) == "available") {
       anyAvailable = true;
-      std::string word = LowerText(line.value);
+      std::string word = core::LowerText(line.value);
       if (word == "always")
         map.fill(0xFF);
       else if (word == "never")
@@ -356,7 +358,7 @@ ConfigText ParseConfigText(std::string_view text) {
   return result;
 }
 
-FormattedConfig FormatConfigText(const ChatConfig& config) {
+FormattedConfig FormatConfigText(const records::ChatConfig& config) {
   FormattedConfig result;
   result.text = kIntroduction;
   for (const Field& field : kFields) {
@@ -374,3 +376,5 @@ FormattedConfig FormatConfigText(const ChatConfig& config) {
   }
   return result;
 }
+
+}  // namespace tools

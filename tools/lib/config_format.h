@@ -9,11 +9,13 @@
 #include "lib/setting_lines.h"
 #include "records/chat_config.h"
 
+namespace tools {
+
 // The identification written into the 40-byte header of a made file.
 extern const std::string_view kConfigFileHeader;
 
 struct ConfigText {
-  ChatConfig config;               // start values for settings left out
+  records::ChatConfig config;               // start values for settings left out
   std::vector<LineError> errors;   // empty when the text is good
 };
 ConfigText ParseConfigText(std::string_view text);
@@ -22,4 +24,6 @@ struct FormattedConfig {
   std::string text;
   std::string error;               // set when a field cannot be written as text
 };
-FormattedConfig FormatConfigText(const ChatConfig& config);
+FormattedConfig FormatConfigText(const records::ChatConfig& config);
+
+}  // namespace tools

@@ -7,6 +7,8 @@
 #include "core/formatters.h"
 #include "core/hex_digit.h"
 
+namespace tools {
+
 namespace {
 
 constexpr char kColourCode = 0x03;
@@ -20,7 +22,7 @@ struct Macro {
 constexpr std::array<Macro, 5> kMacros = {{
     {"sysop", '1'}, {"user", '2'}, {"first", '3'}, {"version", 'V'}, {"banner", 'C'}}};
 
-constexpr std::array<std::string_view, kTextCount> kTextPurposes = {
+constexpr std::array<std::string_view, records::kTextCount> kTextPurposes = {
     "directory of the \"@\" screen files",
     "idle warning", "idle warning, second time",
     "the sysop shells to DOS", "the sysop is back from DOS",
@@ -60,20 +62,20 @@ constexpr std::string_view kIntroduction =
     "# editor's Continue, Edit, Insert, List, Delete, Save and Abort.\n";
 
 bool IsColourPair(char foreground, char background) {
-  return HexDigitValue(foreground) >= 0 && background >= '0' && background <= '7';
+  return core::HexDigitValue(foreground) >= 0 && background >= '0' && background <= '7';
 }
 
 // The bytes of one escape (the text between the braces), or nothing.
 std::optional<std::string> EscapeBytes(std::string_view name) {
   if (name.size() == 2 && IsColourPair(name[0], name[1])) return std::string{kColourCode, name[0], name[1]};
   for (const Macro& macro : kMacros)
-    if (LowerText(name) == macro.name) return std::string{kMacroCode, macro.letter};
+    if (core::LowerText(name) == macro.name) return std::string{kMacroCode, macro.letter};
   if (name.size() == 2 && name[0] == '^') {
-    char letter = UpperText(name.substr(1))[0];
+    char letter = core::UpperText(name.substr(1))[0];
     if (letter >= 'A' && letter <= '_') return std::string(1, static_cast<char>(letter - '@'));
   }
-  if (name.size() == 3 && name[0] == '$' && HexDigitValue(name[1]) >= 0 && HexDigitValue(name[2]) >= 0)
-    return std::string(1, static_cast<char>(HexDigitValue(name[1]) * 16 + HexDigitValue(name[2])));
+  if (name.size() == 3 && name[0] == '$' && core::HexDigitValue(name[1]) >= 0 && core::HexDigitValue(name[2]) >= 0)
+    return std::string(1, static_cast<char>(core::HexDigitValue(name[1]) * 16 + core::HexDigitValue(name[2])));
   return std::nullopt;
 }
 
@@ -148,13 +150,13 @@ std::string EncodeTextEscapes(std::string_view bytes) {
 
 LanguageText ParseLanguageText(std::string_view text) {
   LanguageText result;
-  result.table.answerKeys = BuiltInLanguageTable().answerKeys;
+  result.table.answerKeys = session::BuiltInLanguageTable().answerKeys;
   std::vector<SettingLine> lines = ReadSettingLines(text, result.errors);
-  std::array<int, kTextCount> seenOn{};
+  std::array<int, records::kTextCount> seenOn{};
   int keysOn = 0;
   for (const SettingLine& line : lines) {
     auto fail = [&](std::string message) { result.errors.push_back({line.line, std::move(message)}); };
-    if (LowerText(line.name) == "keys") {
+    if (core::LowerText(line.name) == "keys") {
       if (keysOn) {
         fail("keys are already set on line " + std::to_string(keysOn));
         continue;
@@ -165,14 +167,14 @@ LanguageText ParseLanguageText(std::string_view text) {
         fail(keys.error.empty() ? KeysError() : keys.error);
         continue;
       }
-      keys.bytes = UpperText(keys.bytes);
+      keys.bytes = core::UpperText(keys.bytes);
       std::copy(keys.bytes.begin(), keys.bytes.end(), result.table.answerKeys.begin());
       continue;
     }
     bool digits = !line.name.empty() && line.name.size() <= 2 &&
                   line.name.find_first_not_of("0123456789") == std::string::npos;
     int number = digits ? std::stoi(line.name) : -1;
-    if (number < 0 || number >= kTextCount) {
+    if (number < 0 || number >= records::kTextCount) {
       fail("expected a text number 0 to 34 or \"keys\", not \"" + line.name + "\"");
       continue;
     }
@@ -184,7 +186,7 @@ LanguageText ParseLanguageText(std::string_view text) {
     DecodedText decoded = DecodeTextEscapes(line.value);
     if (!decoded.error.empty()) {
       fail(decoded.error);
-    } else if (decoded.bytes.size() > Text<80>::capacity()) {
+    } else if (decoded.bytes.size() > core::Text<80>::capacity()) {
       fail("text " + std::to_string(number) + " is " + std::to_string(decoded.bytes.size()) +
            " characters long, at most 80 fit");
     } else {
@@ -196,13 +198,15 @@ LanguageText ParseLanguageText(std::string_view text) {
   return result;
 }
 
-std::string FormatLanguageText(const LanguageTable& table) {
+std::string FormatLanguageText(const records::LanguageTable& table) {
   std::string text(kIntroduction);
-  for (int n = 0; n < kTextCount; ++n) {
-    std::string number = TwoDigits(static_cast<uint16_t>(n));
+  for (int n = 0; n < records::kTextCount; ++n) {
+    std::string number = core::TwoDigits(static_cast<uint16_t>(n));
     text += "\n# " + std::string(kTextPurposes[n]) + "\n" +
             SettingLineText(number, EncodeTextEscapes(table.texts[n]));
   }
   text += "\n" + SettingLineText("keys", EncodeTextEscapes(std::string_view(table.answerKeys.data(), 9)));
   return text;
 }
+
+}  // namespace tools

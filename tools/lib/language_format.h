@@ -8,12 +8,14 @@
 #include "lib/setting_lines.h"
 #include "session/language.h"
 
+namespace tools {
+
 struct LanguageText {
-  LanguageTable table;             // texts left out are empty; keys YNCEILDSA
+  records::LanguageTable table;  // texts left out are empty; keys YNCEILDSA
   std::vector<LineError> errors;   // empty when the text is good
 };
 LanguageText ParseLanguageText(std::string_view text);
-std::string FormatLanguageText(const LanguageTable& table);
+std::string FormatLanguageText(const records::LanguageTable& table);
 
 // One text's bytes from its escaped form, or an error message.
 struct DecodedText {
@@ -22,3 +24,5 @@ struct DecodedText {
 };
 DecodedText DecodeTextEscapes(std::string_view text);
 std::string EncodeTextEscapes(std::string_view bytes);
+
+}  // namespace tools

@@ -6,6 +6,8 @@
 #include "core/formatters.h"
 #include "lib/setting_lines.h"
 
+namespace tools {
+
 namespace {
 
 constexpr uint8_t kDefaultEntry = 27;
@@ -22,9 +24,9 @@ std::vector<std::string_view> Words(std::string_view text) {
   std::vector<std::string_view> words;
   std::size_t p = 0;
   while (p < text.size()) {
-    while (p < text.size() && IsBlank(text[p])) ++p;
+    while (p < text.size() && core::IsBlank(text[p])) ++p;
     std::size_t start = p;
-    while (p < text.size() && !IsBlank(text[p])) ++p;
+    while (p < text.size() && !core::IsBlank(text[p])) ++p;
     if (p > start) words.push_back(text.substr(start, p - start));
   }
   return words;
@@ -38,7 +40,7 @@ std::optional<int> Number(std::string_view word, int max) {
 }
 
 std::optional<int> ColourNumber(std::string_view word) {
-  std::string name = LowerText(word);
+  std::string name = core::LowerText(word);
   if (name == "lightgrey" || name == "grey" || name == "gray") return 7;
   if (name == "darkgrey") return 8;
   for (int i = 0; i < 16; ++i)
@@ -54,7 +56,7 @@ struct ParseError {
 std::optional<uint8_t> ParseColour(const std::vector<std::string_view>& words, std::size_t from,
                                    int maxBackground, ParseError& error) {
   std::size_t count = words.size() - from;
-  if (count != 1 && !(count == 3 && LowerText(words[from + 1]) == "on")) {
+  if (count != 1 && !(count == 3 && core::LowerText(words[from + 1]) == "on")) {
     error.message = "a colour is written \"FOREGROUND on BACKGROUND\"";
     return {};
   }
@@ -97,7 +99,7 @@ std::optional<int> TakeCharacter(std::string_view& text) {
 }
 
 void SkipBlanks(std::string_view& text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && core::IsBlank(text.front())) text.remove_prefix(1);
 }
 
 std::string CharacterText(int c) {
@@ -106,14 +108,14 @@ std::string CharacterText(int c) {
 }
 
 struct SideDraft {
-  std::optional<Geometry> window;
+  std::optional<chat::Geometry> window;
   uint8_t defaults;
   std::array<int16_t, 256> own;  // own colour byte of each character, -1 for the defaults
 
   explicit SideDraft(uint8_t defaultColour) : defaults(defaultColour) { own.fill(-1); }
 
-  ColourTable Table() const {
-    ColourTable table{};
+  chat::ColourTable Table() const {
+    chat::ColourTable table{};
     for (int c = 0; c <= 255; ++c)
       table[c] = (c != kDefaultEntry && c != 0 && own[c] >= 0) ? static_cast<uint8_t>(kOwnColour | own[c])
                                                                 : defaults;
@@ -121,7 +123,7 @@ struct SideDraft {
   }
 };
 
-bool ParseWindow(const std::vector<std::string_view>& words, Geometry& window, ParseError& error) {
+bool ParseWindow(const std::vector<std::string_view>& words, chat::Geometry& window, ParseError& error) {
   if (words.size() != 4) {
     error.message = "a window is written \"left right top bottom\"";
     return false;
@@ -164,7 +166,7 @@ std::optional<CharacterRange> TakeRange(std::string_view& text) {
 }
 
 bool ParseDefaultColours(const std::vector<std::string_view>& words, SideDraft& side, ParseError& error) {
-  std::size_t from = !words.empty() && LowerText(words[0]) == "default" ? 1 : 0;
+  std::size_t from = !words.empty() && core::LowerText(words[0]) == "default" ? 1 : 0;
   if (words.size() <= from) {
     error.message = "the default colours are missing";
     return false;
@@ -182,7 +184,7 @@ bool ParseOwnColours(const CharacterRange& range, const std::vector<std::string_
     return false;
   }
   int16_t value = -1;
-  if (words.size() != 1 || LowerText(words[0]) != "default") {
+  if (words.size() != 1 || core::LowerText(words[0]) != "default") {
     if (words.empty()) {
       error.message = "the colour is missing";
       return false;
@@ -196,9 +198,9 @@ bool ParseOwnColours(const CharacterRange& range, const std::vector<std::string_
   return true;
 }
 
-bool ParseClock(const std::vector<std::string_view>& words, ClockField& field, ParseError& error) {
-  if (words.size() == 1 && LowerText(words[0]) == "off") {
-    field = ClockField{};
+bool ParseClock(const std::vector<std::string_view>& words, chat::ClockField& field, ParseError& error) {
+  if (words.size() == 1 && core::LowerText(words[0]) == "off") {
+    field = chat::ClockField{};
     return true;
   }
   if (words.size() < 3) {
@@ -206,7 +208,7 @@ bool ParseClock(const std::vector<std::string_view>& words, ClockField& field, P
     return false;
   }
   auto column = Number(words[0], 80);
-  auto row = Number(words[1], kChatRows);
+  auto row = Number(words[1], chat::kChatRows);
   if (!column || !row) {
     error.message = "a clock field lies within columns 1 to 80 and rows 1 to 60 (0 hides it)";
     return false;
@@ -218,7 +220,7 @@ bool ParseClock(const std::vector<std::string_view>& words, ClockField& field, P
   return true;
 }
 
-void FormatSide(std::string& out, const char* name, const Geometry& window, const ColourTable& table) {
+void FormatSide(std::string& out, const char* name, const chat::Geometry& window, const chat::ColourTable& table) {
   const std::string prefix = std::string(name) + ".";
   out += prefix + "window = " + std::to_string(window.left) + " " + std::to_string(window.right) + " " +
          std::to_string(window.top) + " " + std::to_string(window.bottom) + "\n";
@@ -246,14 +248,14 @@ void FormatSide(std::string& out, const char* name, const Geometry& window, cons
 }  // namespace
 
 ScreenTextResult ParseScreenSetText(std::string_view text) {
-  SideDraft sysop(kSysopColour), caller(kCallerColour);
-  std::array<ClockField, 6> clocks{};
+  SideDraft sysop(chat::kSysopColour), caller(chat::kCallerColour);
+  std::array<chat::ClockField, 6> clocks{};
   ScreenTextResult result;
   for (const ContentLine& content : ContentLines(text)) {
     const std::string_view line = content.text;
     std::size_t keyEnd = 0;
-    while (keyEnd < line.size() && !IsBlank(line[keyEnd]) && line[keyEnd] != '=') ++keyEnd;
-    const std::string key = LowerText(line.substr(0, keyEnd));
+    while (keyEnd < line.size() && !core::IsBlank(line[keyEnd]) && line[keyEnd] != '=') ++keyEnd;
+    const std::string key = core::LowerText(line.substr(0, keyEnd));
     std::string_view rest = line.substr(keyEnd);
     SkipBlanks(rest);
     SideDraft* side = key == "sysop.window" || key == "sysop.colour"     ? &sysop
@@ -278,7 +280,7 @@ ScreenTextResult ParseScreenSetText(std::string_view text) {
     if (ok) {
       const std::vector<std::string_view> words = Words(rest.substr(1));
       if (side && !colourKey) {
-        Geometry window{};
+        chat::Geometry window{};
         ok = ParseWindow(words, window, error);
         if (ok) side->window = window;
       } else if (side) {
@@ -309,7 +311,7 @@ ScreenTextResult ParseScreenSetText(std::string_view text) {
       return result;
     }
   }
-  ScreenLayout layout;
+  chat::ScreenLayout layout;
   layout.sysopWindow = *sysop.window;
   layout.sysopColours = sysop.Table();
   layout.callerWindow = *caller.window;
@@ -319,14 +321,14 @@ ScreenTextResult ParseScreenSetText(std::string_view text) {
   return result;
 }
 
-std::string FormatScreenSetText(const ScreenLayout& layout) {
+std::string FormatScreenSetText(const chat::ScreenLayout& layout) {
   std::string out = "# Chat screen set: the two windows, their colours and the clock fields.\n";
   FormatSide(out, "sysop", layout.sysopWindow, layout.sysopColours);
   out += "\n";
   FormatSide(out, "caller", layout.callerWindow, layout.callerColours);
   out += "\n";
   for (std::size_t i = 0; i < layout.clockFields.size(); ++i) {
-    const ClockField& field = layout.clockFields[i];
+    const chat::ClockField& field = layout.clockFields[i];
     out += std::string("clock.") + kClockNames[i] + " = ";
     if (field.column == 0 && field.row == 0 && field.foreground == 0 && field.background == 0)
       out += "off\n";
@@ -336,3 +338,5 @@ std::string FormatScreenSetText(const ScreenLayout& layout) {
   }
   return out;
 }
+
+}  // namespace tools

@@ -18,10 +18,14 @@
 
 #include "chat/screen_layout.h"
 
+namespace tools {
+
 struct ScreenTextResult {
-  std::optional<ScreenLayout> layout;
+  std::optional<chat::ScreenLayout> layout;
   int errorLine = 0;  // 1-based; 0 for a setting missing from the whole text
   std::string error;
 };
 [[nodiscard]] ScreenTextResult ParseScreenSetText(std::string_view text);
-std::string FormatScreenSetText(const ScreenLayout& layout);
+std::string FormatScreenSetText(const chat::ScreenLayout& layout);
+
+}  // namespace tools

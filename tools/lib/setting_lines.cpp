@@ -2,6 +2,8 @@
 
 #include "core/formatters.h"
 
+namespace tools {
+
 namespace {
 
 bool IsQuoted(std::string_view text) { return text.size() >= 2 && text.front() == '"' && text.back() == '"'; }
@@ -17,7 +19,7 @@ std::vector<ContentLine> ContentLines(std::string_view text) {
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::string_view content = TrimBlanks(line);
+    std::string_view content = core::TrimBlanks(line);
     if (content.empty() || content.front() == '#' || content.front() == ';') continue;
     lines.push_back({number, content});
   }
@@ -32,15 +34,15 @@ std::vector<SettingLine> ReadSettingLines(std::string_view text, std::vector<Lin
       errors.push_back({content.line, "expected \"name = value\""});
       continue;
     }
-    std::string_view value = TrimBlanks(content.text.substr(equals + 1));
+    std::string_view value = core::TrimBlanks(content.text.substr(equals + 1));
     if (IsQuoted(value)) value = value.substr(1, value.size() - 2);
-    lines.push_back({content.line, std::string(TrimBlanks(content.text.substr(0, equals))), std::string(value)});
+    lines.push_back({content.line, std::string(core::TrimBlanks(content.text.substr(0, equals))), std::string(value)});
   }
   return lines;
 }
 
 std::string QuoteIfNeeded(std::string_view value) {
-  bool needed = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || IsQuoted(value));
+  bool needed = !value.empty() && (core::IsBlank(value.front()) || core::IsBlank(value.back()) || IsQuoted(value));
   return needed ? "\"" + std::string(value) + "\"" : std::string(value);
 }
 
@@ -57,3 +59,5 @@ std::string LineErrorsText(const std::vector<LineError>& errors, std::string_vie
   for (const LineError& error : errors) text += prefix + std::to_string(error.line) + ": " + error.message + "\n";
   return text;
 }
+
+}  // namespace tools

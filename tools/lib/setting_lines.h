@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tools {
+
 struct LineError {
   int line;
   std::string message;
@@ -35,3 +37,5 @@ std::string SettingLineText(std::string_view name, std::string_view value);
 
 // "LINE: message" lines, or "FILE:LINE: message" when the file is named.
 std::string LineErrorsText(const std::vector<LineError>& errors, std::string_view file = {});
+
+}  // namespace tools

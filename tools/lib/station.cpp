@@ -9,6 +9,8 @@
 #include "core/line_splitter.h"
 #include "platform/local_console/unix_stream.h"
 
+namespace tools {
+
 namespace {
 
 // How often the directories are looked at again without a change notice: a
@@ -28,7 +30,7 @@ struct Station::Watched {
   StationNode node;
   int fd = -1;
   ino_t inode = 0;
-  LineSplitter lines{kMaxLine};
+  core::LineSplitter lines{kMaxLine};
   bool ended = false;
   ~Watched() {
     if (fd >= 0) close(fd);
@@ -100,7 +102,7 @@ void Station::Rescan(StationClock::time_point now, StationEvents& events) {
   }
   for (std::size_t d = 0; d < directories_.size(); ++d) {
     (void)watch_.Watch(directories_[d]);  // again, in case it was made or made anew
-    for (const SocketEntry& entry : SocketsIn(directories_[d])) {
+    for (const platform::SocketEntry& entry : platform::SocketsIn(directories_[d])) {
       const unsigned number = NodeNumberOf(entry.name);
       if (number == 0) continue;
       const std::string path = directories_[d] + "/" + entry.name;
@@ -110,8 +112,8 @@ void Station::Rescan(StationClock::time_point now, StationEvents& events) {
                       [&](const Stale& s) { return s.path == path && s.inode == entry.inode; }))
         continue;
       std::string error;
-      int fd = ConnectUnixStream(path, true, error);
-      if (fd < 0 || !SendAll(fd, "watch\n")) {
+      int fd = platform::ConnectUnixStream(path, true, error);
+      if (fd < 0 || !platform::SendAll(fd, "watch\n")) {
         if (fd >= 0) close(fd);
         stale_.push_back({path, entry.inode});
         continue;
@@ -151,7 +153,7 @@ void Station::Line(Watched& n, std::string_view line, StationClock::time_point n
     n.ended = true;
     return;
   }
-  std::optional<NodeState> state = ParseStateLine(line);
+  std::optional<platform::NodeState> state = platform::ParseStateLine(line);
   if (!state) return;
   const bool wasRinging = n.node.Ringing();
   n.node.state = std::move(*state);
@@ -187,14 +189,16 @@ const StationNode* Station::Find(std::string_view path) const {
 }
 
 int Station::Connect(const StationNode& node, std::string& error) const {
-  return ConnectUnixStream(node.path, true, error);
+  return platform::ConnectUnixStream(node.path, true, error);
 }
 
 bool Station::SendKeys(const StationNode& node, std::string_view commands, std::string& error) const {
   int fd = Connect(node, error);
   if (fd < 0) return false;
-  const bool sent = SendAll(fd, commands);
+  const bool sent = platform::SendAll(fd, commands);
   close(fd);
   if (!sent) error = node.path + ": the door took nothing";
   return sent;
 }
+
+}  // namespace tools

@@ -15,13 +15,15 @@
 #include "platform/local_console/console_state.h"
 #include "platform/files/directory_watch.h"
 
+namespace tools {
+
 using StationClock = std::chrono::steady_clock;
 
 struct StationNode {
   std::size_t directory = 0;  // index of the station's directory
   unsigned number = 0;        // from the socket's name
   std::string path;           // the socket
-  NodeState state;            // the latest state line (UTF-8 values)
+  platform::NodeState state;            // the latest state line (UTF-8 values)
   StationClock::time_point stateTime{};  // when it came
   uint64_t ringOrder = 0;     // while ringing: rings that began earlier have smaller numbers
 
@@ -78,7 +80,7 @@ class Station {
   void Line(Watched& node, std::string_view line, StationClock::time_point now, StationEvents& events);
 
   std::vector<std::string> directories_;
-  DirectoryWatch watch_;
+  platform::DirectoryWatch watch_;
   std::vector<std::unique_ptr<Watched>> nodes_;
   // Sockets nobody listened on, looked at again later.
   struct Stale {
@@ -89,3 +91,5 @@ class Station {
   StationClock::time_point nextScan_{};
   uint64_t rings_ = 0;
 };
+
+}  // namespace tools

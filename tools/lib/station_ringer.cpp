@@ -4,6 +4,8 @@
 
 #include "core/cp437.h"
 
+namespace tools {
+
 namespace {
 
 // The door's beep pattern: four tones of two ticks each.
@@ -27,8 +29,8 @@ int MillisecondsUntil(StationClock::time_point now, StationClock::time_point the
 
 }  // namespace
 
-StationRinger::StationRinger(std::unique_ptr<Speaker> speaker, std::string pageCommand,
-                             std::unique_ptr<Processes> processes, std::string stationUrl)
+StationRinger::StationRinger(std::unique_ptr<platform::Speaker> speaker, std::string pageCommand,
+                             std::unique_ptr<platform::Processes> processes, std::string stationUrl)
     : speaker_(std::move(speaker)),
       processes_(std::move(processes)),
       notifier_(std::move(pageCommand)),
@@ -41,8 +43,8 @@ StationRinger::~StationRinger() {
 std::string StationRinger::Ring(const StationNode& node, StationClock::time_point now) {
   StartPattern(now);
   // The notice's texts are the door's code page; the state gave them in UTF-8.
-  const std::string caller = Utf8ToCp437(node.Field("caller")), reason = Utf8ToCp437(node.Field("reason")),
-                    bbs = Utf8ToCp437(node.Field("bbs"));
+  const std::string caller = core::Utf8ToCp437(node.Field("caller")), reason = core::Utf8ToCp437(node.Field("reason")),
+                    bbs = core::Utf8ToCp437(node.Field("bbs"));
   const int minutes = node.MinutesLeft(now);
   return notifier_.PageRinging(*processes_, files_,
                                {caller, reason, bbs, NumberOf(node.Field("node")),
@@ -76,3 +78,5 @@ int StationRinger::MillisecondsToDeadline(StationClock::time_point now, bool rin
   if (sounding_) return MillisecondsUntil(now, patternStart_ + kToneLength * tone_);
   return ringing ? MillisecondsUntil(now, nextRepeat_) : -1;
 }
+
+}  // namespace tools

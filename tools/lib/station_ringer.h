@@ -13,10 +13,12 @@
 #include "platform/processes.h"
 #include "platform/speaker.h"
 
+namespace tools {
+
 class StationRinger {
  public:
   // stationUrl: the web page's link for the page command, or empty.
-  StationRinger(std::unique_ptr<Speaker> speaker, std::string pageCommand, std::unique_ptr<Processes> processes,
+  StationRinger(std::unique_ptr<platform::Speaker> speaker, std::string pageCommand, std::unique_ptr<platform::Processes> processes,
                 std::string stationUrl = {});
   ~StationRinger();
 
@@ -31,13 +33,15 @@ class StationRinger {
  private:
   void StartPattern(StationClock::time_point now);
 
-  std::unique_ptr<Speaker> speaker_;
-  std::unique_ptr<Processes> processes_;
-  Files files_;
-  PageNotifier notifier_;
+  std::unique_ptr<platform::Speaker> speaker_;
+  std::unique_ptr<platform::Processes> processes_;
+  platform::Files files_;
+  external::PageNotifier notifier_;
   std::string stationUrl_;
   bool sounding_ = false;
   StationClock::time_point patternStart_{};
   std::size_t tone_ = 0;          // the next tone of the pattern
   StationClock::time_point nextRepeat_{};
 };
+
+}  // namespace tools

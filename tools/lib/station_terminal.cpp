@@ -18,6 +18,8 @@
 #include "platform/speaker/speaker_choice.h"
 #include "platform/local_console/unix_stream.h"
 
+namespace tools {
+
 namespace {
 
 constexpr uint8_t kUp = 72, kDown = 80, kHome = 71, kEnd = 79, kPageUp = 73, kPageDown = 81;
@@ -32,13 +34,13 @@ int Nearer(int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
 
 class StationTerminal {
  public:
-  StationTerminal(Station& station, TtyConsole& tty, StationRinger& ringer,
+  StationTerminal(Station& station, platform::TtyConsole& tty, StationRinger& ringer,
                   const std::function<void(const Station&, StationClock::time_point)>& served)
       : station_(station), tty_(tty), ringer_(ringer), served_(served) {}
 
   void Run() {
     for (;;) {
-      if (TerminationRequested() || HangupSignalled()) return;
+      if (platform::TerminationRequested() || platform::HangupSignalled()) return;
       std::vector<int> watched;
       station_.AddPollFds(watched);
       std::vector<pollfd> fds;
@@ -50,15 +52,15 @@ class StationTerminal {
       } else {
         fds.push_back({tty_.PollFd(), POLLIN, 0});
       }
-      if (SignalPollFd() >= 0) fds.push_back({SignalPollFd(), POLLIN, 0});
+      if (platform::SignalPollFd() >= 0) fds.push_back({platform::SignalPollFd(), POLLIN, 0});
 
       auto now = StationClock::now();
-      int timeout = attached_ ? ConsoleAttachment::kShiftPollMs : MillisecondsToNextMinute(now);
+      int timeout = attached_ ? platform::ConsoleAttachment::kShiftPollMs : MillisecondsToNextMinute(now);
       timeout = Nearer(timeout, station_.MillisecondsToDeadline(now));
       timeout = Nearer(timeout, ringer_.MillisecondsToDeadline(now, UnsilencedRing()));
       timeout = Nearer(timeout, tty_.MillisecondsToDeadline());
       poll(fds.data(), fds.size(), timeout);
-      DrainSignalPipe();
+      platform::DrainSignalPipe();
 
       std::vector<int> readable;
       for (std::size_t i = 0; i < ownFrom; ++i)
@@ -95,10 +97,10 @@ class StationTerminal {
   }
 
   void ServeAttached(bool socketReady, bool inputReady) {
-    const ConsoleAttachment::Outcome outcome = attached_->Serve(socketReady, inputReady);
+    const platform::ConsoleAttachment::Outcome outcome = attached_->Serve(socketReady, inputReady);
     if (attached_->TakeFrame(screen_)) haveScreen_ = changed_ = true;
-    if (outcome != ConsoleAttachment::Outcome::kGoingOn) {
-      if (outcome == ConsoleAttachment::Outcome::kEnded) message_ = "The door on " + attachedPath_ + " ended.";
+    if (outcome != platform::ConsoleAttachment::Outcome::kGoingOn) {
+      if (outcome == platform::ConsoleAttachment::Outcome::kEnded) message_ = "The door on " + attachedPath_ + " ended.";
       attached_.reset();
       haveScreen_ = false;
       noticePath_.clear();
@@ -120,7 +122,7 @@ class StationTerminal {
         case 'q':
         case 'Q':
           return false;
-        case kEnter:
+        case core::kEnter:
           // The first page rung is answered; without one, the chosen node is shown.
           if (ring) Attach(*ring, "key 13\n");
           else if (const StationNode* node = Selected()) Attach(*node, "");
@@ -129,7 +131,7 @@ class StationTerminal {
         case 'A':
           if (const StationNode* node = Selected()) Attach(*node, "");
           break;
-        case kEscape:
+        case core::kEscape:
           if (ring) SendToRinging(*ring, "key 27\n");
           break;
         case 's':
@@ -187,7 +189,7 @@ class StationTerminal {
   void Attach(const StationNode& node, std::string_view keys) {
     std::string error;
     int fd = station_.Connect(node, error);
-    if (fd >= 0 && !keys.empty() && !SendAll(fd, keys)) {
+    if (fd >= 0 && !keys.empty() && !platform::SendAll(fd, keys)) {
       close(fd);
       fd = -1;
       error = node.path + ": the door took nothing";
@@ -197,7 +199,7 @@ class StationTerminal {
       return;
     }
     message_.clear();
-    attached_ = std::make_unique<ConsoleAttachment>(fd, tty_);
+    attached_ = std::make_unique<platform::ConsoleAttachment>(fd, tty_);
     attachedPath_ = node.path;
     selectedPath_ = node.path;
     haveScreen_ = false;
@@ -208,9 +210,9 @@ class StationTerminal {
   // minutes left): a station at rest costs a look at the clock and the size.
   void Draw(StationClock::time_point now) {
     int columns = 80, rows = 25;
-    if (TerminalSize(STDOUT_FILENO, columns, rows)) {
-      columns = std::clamp(columns, 80, TextScreen::kMaxColumns);
-      rows = std::clamp(rows, 25, TextScreen::kMaxRows);
+    if (platform::TerminalSize(STDOUT_FILENO, columns, rows)) {
+      columns = std::clamp(columns, 80, core::TextScreen::kMaxColumns);
+      rows = std::clamp(rows, 25, core::TextScreen::kMaxRows);
     }
     const auto minute = std::chrono::duration_cast<std::chrono::minutes>(now.time_since_epoch()).count();
     if (!changed_ && columns == drawnColumns_ && rows == drawnRows_ && minute == drawnMinute_) return;
@@ -218,7 +220,7 @@ class StationTerminal {
     drawnColumns_ = columns;
     drawnRows_ = rows;
     drawnMinute_ = minute;
-    ScreenGrid grid;
+    platform::ScreenGrid grid;
     if (attached_) {
       if (!haveScreen_ || attached_->Passthrough()) return;
       const StationNode* paging = noticePath_.empty() ? nullptr : station_.Find(noticePath_);
@@ -233,12 +235,12 @@ class StationTerminal {
   }
 
   Station& station_;
-  TtyConsole& tty_;
+  platform::TtyConsole& tty_;
   StationRinger& ringer_;
   const std::function<void(const Station&, StationClock::time_point)>& served_;
-  std::unique_ptr<ConsoleAttachment> attached_;
+  std::unique_ptr<platform::ConsoleAttachment> attached_;
   std::string attachedPath_;
-  ScreenGrid screen_;  // the attached node's
+  platform::ScreenGrid screen_;  // the attached node's
   bool haveScreen_ = false;
   std::string noticePath_;  // a node that pages while another is attached
   std::string selectedPath_;
@@ -253,21 +255,23 @@ class StationTerminal {
 }  // namespace
 
 bool RunStationTerminal(const StationOptions& options, std::string& error) {
-  std::optional<DoorTime> time = DoorTimeFromEnvironment(error);
+  std::optional<platform::DoorTime> time = platform::DoorTimeFromEnvironment(error);
   if (!time) return false;
-  std::unique_ptr<Speaker> speaker = MakeNamedSpeaker(options.speaker, [] { return STDOUT_FILENO; }, *time, error);
+  std::unique_ptr<platform::Speaker> speaker = MakeNamedSpeaker(options.speaker, [] { return STDOUT_FILENO; }, *time, error);
   if (!speaker) return false;
-  std::unique_ptr<TtyConsole> tty = TtyConsole::Open(STDIN_FILENO, STDOUT_FILENO, &error);
+  std::unique_ptr<platform::TtyConsole> tty = platform::TtyConsole::Open(STDIN_FILENO, STDOUT_FILENO, &error);
   if (!tty) return false;
-  tty->UseAscii(!LocaleSpeaksUtf8());
-  InstallSignalHandlers();
-  WakeOnTerminalResize();
+  tty->UseAscii(!platform::LocaleSpeaksUtf8());
+  platform::InstallSignalHandlers();
+  platform::WakeOnTerminalResize();
   {
     Station station(options.directories);
-    StationRinger ringer(std::move(speaker), options.pageCommand, MakePosixProcesses(-1, nullptr),
+    StationRinger ringer(std::move(speaker), options.pageCommand, platform::MakePosixProcesses(-1, nullptr),
                          options.stationUrl);
     StationTerminal(station, *tty, ringer, options.served).Run();
   }
   tty->Restore();
   return true;
 }
+
+}  // namespace tools

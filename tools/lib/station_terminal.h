@@ -7,6 +7,8 @@
 
 #include "lib/station.h"
 
+namespace tools {
+
 struct StationOptions {
   std::vector<std::string> directories;
   std::string speaker = "bell";  // a --speaker= back end of the door
@@ -19,3 +21,5 @@ struct StationOptions {
 // Runs until the sysop quits (Q) or the terminal goes; false, with the
 // reason, when it cannot start.
 [[nodiscard]] bool RunStationTerminal(const StationOptions& options, std::string& error);
+
+}  // namespace tools

@@ -4,6 +4,8 @@
 
 #include "core/cp437.h"
 
+namespace tools {
+
 namespace {
 
 constexpr uint8_t kTitle = 0x1F;     // bright white on blue
@@ -21,25 +23,25 @@ struct Column {
 // The reason takes what is left of the row.
 constexpr Column kColumns[] = {{"Node", 5}, {"Caller", 21}, {"Location", 16}, {"Doing", 13}, {"Min", 5}};
 
-ScreenGrid Blank(int columns, int rows) {
-  ScreenGrid grid;
+platform::ScreenGrid Blank(int columns, int rows) {
+  platform::ScreenGrid grid;
   grid.columns = columns;
   grid.rows = rows;
-  grid.cells.assign(static_cast<std::size_t>(columns) * rows, Cell{' ', kRow});
+  grid.cells.assign(static_cast<std::size_t>(columns) * rows, core::Cell{' ', kRow});
   return grid;
 }
 
 // UTF-8 text into a row from the column on, cut at width cells; the rest
 // of the width gets the attribute too.
-void Put(ScreenGrid& grid, int column, int row, std::string_view utf8, uint8_t attr, int width) {
-  const std::string text = Utf8ToCp437(utf8);
+void Put(platform::ScreenGrid& grid, int column, int row, std::string_view utf8, uint8_t attr, int width) {
+  const std::string text = core::Utf8ToCp437(utf8);
   for (int i = 0; i < width && column + i <= grid.columns; ++i) {
-    Cell& cell = grid.cells[static_cast<std::size_t>(row - 1) * grid.columns + (column + i - 1)];
-    cell = Cell{i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : static_cast<uint8_t>(' '), attr};
+    core::Cell& cell = grid.cells[static_cast<std::size_t>(row - 1) * grid.columns + (column + i - 1)];
+    cell = core::Cell{i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : static_cast<uint8_t>(' '), attr};
   }
 }
 
-void PutNodeRow(ScreenGrid& grid, int row, const StationNode& node, const StationView& view, bool selected) {
+void PutNodeRow(platform::ScreenGrid& grid, int row, const StationNode& node, const StationView& view, bool selected) {
   const uint8_t attr = node.Ringing() ? kRinging : selected ? kSelected : kRow;
   const int minutes = node.MinutesLeft(view.now);
   const std::string cells[] = {NodeLabel(node, view.directories.size()), std::string(node.Field("caller")),
@@ -76,8 +78,8 @@ std::string NodeLabel(const StationNode& node, std::size_t directories) {
   return label;
 }
 
-ScreenGrid DrawStationList(const StationView& view, int columns, int rows) {
-  ScreenGrid grid = Blank(columns, rows);
+platform::ScreenGrid DrawStationList(const StationView& view, int columns, int rows) {
+  platform::ScreenGrid grid = Blank(columns, rows);
   std::size_t ringing = 0;
   for (const StationNode* node : view.nodes) ringing += node->Ringing();
   std::string title = " Kalvor station   " + std::to_string(view.nodes.size()) +
@@ -123,14 +125,16 @@ std::string PageNotice(const StationNode& node, std::size_t directories) {
   return notice + "   (Ctrl-] to the list, Enter there answers)";
 }
 
-ScreenGrid WithNoticeRow(const ScreenGrid& screen, std::string_view notice, int terminalRows) {
+platform::ScreenGrid WithNoticeRow(const platform::ScreenGrid& screen, std::string_view notice, int terminalRows) {
   if (notice.empty()) return screen;
-  ScreenGrid grid = screen;
+  platform::ScreenGrid grid = screen;
   int row = grid.rows;
   if (terminalRows > grid.rows) {
-    grid.cells.resize(grid.cells.size() + static_cast<std::size_t>(grid.columns), Cell{' ', kRow});
+    grid.cells.resize(grid.cells.size() + static_cast<std::size_t>(grid.columns), core::Cell{' ', kRow});
     row = ++grid.rows;
   }
   Put(grid, 1, row, notice, kRinging, grid.columns);
   return grid;
 }
+
+}  // namespace tools

@@ -9,6 +9,8 @@
 #include "lib/station.h"
 #include "platform/local_console/console_frame.h"
 
+namespace tools {
+
 struct StationView {
   std::vector<const StationNode*> nodes;  // as Station::Nodes gives them
   std::size_t selected = 0;               // index into nodes
@@ -23,9 +25,11 @@ struct StationView {
 // What the node does, as the list's column says it ("RINGING 27s", "line chat").
 [[nodiscard]] std::string DoingText(const StationNode& node);
 // The list at a terminal's size (at least 80x25).
-[[nodiscard]] ScreenGrid DrawStationList(const StationView& view, int columns, int rows);
+[[nodiscard]] platform::ScreenGrid DrawStationList(const StationView& view, int columns, int rows);
 // "Node 3 pages: Ann Lee - need help" in UTF-8.
 [[nodiscard]] std::string PageNotice(const StationNode& node, std::size_t directories);
 // The attached node's screen with the notice on a row of its own below it
 // when the terminal has one, else over its last row.
-[[nodiscard]] ScreenGrid WithNoticeRow(const ScreenGrid& screen, std::string_view notice, int terminalRows);
+[[nodiscard]] platform::ScreenGrid WithNoticeRow(const platform::ScreenGrid& screen, std::string_view notice, int terminalRows);
+
+}  // namespace tools

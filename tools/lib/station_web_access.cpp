@@ -6,6 +6,8 @@
 
 #include "platform/files.h"
 
+namespace tools {
+
 namespace {
 
 constexpr size_t kShortestToken = 16;
@@ -52,8 +54,8 @@ std::string NewWebToken() {
 }
 
 std::optional<std::string> ReadWebToken(const std::string& path, std::string& error) {
-  FileBytes file = Files().ReadFileBytes(path);
-  if (file.error != kDosOk) {
+  platform::FileBytes file = platform::Files().ReadFileBytes(path);
+  if (file.error != platform::kDosOk) {
     error = path + ": cannot be read";
     return std::nullopt;
   }
@@ -150,3 +152,5 @@ std::string WebOptionsUsage() {
          "  --web-any-address  allow --web on an address beyond loopback\n"
          "  --web-shell     allow the sysop's shell (Alt-J) from the page\n";
 }
+
+}  // namespace tools

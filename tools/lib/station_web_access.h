@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace tools {
+
 // 32 random bytes as 64 hexadecimal digits.
 [[nodiscard]] std::string NewWebToken();
 // The token in the first line of the file; nothing, and the reason, when the
@@ -43,3 +45,5 @@ struct WebOptions {
 [[nodiscard]] std::string PageLink(const WebOptions& options, unsigned short port, std::string_view token);
 // The help text of the options above.
 std::string WebOptionsUsage();
+
+}  // namespace tools

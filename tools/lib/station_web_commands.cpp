@@ -4,6 +4,8 @@
 
 #include "platform/local_console/console_frame.h"
 
+namespace tools {
+
 namespace {
 
 constexpr size_t kLongestLabel = 8;
@@ -48,8 +50,10 @@ WebCommand ParseWebCommand(std::string_view line, bool shellAllowed) {
   if (word == "text" && !argument.empty()) return ForNode(std::string(line));
   if (word == "in" && shellAllowed) {
     std::string bytes;
-    if (!FromHex(argument, bytes) || bytes.empty()) return {};
+    if (!platform::FromHex(argument, bytes) || bytes.empty()) return {};
     return ForNode(std::string(line));
   }
   return {};
 }
+
+}  // namespace tools

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace tools {
+
 // The scan code of Alt-J, the sysop's shell.
 inline constexpr int kShellScanCode = 0x24;
 
@@ -26,3 +28,5 @@ struct WebCommand {
 // One line from the browser. The shell key and the shell's input pass only
 // when the shell is allowed over the web.
 [[nodiscard]] WebCommand ParseWebCommand(std::string_view line, bool shellAllowed);
+
+}  // namespace tools

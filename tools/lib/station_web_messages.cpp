@@ -4,6 +4,8 @@
 
 #include "core/cp437.h"
 
+namespace tools {
+
 namespace {
 
 void AppendJsonString(std::string& out, std::string_view text) {
@@ -30,8 +32,8 @@ std::string ValidUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
-    const int length = Utf8Length(static_cast<uint8_t>(text.front()));
-    if (length > 0 && static_cast<size_t>(length) <= text.size() && DecodeUtf8(text.substr(0, length))) {
+    const int length = core::Utf8Length(static_cast<uint8_t>(text.front()));
+    if (length > 0 && static_cast<size_t>(length) <= text.size() && core::DecodeUtf8(text.substr(0, length))) {
       out.append(text.substr(0, length));
       text.remove_prefix(length);
     } else {
@@ -48,7 +50,7 @@ std::string GlyphsMessage() {
   std::string out = "glyphs";
   char code[12];
   for (int c = 0; c < 256; ++c) {
-    std::snprintf(code, sizeof code, " %X", static_cast<unsigned>(Cp437ToUnicode(static_cast<uint8_t>(c))));
+    std::snprintf(code, sizeof code, " %X", static_cast<unsigned>(core::Cp437ToUnicode(static_cast<uint8_t>(c))));
     out += code;
   }
   return out;
@@ -73,3 +75,5 @@ std::string NodesMessage(const std::vector<WebNode>& nodes) {
   }
   return out + "]";
 }
+
+}  // namespace tools

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace tools {
+
 struct WebNode {
   std::string label;       // the node's number, with its directory's letter when there are several
   std::string socketPath;  // the node's console socket
@@ -24,3 +26,5 @@ struct WebNode {
 [[nodiscard]] std::string NodesMessage(const std::vector<WebNode>& nodes);
 // The text with every byte that is not part of valid UTF-8 as U+FFFD.
 [[nodiscard]] std::string ValidUtf8(std::string_view text);
+
+}  // namespace tools

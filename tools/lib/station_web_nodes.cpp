@@ -4,6 +4,8 @@
 
 #include "lib/station_view.h"
 
+namespace tools {
+
 std::vector<WebNode> WebNodesOf(const Station& station, StationClock::time_point now) {
   std::vector<WebNode> nodes;
   for (const StationNode* node : station.Nodes()) {
@@ -17,3 +19,5 @@ std::vector<WebNode> WebNodesOf(const Station& station, StationClock::time_point
   }
   return nodes;
 }
+
+}  // namespace tools

@@ -3,4 +3,8 @@
 // program: HTML, style and script in one file, nothing fetched elsewhere.
 #include <string_view>
 
+namespace tools {
+
 [[nodiscard]] std::string_view StationWebPage();
+
+}  // namespace tools

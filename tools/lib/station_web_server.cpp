@@ -15,6 +15,8 @@
 #include "lib/station_web_page.h"
 #include "platform/local_console/console_frame.h"
 
+namespace tools {
+
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -100,7 +102,7 @@ class NodeBridge : public std::enable_shared_from_this<NodeBridge> {
     socket_.close(ec);
   }
 
-  FrameReader reader;
+  platform::FrameReader reader;
   bool ended = false;
   std::string endReason;
 
@@ -251,7 +253,7 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
 
   void NodeChanged() {
     if (!bridge_) return;
-    ScreenGrid frame;
+    platform::ScreenGrid frame;
     if (bridge_->reader.TakeFrame(frame)) grid_ = std::move(frame);
     std::string output = bridge_->reader.TakePassthroughOutput();
     if (server_.options.shellAllowed && programOutput_.size() + output.size() <= kMaxProgramOutput)
@@ -282,7 +284,7 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
       passthroughShown_ = passthrough_;
       return std::string(passthrough_ ? "passthrough on" : "passthrough off");
     }
-    if (!programOutput_.empty()) return PassthroughLines("out", std::exchange(programOutput_, {}));
+    if (!programOutput_.empty()) return platform::PassthroughLines("out", std::exchange(programOutput_, {}));
     if (!grid_ || (sent_ && *sent_ == *grid_)) return std::nullopt;
     std::string text = sent_ && sent_->columns == grid_->columns && sent_->rows == grid_->rows
                            ? UpdateText(*sent_, *grid_)
@@ -318,7 +320,7 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
   std::chrono::steady_clock::time_point refilled_ = std::chrono::steady_clock::now();
   std::shared_ptr<NodeBridge> bridge_;
   std::string attached_;  // the node's label
-  std::optional<ScreenGrid> grid_, sent_;  // the door's screen; what the page has
+  std::optional<platform::ScreenGrid> grid_, sent_;  // the door's screen; what the page has
   bool passthrough_ = false, passthroughShown_ = false;
   std::string programOutput_;
 };
@@ -463,3 +465,5 @@ void StationWebServer::SetNodes(std::vector<WebNode> nodes) {
       if (auto session = weak.lock()) session->NodesChanged();
   });
 }
+
+}  // namespace tools

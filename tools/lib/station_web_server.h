@@ -11,6 +11,8 @@
 #include "lib/station_web_access.h"
 #include "lib/station_web_messages.h"
 
+namespace tools {
+
 // A line for the station's log (a refused request, a refused shell key).
 using WebLog = std::function<void(const std::string& line)>;
 
@@ -34,3 +36,5 @@ class StationWebServer {
   explicit StationWebServer(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace tools

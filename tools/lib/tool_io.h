@@ -13,9 +13,11 @@
 #include "lib/tool_options.h"
 #include "platform/files.h"
 
+namespace tools {
+
 inline std::optional<std::string> ReadToolInput(std::string_view tool, const std::string& path) {
-  FileBytes file = Files().ReadFileBytes(path);
-  if (file.error != kDosOk) {
+  platform::FileBytes file = platform::Files().ReadFileBytes(path);
+  if (file.error != platform::kDosOk) {
     std::cerr << tool << ": cannot read " << path << "\n";
     return std::nullopt;
   }
@@ -29,7 +31,7 @@ inline bool WriteToolOutput(std::string_view tool, const std::string& path, std:
     std::cout << bytes;
     return static_cast<bool>(std::cout.flush());
   }
-  if (Files().ReplaceFile(path, bytes) == kDosOk) return true;
+  if (platform::Files().ReplaceFile(path, bytes) == platform::kDosOk) return true;
   std::cerr << tool << ": cannot write " << path << "\n";
   return false;
 }
@@ -64,3 +66,5 @@ inline int RunTool(std::string_view tool, std::string_view usage, std::span<cons
   }
   return UsageError(usage);
 }
+
+}  // namespace tools

@@ -4,6 +4,8 @@
 
 #include <iostream>
 
+namespace tools {
+
 namespace {
 
 enum : int { kVersion = 256 };
@@ -50,3 +52,5 @@ ToolArguments ReadToolArguments(std::string_view tool, std::string_view usage, i
   result.words.assign(argv + optind, argv + argc);
   return result;
 }
+
+}  // namespace tools

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tools {
+
 struct ToolArguments {
   std::vector<std::string> words;  // the arguments that are no options
   std::optional<int> exitCode;     // set when the run ends here: 0 after --help or --version, 2 after a bad option
@@ -20,3 +22,5 @@ struct ToolArguments {
 
 // A command line the tool cannot take: the usage on stderr, and exit code 2.
 [[nodiscard]] int UsageError(std::string_view usage);
+
+}  // namespace tools

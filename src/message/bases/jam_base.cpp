@@ -10,6 +10,8 @@
 #include "platform/host_names.h"
 #include "platform/record_file.h"
 
+namespace message::bases {
+
 namespace {
 
 constexpr std::string_view kSignature{"JAM\0", 4};
@@ -34,7 +36,7 @@ constexpr std::size_t kRevisionAt = 4, kSubfieldLengthAt = 8, kMsgIdCrcAt = 16, 
 enum JamFile { kHeaders, kText, kIndex, kLastRead };
 constexpr std::array<std::string_view, 4> kExtensions = {".jhr", ".jdt", ".jdx", ".jlr"};
 
-std::string JamPath(const Files& files, const std::string& base, JamFile file) {
+std::string JamPath(const platform::Files& files, const std::string& base, JamFile file) {
   const std::string path = base + std::string(kExtensions[file]);
   return files.FindExisting(path).value_or(path);
 }
@@ -42,16 +44,16 @@ std::string JamPath(const Files& files, const std::string& base, JamFile file) {
 std::string NewBaseHeader() {
   std::string header(kJamBaseHeaderSize, '\0');
   header.replace(0, 4, kSignature);
-  Write32(header, kCreatedAt, static_cast<uint32_t>(UnixSecondsNow()));
-  Write32(header, kPasswordAt, kNone);
-  Write32(header, kBaseNumberAt, 1);
+  core::Write32(header, kCreatedAt, static_cast<uint32_t>(platform::UnixSecondsNow()));
+  core::Write32(header, kPasswordAt, kNone);
+  core::Write32(header, kBaseNumberAt, 1);
   return header;
 }
 
 void AppendSubfield(std::string& out, uint16_t id, std::string_view data) {
   std::string head(8, '\0');
-  Write16(head, 0, id);
-  Write32(head, 4, static_cast<uint32_t>(data.size()));
+  core::Write16(head, 0, id);
+  core::Write32(head, 4, static_cast<uint32_t>(data.size()));
   out += head;
   out += data;
 }
@@ -63,7 +65,7 @@ std::string Hex8(uint32_t value) {
 }
 
 std::string TzUtcText(const LocalStamp& stamp) {
-  const int32_t offset = UtcOffsetMinutes(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute);
+  const int32_t offset = platform::UtcOffsetMinutes(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute);
   const int32_t minutes = offset < 0 ? -offset : offset;
   char text[16];
   std::snprintf(text, sizeof text, "%s%02d%02d", offset < 0 ? "-" : "", minutes / 60, minutes % 60);
@@ -79,7 +81,7 @@ uint32_t Attribute(const MessageDraft& draft) {
 // The message header with its subfields.
 std::string MessageHeader(const MessageDraft& draft, uint32_t number, uint32_t textOffset) {
   const uint32_t written = static_cast<uint32_t>(StampSeconds(draft.written));
-  const std::string msgId = "kalvor.local " + Hex8(written ^ (number * 2654435761u) ^ ProcessId());
+  const std::string msgId = "kalvor.local " + Hex8(written ^ (number * 2654435761u) ^ platform::ProcessId());
   std::string subfields;
   AppendSubfield(subfields, subfield::kSender, CutTo(draft.sender, kNameMax));
   AppendSubfield(subfields, subfield::kReceiver, CutTo(draft.recipient, kNameMax));
@@ -91,32 +93,32 @@ std::string MessageHeader(const MessageDraft& draft, uint32_t number, uint32_t t
 
   std::string header(kJamMessageHeaderSize, '\0');
   header.replace(0, 4, kSignature);
-  Write16(header, kRevisionAt, 1);
-  Write32(header, kSubfieldLengthAt, static_cast<uint32_t>(subfields.size()));
-  Write32(header, kMsgIdCrcAt, JamCrc(msgId));
-  Write32(header, kReplyCrcAt, kNone);
-  Write32(header, kReplyToAt, draft.replyTo);
-  Write32(header, kDateWrittenAt, written);
-  Write32(header, kDateProcessedAt, written);
-  Write32(header, kNumberAt, number);
-  Write32(header, kAttributeAt, Attribute(draft));
-  Write32(header, kTextOffsetAt, textOffset);
-  Write32(header, kTextLengthAt, static_cast<uint32_t>(draft.body.size()));
-  Write32(header, kMessagePasswordAt, kNone);
+  core::Write16(header, kRevisionAt, 1);
+  core::Write32(header, kSubfieldLengthAt, static_cast<uint32_t>(subfields.size()));
+  core::Write32(header, kMsgIdCrcAt, JamCrc(msgId));
+  core::Write32(header, kReplyCrcAt, kNone);
+  core::Write32(header, kReplyToAt, draft.replyTo);
+  core::Write32(header, kDateWrittenAt, written);
+  core::Write32(header, kDateProcessedAt, written);
+  core::Write32(header, kNumberAt, number);
+  core::Write32(header, kAttributeAt, Attribute(draft));
+  core::Write32(header, kTextOffsetAt, textOffset);
+  core::Write32(header, kTextLengthAt, static_cast<uint32_t>(draft.body.size()));
+  core::Write32(header, kMessagePasswordAt, kNone);
   return header + subfields;
 }
 
 // The open files of a base, checked: a base header with its signature and an
 // index of whole records.
 struct OpenBase {
-  RecordFile headers, text, index;
+  platform::RecordFile headers, text, index;
   std::string baseHeader;
 };
 
-[[nodiscard]] bool OpenFiles(const Files& files, const std::string& base, OpenBase& open, std::string& whyNot) {
-  if (open.headers.Open(JamPath(files, base, kHeaders), false) == kDosOk &&
-      open.text.Open(JamPath(files, base, kText), false) == kDosOk &&
-      open.index.Open(JamPath(files, base, kIndex), false) == kDosOk)
+[[nodiscard]] bool OpenFiles(const platform::Files& files, const std::string& base, OpenBase& open, std::string& whyNot) {
+  if (open.headers.Open(JamPath(files, base, kHeaders), false) == platform::kDosOk &&
+      open.text.Open(JamPath(files, base, kText), false) == platform::kDosOk &&
+      open.index.Open(JamPath(files, base, kIndex), false) == platform::kDosOk)
     return true;
   whyNot = "the JAM base " + base + " cannot be opened for writing";
   return false;
@@ -138,9 +140,9 @@ struct OpenBase {
 // Gives a base that is being created (an empty .jhr and index) its header
 // and its other files, under the lock so that two nodes creating it at once
 // both find it whole.
-[[nodiscard]] bool CompleteNewBase(const Files& files, const std::string& base, RecordFile& headers, std::string& whyNot) {
-  RecordFile index;
-  if (index.Open(JamPath(files, base, kIndex), true) != kDosOk) {
+[[nodiscard]] bool CompleteNewBase(const platform::Files& files, const std::string& base, platform::RecordFile& headers, std::string& whyNot) {
+  platform::RecordFile index;
+  if (index.Open(JamPath(files, base, kIndex), true) != platform::kDosOk) {
     whyNot = "the JAM base " + base + " cannot be created";
     return false;
   }
@@ -149,8 +151,8 @@ struct OpenBase {
     return false;
   }
   for (JamFile file : {kText, kLastRead}) {
-    RecordFile other;
-    if (other.Open(JamPath(files, base, file), true) != kDosOk) {
+    platform::RecordFile other;
+    if (other.Open(JamPath(files, base, file), true) != platform::kDosOk) {
       whyNot = "the JAM base " + base + " cannot be created";
       return false;
     }
@@ -169,11 +171,11 @@ struct OpenBase {
 std::optional<std::string> IndexedHeader(OpenBase& open, uint64_t record) {
   std::string entry, header;
   if (!open.index.ReadAt(record * kJamIndexRecordSize, kJamIndexRecordSize, entry)) return std::nullopt;
-  const uint32_t offset = Read32(entry, 4);
+  const uint32_t offset = core::Read32(entry, 4);
   if (offset == kNone || !open.headers.ReadAt(offset, kJamMessageHeaderSize, header) ||
       std::string_view(header).substr(0, 4) != kSignature)
     return std::nullopt;
-  Write32(header, kTextOffsetAt, offset);  // kept for the caller: where it stands
+  core::Write32(header, kTextOffsetAt, offset);  // kept for the caller: where it stands
   return header;
 }
 
@@ -183,15 +185,15 @@ std::optional<uint64_t> EndOfIndexedHeaders(OpenBase& open, uint64_t records) {
   if (records == 0) return kJamBaseHeaderSize;
   for (uint64_t record = records, looked = 0; record > 0 && looked < kRecordsLookedBack; --record, ++looked)
     if (const auto header = IndexedHeader(open, record - 1))
-      return uint64_t{Read32(*header, kTextOffsetAt)} + kJamMessageHeaderSize + Read32(*header, kSubfieldLengthAt);
+      return uint64_t{core::Read32(*header, kTextOffsetAt)} + kJamMessageHeaderSize + core::Read32(*header, kSubfieldLengthAt);
   return std::nullopt;
 }
 
 // The receiver's name in a header's subfields.
 std::string_view Receiver(std::string_view subfields) {
   while (subfields.size() >= 8) {
-    const std::string_view data = subfields.substr(8, Read32(subfields, 4));
-    if (Read16(subfields, 0) == subfield::kReceiver) return data;
+    const std::string_view data = subfields.substr(8, core::Read32(subfields, 4));
+    if (core::Read16(subfields, 0) == subfield::kReceiver) return data;
     subfields.remove_prefix(8 + data.size());
   }
   return {};
@@ -204,9 +206,9 @@ std::string_view Receiver(std::string_view subfields) {
   if (!open.index.ReadAt(0, open.index.Size(), index)) return false;
   active = 0;
   for (std::size_t at = 0; at + kJamIndexRecordSize <= index.size(); at += kJamIndexRecordSize) {
-    const uint32_t offset = Read32(index, at + 4);
+    const uint32_t offset = core::Read32(index, at + 4);
     if (offset != kNone && open.headers.ReadAt(offset + kAttributeAt, 4, attribute) &&
-        !(Read32(attribute, 0) & jam_attribute::kDeleted))
+        !(core::Read32(attribute, 0) & jam_attribute::kDeleted))
       ++active;
   }
   return true;
@@ -218,19 +220,19 @@ std::string_view Receiver(std::string_view subfields) {
   const uint64_t records = open.index.Size() / kJamIndexRecordSize, headersSize = open.headers.Size();
   const std::optional<uint64_t> end = EndOfIndexedHeaders(open, records);
   if (!end || *end >= headersSize) return true;
-  const uint32_t next = Read32(open.baseHeader, kBaseNumberAt) + static_cast<uint32_t>(records);
+  const uint32_t next = core::Read32(open.baseHeader, kBaseNumberAt) + static_cast<uint32_t>(records);
   std::string header, subfields;
   bool indexed = false;
   for (uint64_t at = *end, walked = 0; at + kJamMessageHeaderSize <= headersSize && walked < kHeadersWalked; ++walked) {
     if (!open.headers.ReadAt(at, kJamMessageHeaderSize, header) || std::string_view(header).substr(0, 4) != kSignature)
       break;
-    const uint64_t subfieldLength = Read32(header, kSubfieldLengthAt);
-    const uint64_t textEnd = uint64_t{Read32(header, kTextOffsetAt)} + Read32(header, kTextLengthAt);
-    if (Read32(header, kNumberAt) == next && subfieldLength <= kSubfieldsRead && textEnd <= open.text.Size() &&
+    const uint64_t subfieldLength = core::Read32(header, kSubfieldLengthAt);
+    const uint64_t textEnd = uint64_t{core::Read32(header, kTextOffsetAt)} + core::Read32(header, kTextLengthAt);
+    if (core::Read32(header, kNumberAt) == next && subfieldLength <= kSubfieldsRead && textEnd <= open.text.Size() &&
         open.headers.ReadAt(at + kJamMessageHeaderSize, subfieldLength, subfields)) {
       std::string record(kJamIndexRecordSize, '\0');
-      Write32(record, 0, JamCrc(Receiver(subfields).substr(0, kNameMax)));
-      Write32(record, 4, static_cast<uint32_t>(at));
+      core::Write32(record, 0, JamCrc(Receiver(subfields).substr(0, kNameMax)));
+      core::Write32(record, 4, static_cast<uint32_t>(at));
       if (!open.index.WriteAt(records * kJamIndexRecordSize, record) || !open.index.Sync()) return false;
       indexed = true;
       break;
@@ -239,22 +241,22 @@ std::string_view Receiver(std::string_view subfields) {
   }
   // The counters may or may not have been raised before the post died.
   uint32_t active = 0;
-  if (!indexed && Read32(open.baseHeader, kActiveAt) <= records) return true;
+  if (!indexed && core::Read32(open.baseHeader, kActiveAt) <= records) return true;
   if (!CountActive(open, active)) return false;
-  Write32(open.baseHeader, kModCounterAt, Read32(open.baseHeader, kModCounterAt) + 1);
-  Write32(open.baseHeader, kActiveAt, active);
+  core::Write32(open.baseHeader, kModCounterAt, core::Read32(open.baseHeader, kModCounterAt) + 1);
+  core::Write32(open.baseHeader, kActiveAt, active);
   return open.headers.WriteAt(0, open.baseHeader) && open.headers.Sync();
 }
 
 }  // namespace
 
-std::unique_ptr<JamArea> JamArea::Open(const Files& files, const std::string& basePath, std::string& whyNot) {
-  if (!files.FindExisting(basePath + std::string(kExtensions[kHeaders])) && !files.DirectoryExists(ParentDirectory(basePath))) {
+std::unique_ptr<JamArea> JamArea::Open(const platform::Files& files, const std::string& basePath, std::string& whyNot) {
+  if (!files.FindExisting(basePath + std::string(kExtensions[kHeaders])) && !files.DirectoryExists(platform::ParentDirectory(basePath))) {
     whyNot = "there is no directory for the JAM base " + basePath;
     return nullptr;
   }
   OpenBase open;
-  if (open.headers.Open(JamPath(files, basePath, kHeaders), true) != kDosOk || !open.headers.LockFirstByte()) {
+  if (open.headers.Open(JamPath(files, basePath, kHeaders), true) != platform::kDosOk || !open.headers.LockFirstByte()) {
     whyNot = "the JAM base " + basePath + " cannot be opened for writing";
     return nullptr;
   }
@@ -264,7 +266,7 @@ std::unique_ptr<JamArea> JamArea::Open(const Files& files, const std::string& ba
 }
 
 bool JamArea::Store(const MessageDraft& draft, std::string& failure) {
-  const Files& files = files_;
+  const platform::Files& files = files_;
   OpenBase open;
   if (!OpenFiles(files, basePath_, open, failure)) return false;
   if (!open.headers.LockFirstByte()) {
@@ -284,13 +286,13 @@ bool JamArea::Store(const MessageDraft& draft, std::string& failure) {
     failure = "the JAM base " + basePath_ + " is full";
     return false;
   }
-  const uint32_t number = Read32(open.baseHeader, kBaseNumberAt) + static_cast<uint32_t>(indexOffset / 8);
+  const uint32_t number = core::Read32(open.baseHeader, kBaseNumberAt) + static_cast<uint32_t>(indexOffset / 8);
   std::string indexRecord(kJamIndexRecordSize, '\0');
-  Write32(indexRecord, 0, JamCrc(draft.recipient.substr(0, kNameMax)));
-  Write32(indexRecord, 4, static_cast<uint32_t>(headerOffset));
+  core::Write32(indexRecord, 0, JamCrc(draft.recipient.substr(0, kNameMax)));
+  core::Write32(indexRecord, 4, static_cast<uint32_t>(headerOffset));
   std::string counters(8, '\0');
-  Write32(counters, 0, Read32(open.baseHeader, kModCounterAt) + 1);
-  Write32(counters, 4, Read32(open.baseHeader, kActiveAt) + 1);
+  core::Write32(counters, 0, core::Read32(open.baseHeader, kModCounterAt) + 1);
+  core::Write32(counters, 4, core::Read32(open.baseHeader, kActiveAt) + 1);
 
   // The index record goes last: a post that dies before it leaves a message
   // header no reader sees, which the next post indexes (FinishDiedPost).
@@ -308,11 +310,11 @@ bool JamArea::Store(const MessageDraft& draft, std::string& failure) {
   return false;
 }
 
-AreaListing ReadJamBase(const Files& files, const std::string& base) {
+AreaListing ReadJamBase(const platform::Files& files, const std::string& base) {
   AreaListing listing;
-  const FileBytes headers = files.ReadFileBytes(JamPath(files, base, kHeaders), 1u << 31);
-  const FileBytes text = files.ReadFileBytes(JamPath(files, base, kText), 1u << 31);
-  const FileBytes index = files.ReadFileBytes(JamPath(files, base, kIndex), 1u << 31);
+  const platform::FileBytes headers = files.ReadFileBytes(JamPath(files, base, kHeaders), 1u << 31);
+  const platform::FileBytes text = files.ReadFileBytes(JamPath(files, base, kText), 1u << 31);
+  const platform::FileBytes index = files.ReadFileBytes(JamPath(files, base, kIndex), 1u << 31);
   if (headers.error || text.error || index.error) {
     listing.error = "the JAM base " + base + " cannot be read";
     return listing;
@@ -323,31 +325,33 @@ AreaListing ReadJamBase(const Files& files, const std::string& base) {
     return listing;
   }
   if (index.bytes.size() % kJamIndexRecordSize != 0) listing.error = "the index of " + base + " is cut short";
-  const uint32_t baseNumber = Read32(jhr, kBaseNumberAt);
+  const uint32_t baseNumber = core::Read32(jhr, kBaseNumberAt);
   for (std::size_t at = 0; at + kJamIndexRecordSize <= index.bytes.size(); at += kJamIndexRecordSize) {
-    const uint32_t offset = Read32(index.bytes, at + 4);
+    const uint32_t offset = core::Read32(index.bytes, at + 4);
     if (offset == kNone) continue;
     if (offset > jhr.size() || jhr.size() - offset < kJamMessageHeaderSize || jhr.substr(offset, 4) != kSignature) {
       listing.error = "the index of " + base + " points outside its headers";
       continue;
     }
     const std::string_view header = jhr.substr(offset, kJamMessageHeaderSize);
-    if (Read32(header, kAttributeAt) & jam_attribute::kDeleted) continue;
+    if (core::Read32(header, kAttributeAt) & jam_attribute::kDeleted) continue;
     StoredMessage message;
     message.number = baseNumber + static_cast<uint32_t>(at / kJamIndexRecordSize);
-    std::string_view subfields = jhr.substr(offset + kJamMessageHeaderSize, Read32(header, kSubfieldLengthAt));
+    std::string_view subfields = jhr.substr(offset + kJamMessageHeaderSize, core::Read32(header, kSubfieldLengthAt));
     while (subfields.size() >= 8) {
-      const uint16_t id = Read16(subfields, 0);
-      const std::string_view data = subfields.substr(8, Read32(subfields, 4));
+      const uint16_t id = core::Read16(subfields, 0);
+      const std::string_view data = subfields.substr(8, core::Read32(subfields, 4));
       if (id == subfield::kSender) message.sender = data;
       if (id == subfield::kReceiver) message.recipient = data;
       if (id == subfield::kSubject) message.subject = data;
       subfields.remove_prefix(8 + data.size());
     }
-    message.written = StampText(StampFromSeconds(Read32(header, kDateWrittenAt)));
-    const uint32_t textOffset = Read32(header, kTextOffsetAt), textLength = Read32(header, kTextLengthAt);
+    message.written = StampText(StampFromSeconds(core::Read32(header, kDateWrittenAt)));
+    const uint32_t textOffset = core::Read32(header, kTextOffsetAt), textLength = core::Read32(header, kTextLengthAt);
     if (textOffset <= jdt.size()) message.body = jdt.substr(textOffset, textLength);
     listing.messages.push_back(std::move(message));
   }
   return listing;
 }
+
+}  // namespace message::bases

@@ -9,6 +9,8 @@
 #include "message/bases/message_draft.h"
 #include "platform/files.h"
 
+namespace message::bases {
+
 constexpr std::size_t kJamBaseHeaderSize = 1024;
 constexpr std::size_t kJamMessageHeaderSize = 76;
 constexpr std::size_t kJamIndexRecordSize = 8;
@@ -23,17 +25,19 @@ class JamArea : public DraftMessage {
   // The base at basePath (a host path without extension); a missing base is
   // created when its directory exists. Null with the reason when the base
   // cannot be written.
-  [[nodiscard]] static std::unique_ptr<JamArea> Open(const Files& files, const std::string& basePath,
+  [[nodiscard]] static std::unique_ptr<JamArea> Open(const platform::Files& files, const std::string& basePath,
                                                      std::string& whyNot);
 
  protected:
   [[nodiscard]] bool Store(const MessageDraft& draft, std::string& failure) override;
 
  private:
-  JamArea(const Files& files, std::string basePath) : files_(files), basePath_(std::move(basePath)) {}
-  const Files files_;
+  JamArea(const platform::Files& files, std::string basePath) : files_(files), basePath_(std::move(basePath)) {}
+  const platform::Files files_;
   std::string basePath_;
 };
 
 // Every message the index points at that is not deleted, in number order.
-AreaListing ReadJamBase(const Files& files, const std::string& basePath);
+AreaListing ReadJamBase(const platform::Files& files, const std::string& basePath);
+
+}  // namespace message::bases

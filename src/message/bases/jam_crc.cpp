@@ -1,5 +1,7 @@
 #include "message/bases/jam_crc.h"
 
+namespace message::bases {
+
 uint32_t JamCrc(std::string_view text) {
   uint32_t crc = 0xFFFFFFFFu;
   for (char ch : text) {
@@ -10,3 +12,5 @@ uint32_t JamCrc(std::string_view text) {
   }
   return crc;
 }
+
+}  // namespace message::bases

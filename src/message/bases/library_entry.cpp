@@ -2,13 +2,15 @@
 #include "message/bases/message_areas.h"
 #include "message/message_base.h"
 
+namespace message::bases {
+
 namespace {
 
 class ShippedLibrary final : public MessageBaseLibrary {
  public:
   MessageObject* openArea(std::string_view area, std::string& whyNot) override {
     // No drive map reaches the library: a drive letter in the area is dropped.
-    return OpenMessageArea(Files(), area, whyNot).release();
+    return OpenMessageArea(platform::Files(), area, whyNot).release();
   }
   void closeArea(MessageObject* message) override { delete static_cast<DraftMessage*>(message); }
 };
@@ -23,3 +25,5 @@ extern "C" __attribute__((visibility("default"))) MessageBaseLibrary* kalvorMess
   static ShippedLibrary library;
   return &library;
 }
+
+}  // namespace message::bases

@@ -9,6 +9,8 @@
 #include "platform/files.h"
 #include "platform/host_names.h"
 
+namespace message::bases {
+
 namespace {
 
 constexpr std::string_view kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -18,7 +20,7 @@ constexpr std::size_t kEncodedWordBytes = 45;
 constexpr int kNameTries = 100;
 
 // Control characters other than tab are left out of a mail.
-std::string Utf8FromCp437(std::string_view text) { return Cp437TextToUtf8(text, Cp437Controls::kDroppedButTab); }
+std::string Utf8FromCp437(std::string_view text) { return Cp437TextToUtf8(text, core::Cp437Controls::kDroppedButTab); }
 
 std::string Base64(std::string_view bytes) {
   std::string out;
@@ -62,7 +64,7 @@ std::string HeaderText(std::string_view utf8) {
   std::string out;
   while (!utf8.empty()) {
     std::size_t take = std::min(utf8.size(), kEncodedWordBytes);
-    while (take < utf8.size() && IsUtf8Continuation(static_cast<uint8_t>(utf8[take]))) --take;
+    while (take < utf8.size() && core::IsUtf8Continuation(static_cast<uint8_t>(utf8[take]))) --take;
     if (!out.empty()) out += "\r\n ";
     out += "=?UTF-8?B?" + Base64(utf8.substr(0, take)) + "?=";
     utf8.remove_prefix(take);
@@ -94,7 +96,7 @@ std::string Mailbox(std::string_view name, std::string_view machine) {
 }
 
 std::string DateHeader(const LocalStamp& s) {
-  const int32_t offset = UtcOffsetMinutes(s.year, s.month, s.day, s.hour, s.minute);
+  const int32_t offset = platform::UtcOffsetMinutes(s.year, s.month, s.day, s.hour, s.minute);
   const int32_t minutes = offset < 0 ? -offset : offset;
   char text[64];
   std::snprintf(text, sizeof text, "%.3s, %u %.3s %04u %02u:%02u:00 %c%02d%02d",
@@ -138,7 +140,7 @@ StoredMessage ParseMail(std::string_view mail) {
     if (name.empty()) return;
     std::string text = DecodedHeader(value);
     if (name == "from" || name == "to") text = text.substr(0, text.rfind(" <"));
-    const std::string cp437 = Utf8ToCp437(text);
+    const std::string cp437 = core::Utf8ToCp437(text);
     if (name == "from") message.sender = cp437;
     if (name == "to") message.recipient = cp437;
     if (name == "subject") message.subject = cp437;
@@ -166,7 +168,7 @@ StoredMessage ParseMail(std::string_view mail) {
   std::string body(mail);
   body.erase(std::remove(body.begin(), body.end(), '\r'), body.end());
   std::replace(body.begin(), body.end(), '\n', '\r');
-  message.body = Utf8ToCp437(body);
+  message.body = core::Utf8ToCp437(body);
   return message;
 }
 
@@ -174,11 +176,11 @@ StoredMessage ParseMail(std::string_view mail) {
 // the process id, Q and the delivery, then the host name with "/" and ":"
 // written as \057 and \072.
 std::string UniqueName(uint32_t delivery, std::string_view machine) {
-  const int64_t micros = UnixMicrosecondsNow();
+  const int64_t micros = platform::UnixMicrosecondsNow();
   std::string host;
   for (char c : machine) host += c == '/' ? "\\057" : c == ':' ? "\\072" : std::string(1, c);
   return std::to_string(micros / 1000000) + ".M" + std::to_string(micros % 1000000) + "P" +
-         std::to_string(ProcessId()) + "Q" + std::to_string(delivery) + "." + host;
+         std::to_string(platform::ProcessId()) + "Q" + std::to_string(delivery) + "." + host;
 }
 
 // The mail file of a draft; uniqueName goes into its Message-ID.
@@ -200,13 +202,13 @@ std::string MailText(const MessageDraft& draft, std::string_view uniqueName, std
 
 }  // namespace
 
-std::unique_ptr<MaildirArea> MaildirArea::Open(const Files& files, const std::string& directory, std::string& whyNot) {
+std::unique_ptr<MaildirArea> MaildirArea::Open(const platform::Files& files, const std::string& directory, std::string& whyNot) {
   if (!files.DirectoryExists(directory)) {
     whyNot = "there is no mail directory " + directory;
     return nullptr;
   }
   for (const char* sub : {"/tmp", "/new", "/cur"})
-    if (!MakeDirectory(directory + sub).done()) {
+    if (!platform::MakeDirectory(directory + sub).done()) {
       whyNot = "the mail directory " + directory + " cannot be written";
       return nullptr;
     }
@@ -214,23 +216,23 @@ std::unique_ptr<MaildirArea> MaildirArea::Open(const Files& files, const std::st
 }
 
 bool MaildirArea::Store(const MessageDraft& draft, std::string& failure) {
-  const std::string machine = MachineName();
-  MoveResult result{EEXIST};
+  const std::string machine = platform::MachineName();
+  platform::MoveResult result{EEXIST};
   for (int tries = 0; tries < kNameTries && result.nameTaken(); ++tries) {
     const std::string unique = UniqueName(++stored_, machine);
     const std::string temp = directory_ + "/tmp/" + unique;
-    result = WriteNewFile(temp, MailText(draft, unique, machine));
+    result = platform::WriteNewFile(temp, MailText(draft, unique, machine));
     if (!result.done()) continue;
     // A link, unlike a rename, never replaces a mail that has the name.
-    result = LinkFile(temp, directory_ + "/new/" + unique);
-    (void)RemoveFile(temp);
+    result = platform::LinkFile(temp, directory_ + "/new/" + unique);
+    (void)platform::RemoveFile(temp);
   }
   if (result.done()) return true;
   failure = "the mail directory " + directory_ + " cannot be written: " + result.Text();
   return false;
 }
 
-AreaListing ReadMaildir(const Files& files, const std::string& directory) {
+AreaListing ReadMaildir(const platform::Files& files, const std::string& directory) {
   AreaListing listing;
   if (!files.DirectoryExists(directory)) {
     listing.error = "there is no mail directory " + directory;
@@ -245,11 +247,13 @@ AreaListing ReadMaildir(const Files& files, const std::string& directory) {
   });
   uint32_t number = 0;
   for (const std::string& name : names) {
-    const FileBytes file = files.ReadFileBytes(directory + "/" + name);
-    if (file.error != kDosOk) continue;
+    const platform::FileBytes file = files.ReadFileBytes(directory + "/" + name);
+    if (file.error != platform::kDosOk) continue;
     StoredMessage message = ParseMail(file.bytes);
     message.number = ++number;
     listing.messages.push_back(std::move(message));
   }
   return listing;
 }
+
+}  // namespace message::bases

@@ -6,12 +6,14 @@
 
 #include "message/bases/message_draft.h"
 
-class Files;
+namespace platform { class Files; }
+
+namespace message::bases {
 
 class MaildirArea : public DraftMessage {
  public:
   // The directory must exist; tmp/, new/ and cur/ are made when missing.
-  [[nodiscard]] static std::unique_ptr<MaildirArea> Open(const Files& files, const std::string& directory,
+  [[nodiscard]] static std::unique_ptr<MaildirArea> Open(const platform::Files& files, const std::string& directory,
                                                          std::string& whyNot);
 
  protected:
@@ -24,4 +26,6 @@ class MaildirArea : public DraftMessage {
 };
 
 // The messages in new/ and cur/, oldest first, turned back into code page 437.
-AreaListing ReadMaildir(const Files& files, const std::string& directory);
+AreaListing ReadMaildir(const platform::Files& files, const std::string& directory);
+
+}  // namespace message::bases

@@ -8,6 +8,8 @@
 #include "message/bases/msg_directory.h"
 #include "platform/files.h"
 
+namespace message::bases {
+
 namespace {
 
 struct Prefix {
@@ -29,7 +31,7 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-AreaName ParseArea(const Files& files, std::string_view area) {
+AreaName ParseArea(const platform::Files& files, std::string_view area) {
   for (const Prefix& prefix : kPrefixes)
     if (StartsWithIgnoringCase(area, prefix.text))
       return {prefix.form, files.ResolvePath(area.substr(prefix.text.size()))};
@@ -40,7 +42,7 @@ AreaName ParseArea(const Files& files, std::string_view area) {
   return {AreaForm::kUnknown, path};
 }
 
-std::unique_ptr<DraftMessage> OpenMessageArea(const Files& files, std::string_view area, std::string& whyNot) {
+std::unique_ptr<DraftMessage> OpenMessageArea(const platform::Files& files, std::string_view area, std::string& whyNot) {
   const AreaName name = ParseArea(files, area);
   switch (name.form) {
     case AreaForm::kJam: return JamArea::Open(files, name.path, whyNot);
@@ -52,7 +54,7 @@ std::unique_ptr<DraftMessage> OpenMessageArea(const Files& files, std::string_vi
   return nullptr;
 }
 
-AreaListing ReadMessageArea(const Files& files, std::string_view area) {
+AreaListing ReadMessageArea(const platform::Files& files, std::string_view area) {
   const AreaName name = ParseArea(files, area);
   switch (name.form) {
     case AreaForm::kJam: return ReadJamBase(files, name.path);
@@ -62,3 +64,5 @@ AreaListing ReadMessageArea(const Files& files, std::string_view area) {
   }
   return {"no JAM base " + name.path + ".jhr and no message directory " + name.path, {}};
 }
+
+}  // namespace message::bases

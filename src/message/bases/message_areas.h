@@ -7,6 +7,8 @@
 #include "message/bases/message_draft.h"
 #include "platform/files.h"
 
+namespace message::bases {
+
 enum class AreaForm { kJam, kMsgDirectory, kMaildir, kUnknown };
 
 struct AreaName {
@@ -18,6 +20,8 @@ struct AreaName {
 // prefix a JAM base when <area>.jhr exists, a *.MSG directory when the area
 // is a directory.
 AreaName ParseArea(std::string_view area);
-[[nodiscard]] std::unique_ptr<DraftMessage> OpenMessageArea(const Files& files, std::string_view area,
+[[nodiscard]] std::unique_ptr<DraftMessage> OpenMessageArea(const platform::Files& files, std::string_view area,
                                                              std::string& whyNot);
-AreaListing ReadMessageArea(const Files& files, std::string_view area);
+AreaListing ReadMessageArea(const platform::Files& files, std::string_view area);
+
+}  // namespace message::bases

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+namespace message::bases {
+
 namespace {
 
 // Two decimal digits at offset, or -1.
@@ -99,3 +101,5 @@ std::vector<std::string_view> BodyLines(std::string_view body) {
 }
 
 std::string_view CutTo(std::string_view text, std::size_t max) { return text.substr(0, max); }
+
+}  // namespace message::bases

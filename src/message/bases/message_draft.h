@@ -8,6 +8,8 @@
 
 #include "message/message_base.h"
 
+namespace message::bases {
+
 // The local date and time a message was written, to the minute.
 struct LocalStamp {
   uint16_t year = 1980;
@@ -86,3 +88,5 @@ class DraftMessage : public MessageObject {
 std::vector<std::string_view> BodyLines(std::string_view body);
 // Text cut to at most max bytes.
 std::string_view CutTo(std::string_view text, std::size_t max);
+
+}  // namespace message::bases

@@ -10,6 +10,8 @@
 #include "platform/files.h"
 #include "platform/host_names.h"
 
+namespace message::bases {
+
 namespace {
 
 constexpr std::size_t kFromAt = 0, kToAt = 36, kSubjectAt = 72, kDateAt = 144, kReplyToAt = 184,
@@ -22,7 +24,7 @@ constexpr int kNumberTries = 1000;
 // The number of a file named N.msg in any letter case.
 std::optional<uint32_t> MessageNumber(std::string_view name) {
   const std::size_t dot = name.find('.');
-  if (dot == 0 || dot == std::string_view::npos || dot > 9 || !WildcardMatch(".MSG", name.substr(dot)))
+  if (dot == 0 || dot == std::string_view::npos || dot > 9 || !platform::WildcardMatch(".MSG", name.substr(dot)))
     return std::nullopt;
   uint32_t number = 0;
   for (char c : name.substr(0, dot)) {
@@ -54,10 +56,10 @@ bool StaleTemporary(std::string_view name, std::string_view machine) {
     if (c < '0' || c > '9') return false;
     pid = pid * 10 + static_cast<uint64_t>(c - '0');
   }
-  return pid <= UINT32_MAX && !ProcessRuns(static_cast<uint32_t>(pid));
+  return pid <= UINT32_MAX && !platform::ProcessRuns(static_cast<uint32_t>(pid));
 }
 
-std::vector<std::pair<uint32_t, std::string>> NumberedFiles(const Files& files, const std::string& directory) {
+std::vector<std::pair<uint32_t, std::string>> NumberedFiles(const platform::Files& files, const std::string& directory) {
   std::vector<std::pair<uint32_t, std::string>> numbered;
   for (const std::string& name : files.SearchDirectory(directory, "*.MSG"))
     if (auto number = MessageNumber(name)) numbered.emplace_back(*number, name);
@@ -86,9 +88,9 @@ std::string MessageFile(const MessageDraft& draft) {
   std::snprintf(date, sizeof date, "%02u %.3s %02u  %02u:%02u:00", s.day, MonthAbbreviation(s.month).data(),
                 s.year % 100, s.hour, s.minute);
   PutField(bytes, kDateAt, kDateField, date);
-  Write16(bytes, kReplyToAt, static_cast<uint16_t>(draft.replyTo <= 0xFFFF ? draft.replyTo : 0));
+  core::Write16(bytes, kReplyToAt, static_cast<uint16_t>(draft.replyTo <= 0xFFFF ? draft.replyTo : 0));
   using namespace msg_attribute;
-  Write16(bytes, kAttributeAt,
+  core::Write16(bytes, kAttributeAt,
           static_cast<uint16_t>((draft.isPrivate ? kPrivate : 0) | (draft.crash ? kCrash : 0) |
                                 (draft.local ? kLocal : 0)));
   bytes += draft.body;
@@ -98,7 +100,7 @@ std::string MessageFile(const MessageDraft& draft) {
 
 }  // namespace
 
-std::unique_ptr<MsgDirectoryArea> MsgDirectoryArea::Open(const Files& files, const std::string& directory, std::string& whyNot) {
+std::unique_ptr<MsgDirectoryArea> MsgDirectoryArea::Open(const platform::Files& files, const std::string& directory, std::string& whyNot) {
   if (!files.DirectoryExists(directory)) {
     whyNot = "there is no message directory " + directory;
     return nullptr;
@@ -109,19 +111,19 @@ std::unique_ptr<MsgDirectoryArea> MsgDirectoryArea::Open(const Files& files, con
 bool MsgDirectoryArea::Store(const MessageDraft& draft, std::string& failure) {
   // One pass over the names, none stat'ed: the highest number, and the
   // temporaries of posters that died.
-  const std::string machine = MachineName();
+  const std::string machine = platform::MachineName();
   uint32_t highest = 0;
-  for (const std::string& name : DirectoryNames(directory_)) {
+  for (const std::string& name : platform::DirectoryNames(directory_)) {
     if (const auto number = MessageNumber(name)) highest = std::max(highest, *number);
-    else if (StaleTemporary(name, machine)) (void)RemoveFile(directory_ + "/" + name);
+    else if (StaleTemporary(name, machine)) (void)platform::RemoveFile(directory_ + "/" + name);
   }
   // The whole file is written under its temporary name and then linked to
   // its number: a taken number fails the link, never a write.
   std::string temp;
-  MoveResult result{EEXIST};
+  platform::MoveResult result{EEXIST};
   for (int tries = 0; tries < kNumberTries && result.nameTaken(); ++tries) {
-    temp = directory_ + "/" + TempName(ProcessId(), ++stored_, machine);
-    result = WriteNewFile(temp, MessageFile(draft));
+    temp = directory_ + "/" + TempName(platform::ProcessId(), ++stored_, machine);
+    result = platform::WriteNewFile(temp, MessageFile(draft));
   }
   if (!result.done()) {
     failure = "the message directory " + directory_ + " cannot be written: " + result.Text();
@@ -130,8 +132,8 @@ bool MsgDirectoryArea::Store(const MessageDraft& draft, std::string& failure) {
   result = {EEXIST};
   for (uint32_t number = highest + 1; number <= kHighestNumber && number - highest <= kNumberTries && result.nameTaken();
        ++number)
-    result = LinkFile(temp, directory_ + "/" + std::to_string(number) + ".msg");
-  (void)RemoveFile(temp);  // one left behind goes at a post after this process
+    result = platform::LinkFile(temp, directory_ + "/" + std::to_string(number) + ".msg");
+  (void)platform::RemoveFile(temp);  // one left behind goes at a post after this process
   if (result.done()) return true;
   failure = result.nameTaken() ? "no free message number in the message directory " + directory_
                                : "the message cannot be stored in the message directory " + directory_ + ": " +
@@ -139,15 +141,15 @@ bool MsgDirectoryArea::Store(const MessageDraft& draft, std::string& failure) {
   return false;
 }
 
-AreaListing ReadMsgDirectory(const Files& files, const std::string& directory) {
+AreaListing ReadMsgDirectory(const platform::Files& files, const std::string& directory) {
   AreaListing listing;
   if (!files.DirectoryExists(directory)) {
     listing.error = "there is no message directory " + directory;
     return listing;
   }
   for (const auto& [number, name] : NumberedFiles(files, directory)) {
-    const FileBytes file = files.ReadFileBytes(directory + "/" + name);
-    if (file.error != kDosOk || file.bytes.size() < kMsgHeaderSize) continue;
+    const platform::FileBytes file = files.ReadFileBytes(directory + "/" + name);
+    if (file.error != platform::kDosOk || file.bytes.size() < kMsgHeaderSize) continue;
     const std::string_view bytes = file.bytes;
     StoredMessage message;
     message.number = number;
@@ -161,3 +163,5 @@ AreaListing ReadMsgDirectory(const Files& files, const std::string& directory) {
   }
   return listing;
 }
+
+}  // namespace message::bases

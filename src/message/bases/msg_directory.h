@@ -7,6 +7,8 @@
 #include "message/bases/message_draft.h"
 #include "platform/files.h"
 
+namespace message::bases {
+
 constexpr std::size_t kMsgHeaderSize = 190;
 
 namespace msg_attribute {
@@ -15,19 +17,21 @@ constexpr uint16_t kPrivate = 0x1, kCrash = 0x2, kLocal = 0x100;
 
 class MsgDirectoryArea : public DraftMessage {
  public:
-  [[nodiscard]] static std::unique_ptr<MsgDirectoryArea> Open(const Files& files, const std::string& directory,
+  [[nodiscard]] static std::unique_ptr<MsgDirectoryArea> Open(const platform::Files& files, const std::string& directory,
                                                               std::string& whyNot);
 
  protected:
   [[nodiscard]] bool Store(const MessageDraft& draft, std::string& failure) override;
 
  private:
-  MsgDirectoryArea(const Files& files, std::string directory) : files_(files), directory_(std::move(directory)) {}
-  const Files files_;
+  MsgDirectoryArea(const platform::Files& files, std::string directory) : files_(files), directory_(std::move(directory)) {}
+  const platform::Files files_;
   std::string directory_;
   uint32_t stored_ = 0;  // temporaries this object named
 };
 
 // The messages of the directory in number order; names that are no message
 // number are passed over.
-AreaListing ReadMsgDirectory(const Files& files, const std::string& directory);
+AreaListing ReadMsgDirectory(const platform::Files& files, const std::string& directory);
+
+}  // namespace message::bases

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+namespace platform {
+
 std::vector<SocketEntry> SocketsIn(const std::string& directory) {
   std::vector<SocketEntry> found;
   DIR* dir = opendir(directory.c_str());
@@ -45,3 +47,5 @@ bool DirectoryWatch::TakeChanges() {
     changed = true;
   }
 }
+
+}  // namespace platform

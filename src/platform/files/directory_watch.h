@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+
 struct SocketEntry {
   std::string name;
   ino_t inode = 0;
@@ -34,3 +36,5 @@ class DirectoryWatch {
  private:
   int fd_;
 };
+
+}  // namespace platform

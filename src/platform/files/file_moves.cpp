@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace platform {
+
 namespace {
 
 MoveResult Result(bool done) { return {done ? 0 : errno}; }
@@ -55,3 +57,5 @@ std::vector<std::string> DirectoryNames(const std::string& path) {
   closedir(directory);
   return names;
 }
+
+}  // namespace platform

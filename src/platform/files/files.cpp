@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cerrno>
 
+namespace platform {
+
 namespace {
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -405,3 +407,5 @@ bool Files::DeleteFile(std::string_view dosPath) const {
   auto found = FindExisting(dosPath);
   return found && ::unlink(found->c_str()) == 0;
 }
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 
 #include "platform/files.h"
 
+namespace platform {
+
 namespace {
 
 // Whether fd is the file that path names now (not one deleted meanwhile).
@@ -73,3 +75,5 @@ void HeldMarker::Release() {
   fd_ = -1;
   path_.clear();
 }
+
+}  // namespace platform

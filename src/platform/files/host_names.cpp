@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <ctime>
 
+namespace platform {
+
 uint32_t ProcessId() { return static_cast<uint32_t>(getpid()); }
 
 bool ProcessRuns(uint32_t pid) {
@@ -39,3 +41,5 @@ int64_t UnixMicrosecondsNow() {
   gettimeofday(&now, nullptr);
   return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_usec;
 }
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 
 #include "platform/files.h"
 
+namespace platform {
+
 RecordFile::~RecordFile() { Close(); }
 
 int RecordFile::Open(const std::string& path, bool create) {
@@ -63,3 +65,5 @@ bool RecordFile::WriteAt(uint64_t offset, std::string_view bytes) {
 bool RecordFile::Sync() { return fsync(fd_) == 0; }
 
 bool RecordFile::Truncate(uint64_t size) { return ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+
+}  // namespace platform

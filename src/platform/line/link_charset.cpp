@@ -6,6 +6,8 @@
 #include "platform/line/link_forwarding.h"
 #include "platform/line/utf8_caller.h"
 
+namespace platform {
+
 namespace {
 
 constexpr auto kProbeWait = std::chrono::milliseconds(1000);
@@ -141,3 +143,5 @@ std::unique_ptr<Link> WithCharset(std::unique_ptr<Link> line, LinkCharset charse
   return std::make_unique<CharsetLink>(std::move(line), charset == LinkCharset::kUtf8,
                                        charset == LinkCharset::kAuto);
 }
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 
 #include "platform/link.h"
 
+namespace platform {
+
 enum class LinkCharset { kAuto, kCp437, kUtf8 };
 
 // The line itself for kCp437; for kUtf8 the line with its bytes turned
@@ -12,3 +14,5 @@ enum class LinkCharset { kAuto, kCp437, kUtf8 };
 // Utf8ProbeText) and stays code page 437 when no answer comes within a
 // second (CharsetAnswerWait, waited in the door's one wait).
 std::unique_ptr<Link> WithCharset(std::unique_ptr<Link> line, LinkCharset charset);
+
+}  // namespace platform

@@ -7,6 +7,8 @@
 #include "platform/line/link_serial.h"
 #include "platform/line/link_where.h"
 
+namespace platform {
+
 namespace {
 
 // The line without --link, made when it opens: the drop file that names it
@@ -62,3 +64,5 @@ std::string DefaultLineWhere(int commType, int commHandle, unsigned comPortIndex
   if (commType == 1 && commHandle > 2) return "fd:" + std::to_string(commHandle);
   return "serial:/dev/ttyS" + std::to_string(comPortIndex);
 }
+
+}  // namespace platform

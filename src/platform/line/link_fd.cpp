@@ -14,6 +14,8 @@
 #include "platform/line/link_terminal_mode.h"
 #include "platform/signals.h"
 
+namespace platform {
+
 namespace {
 
 bool IsSocket(int fd) {
@@ -193,3 +195,5 @@ bool FdLink::LowerDtr(int fd) {
   }
   return false;
 }
+
+}  // namespace platform

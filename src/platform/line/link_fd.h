@@ -11,6 +11,8 @@
 #include "platform/line/link_terminal_mode.h"
 #include "platform/line/telnet_codec.h"
 
+namespace platform {
+
 class FdLink : public Link {
  public:
   static constexpr std::size_t kBufferSize = 4096;
@@ -89,3 +91,5 @@ class FdLink : public Link {
   std::size_t inputPos_ = 0;
   uint64_t inputLooks_ = 0;
 };
+
+}  // namespace platform

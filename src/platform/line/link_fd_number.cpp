@@ -6,6 +6,8 @@
 
 #include "platform/line/link_fd.h"
 
+namespace platform {
+
 namespace {
 
 // A descriptor the BBS left open for the door: a socket, or for a raw line
@@ -51,3 +53,5 @@ class FdNumberLink : public FdLink {
 std::unique_ptr<Link> MakeFdNumberLink(int fd, bool telnet) {
   return std::make_unique<FdNumberLink>(fd, telnet);
 }
+
+}  // namespace platform

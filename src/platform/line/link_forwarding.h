@@ -9,6 +9,8 @@
 
 #include "platform/link.h"
 
+namespace platform {
+
 class ForwardingLink : public Link {
  public:
   explicit ForwardingLink(std::unique_ptr<Link> line = nullptr) : line_(std::move(line)) {}
@@ -82,3 +84,5 @@ class ForwardingLink : public Link {
   ProgramEnd* end_ = nullptr;
   std::function<void()> serve_;
 };
+
+}  // namespace platform

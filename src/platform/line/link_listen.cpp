@@ -11,6 +11,8 @@
 #include "platform/line/link_socket.h"
 #include "platform/signals.h"
 
+namespace platform {
+
 namespace {
 
 // Waits for one TCP caller; the listening socket is closed once it came, so
@@ -63,3 +65,5 @@ class ListenLink : public FdLink {
 std::unique_ptr<Link> MakeListenLink(const std::string& host, const std::string& port, bool telnet) {
   return std::make_unique<ListenLink>(host, port, telnet);
 }
+
+}  // namespace platform

@@ -10,6 +10,8 @@
 #include "platform/idle.h"
 #include "platform/signals.h"
 
+namespace platform {
+
 namespace {
 
 // How often a wait for room looks at the stall clock.
@@ -120,3 +122,5 @@ void LinkOutput::Drain() {
   }
   Clear();
 }
+
+}  // namespace platform

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace platform {
+
 class Idle;
 class ProgramEnd;
 
@@ -74,3 +76,5 @@ class LinkOutput {
   ProgramEnd* end_ = nullptr;
   std::function<void()> serve_;
 };
+
+}  // namespace platform

@@ -10,6 +10,8 @@
 
 #include "platform/line/link_fd.h"
 
+namespace platform {
+
 namespace {
 
 constexpr const char* kAdvice =
@@ -65,3 +67,5 @@ class SerialLink : public FdLink {
 std::unique_ptr<Link> MakeSerialLink(std::function<std::string()> device, bool telnet) {
   return std::make_unique<SerialLink>(std::move(device), telnet);
 }
+
+}  // namespace platform

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace platform {
+
 namespace {
 
 struct AddressList {
@@ -89,3 +91,5 @@ void SetNoDelay(int fd) {
   int yes = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
 }
+
+}  // namespace platform

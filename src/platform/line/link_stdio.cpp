@@ -4,6 +4,8 @@
 
 #include "platform/line/link_fd.h"
 
+namespace platform {
+
 namespace {
 
 // The caller on the door's standard input and output, as a BBS that speaks
@@ -23,3 +25,5 @@ class StdioLink : public FdLink {
 }  // namespace
 
 std::unique_ptr<Link> MakeStdioLink(bool telnet) { return std::make_unique<StdioLink>(telnet); }
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 #include "platform/line/link_fd.h"
 #include "platform/line/link_socket.h"
 
+namespace platform {
+
 namespace {
 
 // The door calls out to HOST:PORT, where the caller's side waits.
@@ -30,3 +32,5 @@ class TcpLink : public FdLink {
 std::unique_ptr<Link> MakeTcpLink(const std::string& host, const std::string& port, bool telnet) {
   return std::make_unique<TcpLink>(host, port, telnet);
 }
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace platform {
+
 bool TerminalModes::MakeRaw(int fd, bool keepPortSettings) {
   termios settings{};
   struct stat info {};
@@ -35,3 +37,5 @@ void TerminalModes::RestoreAll() {
   for (const Saved& s : saved_) tcsetattr(s.fd, TCSANOW, &s.settings);
   saved_.clear();
 }
+
+}  // namespace platform

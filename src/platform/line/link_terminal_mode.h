@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace platform {
+
 class TerminalModes {
  public:
   TerminalModes() = default;
@@ -28,3 +30,5 @@ class TerminalModes {
   };
   std::vector<Saved> saved_;
 };
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace platform {
+
 namespace {
 
 bool AllDigits(std::string_view s) {
@@ -87,3 +89,5 @@ std::optional<LinkWhere> ParseLinkWhere(std::string_view where, std::string& err
   link.charset = charset.value_or(link.telnet ? LinkCharset::kAuto : LinkCharset::kCp437);
   return link;
 }
+
+}  // namespace platform

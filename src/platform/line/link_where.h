@@ -6,6 +6,8 @@
 
 #include "platform/line/link_charset.h"
 
+namespace platform {
+
 struct LinkWhere {
   enum class Kind { kStdio, kFd, kListen, kTcp, kSerial };
   Kind kind = Kind::kStdio;
@@ -23,3 +25,5 @@ struct LinkWhere {
 // either order). A host may be written in
 // brackets ([::1]). Nothing and an error text when WHERE is not understood.
 std::optional<LinkWhere> ParseLinkWhere(std::string_view where, std::string& error);
+
+}  // namespace platform

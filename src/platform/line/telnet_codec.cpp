@@ -1,5 +1,7 @@
 #include "platform/line/telnet_codec.h"
 
+namespace platform {
+
 namespace {
 
 constexpr uint8_t kCr = '\r';
@@ -151,3 +153,5 @@ void TelnetCodec::Encode(std::string_view bytes, std::string& out) {
     bytes.remove_prefix(iac + 1);
   }
 }
+
+}  // namespace platform

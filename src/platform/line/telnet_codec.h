@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 class TelnetCodec {
  public:
   static constexpr uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251;
@@ -64,3 +66,5 @@ class TelnetCodec {
   bool transparent_ = false;
   std::string replies_;
 };
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 #include "core/byte_runs.h"
 #include "core/cp437.h"
 
+namespace platform {
+
 namespace {
 constexpr bool KeptControl(uint8_t b) {
   return b == 0x00 || b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D || b == 0x1B;
@@ -19,7 +21,7 @@ constexpr std::array<bool, 256> kUnchanged = [] {
 
 bool Unchanged(uint8_t b) { return kUnchanged[b]; }
 // Printable ASCII is unchanged.
-bool MayChange(uint64_t word) { return byte_runs::AnyBelow(word, 0x20) || byte_runs::AnyAbove(word, 0x7E); }
+bool MayChange(uint64_t word) { return core::byte_runs::AnyBelow(word, 0x20) || core::byte_runs::AnyAbove(word, 0x7E); }
 
 constexpr std::string_view kClearScreen = "\x1b[2J";
 constexpr std::string_view kHome = "\x1b[H";
@@ -30,7 +32,7 @@ constexpr std::size_t kMaxEscape = 16;
 void Utf8CallerCodec::Encode(std::string_view bytes, std::string& out) {
   std::size_t at = 0;
   while (at < bytes.size()) {
-    std::size_t end = at + RunLength(bytes.substr(at), MayChange, Unchanged);
+    std::size_t end = at + core::RunLength(bytes.substr(at), MayChange, Unchanged);
     AppendUnchanged(bytes.substr(at, end - at), out);
     if (end < bytes.size()) EncodeByte(static_cast<uint8_t>(bytes[end++]), out);
     at = end;
@@ -56,7 +58,7 @@ void Utf8CallerCodec::EncodeByte(uint8_t b, std::string& out) {
   } else if (b == 0x0C) {
     out.push_back(static_cast<char>(b));
   } else {
-    AppendUtf8(out, Cp437ToUnicode(b));
+    core::AppendUtf8(out, core::Cp437ToUnicode(b));
   }
   if (escape_ == kClearScreen) {
     out += kHome;
@@ -82,17 +84,17 @@ void Utf8CallerCodec::Decode(std::string_view input, std::string& out) {
   for (char c : input) {
     auto b = static_cast<uint8_t>(c);
     if (!pending_.empty()) {
-      if (IsUtf8Continuation(b)) {
+      if (core::IsUtf8Continuation(b)) {
         pending_.push_back(c);
-        if (pending_.size() < static_cast<std::size_t>(Utf8Length(static_cast<uint8_t>(pending_[0])))) continue;
-        if (auto cp = DecodeUtf8(pending_))
-          if (auto cp437 = UnicodeToCp437(*cp)) out.push_back(static_cast<char>(*cp437));
+        if (pending_.size() < static_cast<std::size_t>(core::Utf8Length(static_cast<uint8_t>(pending_[0])))) continue;
+        if (auto cp = core::DecodeUtf8(pending_))
+          if (auto cp437 = core::UnicodeToCp437(*cp)) out.push_back(static_cast<char>(*cp437));
         pending_.clear();
         continue;
       }
       pending_.clear();  // cut short: the byte starts afresh
     }
-    int length = Utf8Length(b);
+    int length = core::Utf8Length(b);
     if (length == 1) out.push_back(c);
     else if (length > 1) pending_.push_back(c);
   }
@@ -121,3 +123,5 @@ std::optional<int> TakeCursorColumn(std::string& bytes) {
   }
   return std::nullopt;
 }
+
+}  // namespace platform

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 class Utf8CallerCodec {
  public:
   // Appends what the caller's terminal gets for the door's bytes. CR, LF,
@@ -42,3 +44,5 @@ std::string_view Utf8ProbeText();
 // caller's bytes and gives its column; the other bytes stay.
 [[nodiscard]] std::optional<int> TakeCursorColumn(std::string& bytes);
 constexpr int kUtf8ProbeColumn = 2;
+
+}  // namespace platform

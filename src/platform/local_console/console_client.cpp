@@ -9,6 +9,8 @@
 #include "platform/local_console/console_tty.h"
 #include "platform/local_console/unix_stream.h"
 
+namespace platform {
+
 namespace {
 
 void WriteTerminal(std::string_view bytes) {
@@ -119,3 +121,5 @@ bool RunConsoleClient(const std::string& path, std::string& error) {
   tty->Restore();
   return true;
 }
+
+}  // namespace platform

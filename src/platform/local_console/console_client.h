@@ -4,6 +4,8 @@
 #include "platform/local_console/console_frame.h"
 #include "platform/local_console.h"
 
+namespace platform {
+
 class TtyConsole;
 
 // The sysop's side of a door run with --console=socket:PATH, on this
@@ -52,3 +54,5 @@ class ConsoleAttachment {
   bool passthrough_ = false;
   bool quit_ = false;
 };
+
+}  // namespace platform

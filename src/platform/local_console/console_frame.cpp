@@ -5,9 +5,11 @@
 
 #include "core/hex_digit.h"
 
+namespace platform {
+
 namespace {
 
-constexpr size_t kMaxLine = TextScreen::kMaxColumns * 4 + 64;
+constexpr size_t kMaxLine = core::TextScreen::kMaxColumns * 4 + 64;
 
 bool Number(std::string_view& text, int low, int high, int& value) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -18,7 +20,7 @@ bool Number(std::string_view& text, int low, int high, int& value) {
 }
 
 
-void AppendCells(std::string& out, const Cell* cells, std::size_t count) {
+void AppendCells(std::string& out, const core::Cell* cells, std::size_t count) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (std::size_t i = 0; i < count; ++i)
     for (uint8_t b : {cells[i].ch, cells[i].attr}) {
@@ -28,16 +30,16 @@ void AppendCells(std::string& out, const Cell* cells, std::size_t count) {
 }
 
 // Four hexadecimal digits as a cell; false when they are not that.
-bool CellOf(std::string_view digits, Cell& cell) {
+bool CellOf(std::string_view digits, core::Cell& cell) {
   int d[4];
   for (int k = 0; k < 4; ++k)
-    if ((d[k] = HexDigitValue(digits[k])) < 0) return false;
-  cell = Cell{static_cast<uint8_t>(d[0] << 4 | d[1]), static_cast<uint8_t>(d[2] << 4 | d[3])};
+    if ((d[k] = core::HexDigitValue(digits[k])) < 0) return false;
+  cell = core::Cell{static_cast<uint8_t>(d[0] << 4 | d[1]), static_cast<uint8_t>(d[2] << 4 | d[3])};
   return true;
 }
 }  // namespace
 
-ScreenGrid GridOf(const TextScreen& screen) {
+ScreenGrid GridOf(const core::TextScreen& screen) {
   ScreenGrid grid;
   grid.columns = screen.Columns();
   grid.rows = screen.Rows();
@@ -45,7 +47,7 @@ ScreenGrid GridOf(const TextScreen& screen) {
   grid.cursorRow = screen.CursorRow();
   grid.cells.reserve(static_cast<size_t>(grid.columns) * grid.rows);
   for (int r = 1; r <= grid.rows; ++r) {
-    const Cell* row = screen.RowCells(r);
+    const core::Cell* row = screen.RowCells(r);
     grid.cells.insert(grid.cells.end(), row, row + grid.columns);
   }
   return grid;
@@ -71,7 +73,7 @@ bool FromHex(std::string_view hex, std::string& bytes) {
   if (hex.size() % 2 != 0) return false;
   bytes.clear();
   for (size_t i = 0; i < hex.size(); i += 2) {
-    int high = HexDigitValue(hex[i]), low = HexDigitValue(hex[i + 1]);
+    int high = core::HexDigitValue(hex[i]), low = core::HexDigitValue(hex[i + 1]);
     if (high < 0 || low < 0) return false;
     bytes.push_back(static_cast<char>(high << 4 | low));
   }
@@ -95,8 +97,8 @@ std::string UpdateText(const ScreenGrid& from, const ScreenGrid& to) {
   int count = 0;
   const std::size_t width = static_cast<std::size_t>(to.columns);
   for (int r = 1; r <= to.rows; ++r) {
-    const Cell* was = &from.At(1, r);
-    const Cell* now = &to.At(1, r);
+    const core::Cell* was = &from.At(1, r);
+    const core::Cell* now = &to.At(1, r);
     std::size_t first = 0, last = width;
     while (first < width && was[first] == now[first]) ++first;
     if (first == width) continue;
@@ -156,7 +158,7 @@ void FrameReader::Line(std::string_view line) {
     return;
   }
   for (size_t i = 0; i < line.size(); i += 4) {
-    Cell cell;
+    core::Cell cell;
     if (!CellOf(line.substr(i, 4), cell)) {
       rowsRead_ = -1;
       return;
@@ -203,7 +205,7 @@ void FrameReader::Header(std::string_view line) {
   if (!line.starts_with("screen ")) return;
   line.remove_prefix(6);
   ScreenGrid g;
-  if (!Number(line, 1, TextScreen::kMaxColumns, g.columns) || !Number(line, 1, TextScreen::kMaxRows, g.rows) ||
+  if (!Number(line, 1, core::TextScreen::kMaxColumns, g.columns) || !Number(line, 1, core::TextScreen::kMaxRows, g.rows) ||
       !Number(line, 1, g.columns, g.cursorColumn) || !Number(line, 1, g.rows, g.cursorRow) || !line.empty())
     return;
   building_ = std::move(g);
@@ -220,9 +222,11 @@ bool FrameReader::UpdateRun(std::string_view line) {
   const std::size_t count = line.size() / 4;
   if (count == 0 || line.size() % 4 != 0 || count > static_cast<std::size_t>(building_.columns - column + 1))
     return false;
-  std::vector<Cell> cells(count);
+  std::vector<core::Cell> cells(count);
   for (std::size_t i = 0; i < count; ++i)
     if (!CellOf(line.substr(i * 4, 4), cells[i])) return false;
   std::copy(cells.begin(), cells.end(), building_.cells.begin() + (static_cast<std::ptrdiff_t>(row - 1) * building_.columns + column - 1));
   return true;
 }
+
+}  // namespace platform

@@ -13,18 +13,20 @@
 
 #include "core/text_screen.h"
 
+namespace platform {
+
 struct ScreenGrid {
   int columns = 0, rows = 0;
   int cursorColumn = 1, cursorRow = 1;  // absolute, 1-based
-  std::vector<Cell> cells;              // row after row
+  std::vector<core::Cell> cells;              // row after row
 
-  const Cell& At(int column, int row) const {  // inside the grid only
+  const core::Cell& At(int column, int row) const {  // inside the grid only
     return cells[static_cast<size_t>(row - 1) * columns + (column - 1)];
   }
   bool operator==(const ScreenGrid&) const = default;
 };
 
-ScreenGrid GridOf(const TextScreen& screen);
+ScreenGrid GridOf(const core::TextScreen& screen);
 std::string FrameText(const ScreenGrid& grid);
 // The update from one grid to another of the same size: per row, the cells
 // from its first change to its last.
@@ -67,3 +69,5 @@ class FrameReader {
   bool passthrough_ = false;
   std::string output_;
 };
+
+}  // namespace platform

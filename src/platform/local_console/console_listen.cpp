@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace platform {
+
 namespace {
 
 constexpr int kBacklog = 16;
@@ -91,3 +93,5 @@ std::optional<mode_t> StationSocketMode(const std::string& directory, std::strin
   }
   return (found.st_mode & S_IRWXG) == S_IRWXG ? 0660 : 0600;
 }
+
+}  // namespace platform

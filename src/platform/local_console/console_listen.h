@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace platform {
+
 struct ListeningSocket {
   int fd = -1;
   dev_t device = 0;
@@ -25,3 +27,5 @@ void CloseListening(ListeningSocket& socket);
 // 0660 when the directory lets its group in (rwx for the group: a sysop
 // group), else 0600. Nothing, and the reason, when it is not a directory.
 [[nodiscard]] std::optional<mode_t> StationSocketMode(const std::string& directory, std::string& error);
+
+}  // namespace platform

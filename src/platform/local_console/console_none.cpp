@@ -2,11 +2,13 @@
 
 // The console of a door run without a sysop's screen or keyboard.
 
+namespace platform {
+
 namespace {
 
 class NoConsole : public LocalConsole {
  public:
-  void Show(const TextScreen&) override {}
+  void Show(const core::TextScreen&) override {}
   bool KeyAvailable() override { return false; }
   // Never called after KeyAvailable() said no; should it be, Enter ends the
   // wait instead of blocking forever.
@@ -18,3 +20,5 @@ class NoConsole : public LocalConsole {
 }  // namespace
 
 std::unique_ptr<LocalConsole> MakeNoConsole() { return std::make_unique<NoConsole>(); }
+
+}  // namespace platform

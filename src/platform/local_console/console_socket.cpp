@@ -29,6 +29,8 @@
 #include "core/line_splitter.h"
 #include "platform/program_relay.h"
 
+namespace platform {
+
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -69,7 +71,7 @@ struct Client {
   int fd;
   Role role = Role::kNew;
   bool screen = true;  // gets frames
-  LineSplitter lines{kMaxLine};
+  core::LineSplitter lines{kMaxLine};
   std::string out;
   bool watchingWritable = false;
   bool stateDue = false;  // the newest state waits for room
@@ -121,7 +123,7 @@ class SocketConsole : public LocalConsole {
   // frame per interval. A screen that did not change costs no system call
   // unless a frame is on its way; a new client is let in at the next change
   // or when the door asks for keys.
-  void Show(const TextScreen& screen) override {
+  void Show(const core::TextScreen& screen) override {
     if (closed_) return;
     if (haveGrid_ && screen.Version() == gridVersion_) return SendFrames();
     grid_ = GridOf(screen);
@@ -453,7 +455,7 @@ class SocketConsole : public LocalConsole {
     }
     if (line.starts_with("text ")) {
       // A 0 key announces a scan code, so a NUL in the text is no key.
-      for (char c : Utf8ToCp437(line.substr(5)))
+      for (char c : core::Utf8ToCp437(line.substr(5)))
         if (c != 0) Keys(std::string_view(&c, 1));
       return;
     }
@@ -541,3 +543,5 @@ std::unique_ptr<LocalConsole> MakeStationConsole(const std::string& directory, s
   }
   return std::make_unique<StationConsole>(epollFd, directory, *mode);
 }
+
+}  // namespace platform

@@ -2,6 +2,8 @@
 
 #include "core/cp437.h"
 
+namespace platform {
+
 namespace {
 constexpr std::string_view kWord = "state ";
 }  // namespace
@@ -13,7 +15,7 @@ std::string StateLine(const NodeState& state) {
     line += state[i].name;
     line.push_back('=');
     // 01h-1Fh are PC symbols on the screen, but here a name never needs them.
-    line += Cp437TextToUtf8(state[i].value, Cp437Controls::kBlanked);
+    line += Cp437TextToUtf8(state[i].value, core::Cp437Controls::kBlanked);
   }
   line.push_back('\n');
   return line;
@@ -40,3 +42,5 @@ std::string_view StateValue(const NodeState& state, std::string_view name) {
     if (field.name == name) return field.value;
   return {};
 }
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+
 struct StateField {
   std::string name;
   std::string value;
@@ -22,3 +24,5 @@ std::string StateLine(const NodeState& state);
 std::optional<NodeState> ParseStateLine(std::string_view line);
 // The value of the field, or empty.
 std::string_view StateValue(const NodeState& state, std::string_view name);
+
+}  // namespace platform

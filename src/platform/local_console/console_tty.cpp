@@ -15,6 +15,8 @@
 #include "platform/time/clock_real.h"
 #include "core/text_screen.h"
 
+namespace platform {
+
 namespace {
 
 // Alternate screen, autowrap off (a cell in the last column must not scroll),
@@ -57,7 +59,7 @@ TtyConsole::TtyConsole(int inputFd, int outputFd, const termios& saved)
   Enter();
 }
 
-void TtyConsole::Show(const TextScreen& screen) {
+void TtyConsole::Show(const core::TextScreen& screen) {
   if (state_ != State::kActive) return;
   screen_ = &screen;
   bool resized = TakeTerminalSize();
@@ -186,3 +188,5 @@ bool TerminalSize(int fd, int& columns, int& rows) {
   rows = size.ws_row;
   return true;
 }
+
+}  // namespace platform

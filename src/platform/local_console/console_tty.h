@@ -12,6 +12,8 @@
 #include "platform/local_console.h"
 #include "platform/local_console/tty_renderer.h"
 
+namespace platform {
+
 class TtyConsole : public LocalConsole {
  public:
   // Null when inputFd is no terminal.
@@ -19,7 +21,7 @@ class TtyConsole : public LocalConsole {
   TtyConsole(int inputFd, int outputFd, const termios& saved);
   ~TtyConsole() override { Restore(); }
 
-  void Show(const TextScreen& screen) override;
+  void Show(const core::TextScreen& screen) override;
   void ShowGrid(const ScreenGrid& grid);
   // Draws ASCII stand-ins for a terminal that is not UTF-8.
   void UseAscii(bool ascii) { renderer_.SetAscii(ascii); }
@@ -49,7 +51,7 @@ class TtyConsole : public LocalConsole {
   bool linuxConsole_ = false;
   bool inputGone_ = false;
   State state_ = State::kActive;
-  const TextScreen* screen_ = nullptr;  // shown last, for the redraw at Resume
+  const core::TextScreen* screen_ = nullptr;  // shown last, for the redraw at Resume
   TtyRenderer renderer_;
   KeyDecoder decoder_;
   uint64_t drawnVersion_ = 0;
@@ -64,3 +66,5 @@ std::unique_ptr<LocalConsole> MakeTtyConsole(int inputFd, int outputFd, std::str
 [[nodiscard]] bool LocaleSpeaksUtf8();
 // The terminal's size, when fd is a terminal.
 bool TerminalSize(int fd, int& columns, int& rows);
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 
 #include "core/cp437.h"
 
+namespace platform {
+
 namespace {
 
 constexpr char kEsc = '\x1b';
@@ -207,13 +209,13 @@ void KeyDecoder::EmitMeta(uint8_t byte) {
 // still grow.
 bool KeyDecoder::TakeCharacter(bool timedOut) {
   auto lead = static_cast<uint8_t>(pending_[0]);
-  size_t length = Utf8Length(lead);
+  size_t length = core::Utf8Length(lead);
   size_t have = 1;
-  while (have < length && have < pending_.size() && IsUtf8Continuation(pending_[have])) ++have;
+  while (have < length && have < pending_.size() && core::IsUtf8Continuation(pending_[have])) ++have;
   bool cut = have < length && have < pending_.size();  // another byte broke in
   if (length != 0 && have == length) {
-    if (auto cp = DecodeUtf8(std::string_view(pending_).substr(0, length))) {
-      if (auto b = UnicodeToCp437(*cp)) Emit(std::string(1, static_cast<char>(*b)));
+    if (auto cp = core::DecodeUtf8(std::string_view(pending_).substr(0, length))) {
+      if (auto b = core::UnicodeToCp437(*cp)) Emit(std::string(1, static_cast<char>(*b)));
       pending_.erase(0, length);
       return true;
     }
@@ -253,3 +255,5 @@ void KeyDecoder::Resolve(bool timedOut) {
     pending_.erase(0, known ? n : 1);
   }
 }
+
+}  // namespace platform

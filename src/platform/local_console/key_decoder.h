@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 class KeyDecoder {
  public:
   static constexpr uint64_t kSequenceTimeoutMs = 50;
@@ -35,3 +37,5 @@ class KeyDecoder {
   uint64_t deadline_ = 0;
   std::deque<uint8_t> keys_;
 };
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 
 #include "core/cp437.h"
 
+namespace platform {
+
 namespace {
 
 // PC colour order (blue, green, cyan, red...) to ANSI order (red, green, yellow, blue...).
@@ -40,7 +42,7 @@ std::string TtyRenderer::Draw(const ScreenGrid& grid) {
   int atColumn = 0, atRow = 0;  // where the terminal's cursor is, 0 when unknown
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= columns; ++c) {
-      const Cell& cell = grid.At(c, r);
+      const core::Cell& cell = grid.At(c, r);
       if (!full && cell == last_.At(c, r)) continue;
       if (c != atColumn || r != atRow) MoveTo(out, c, r);
       if (cell.attr != attr_) {
@@ -48,9 +50,9 @@ std::string TtyRenderer::Draw(const ScreenGrid& grid) {
         attr_ = cell.attr;
       }
       if (ascii_)
-        out.push_back(Cp437ToAscii(cell.ch));
+        out.push_back(core::Cp437ToAscii(cell.ch));
       else
-        AppendUtf8(out, Cp437ToUnicode(cell.ch));
+        core::AppendUtf8(out, core::Cp437ToUnicode(cell.ch));
       atColumn = c + 1;
       atRow = r;
     }
@@ -61,3 +63,5 @@ std::string TtyRenderer::Draw(const ScreenGrid& grid) {
   valid_ = true;
   return out;
 }
+
+}  // namespace platform

@@ -7,6 +7,8 @@
 
 #include "platform/local_console/console_frame.h"
 
+namespace platform {
+
 class TtyRenderer {
  public:
   // The bytes that turn the last grid drawn into this one (empty when they
@@ -29,9 +31,11 @@ class TtyRenderer {
   bool valid_ = false;
   bool ascii_ = false;
   int attr_ = -1;  // the terminal's current attribute, -1 when unknown
-  int viewColumns_ = TextScreen::kMaxColumns, viewRows_ = TextScreen::kMaxRows;
+  int viewColumns_ = core::TextScreen::kMaxColumns, viewRows_ = core::TextScreen::kMaxRows;
 };
 
 // SGR for a PC attribute: foreground bits 0-3 (bit 3 bright), background
 // bits 4-6, blink bit 7.
 std::string SgrOf(uint8_t attr);
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace platform {
+
 int ConnectUnixStream(const std::string& path, bool nonBlocking, std::string& error, ConnectFailure* failure) {
   auto fail = [&](ConnectFailure why, const std::string& text) {
     if (failure) *failure = why;
@@ -46,3 +48,5 @@ bool SendAll(int fd, std::string_view text) {
   }
   return true;
 }
+
+}  // namespace platform

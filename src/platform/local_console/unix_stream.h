@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 enum class ConnectFailure { kNone, kNobodyListens, kOther };
 
 // The connected descriptor (close-on-exec, non-blocking when asked), or -1
@@ -13,3 +15,5 @@ enum class ConnectFailure { kNone, kNobodyListens, kOther };
 // Sends all of the text, waiting while the socket is full; false when the
 // peer is gone or takes nothing for seconds.
 [[nodiscard]] bool SendAll(int fd, std::string_view text);
+
+}  // namespace platform

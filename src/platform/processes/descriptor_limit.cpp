@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+namespace platform {
+
 std::optional<std::string> EnsureDescriptors() {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= kDescriptorsNeeded) return std::nullopt;
@@ -13,3 +15,5 @@ std::optional<std::string> EnsureDescriptors() {
          std::to_string(kDescriptorsNeeded) + ": raise the limit where the door is started (ulimit -n " +
          std::to_string(kDescriptorsNeeded) + " or more)";
 }
+
+}  // namespace platform

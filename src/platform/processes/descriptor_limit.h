@@ -7,9 +7,13 @@
 #include <optional>
 #include <string>
 
+namespace platform {
+
 constexpr unsigned long kDescriptorsNeeded = 64;
 
 // Raises the soft limit on open files to kDescriptorsNeeded when it is
 // lower and the hard limit allows; otherwise the sentence that says why the
 // door cannot run.
 [[nodiscard]] std::optional<std::string> EnsureDescriptors();
+
+}  // namespace platform

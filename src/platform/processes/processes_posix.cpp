@@ -21,6 +21,8 @@
 
 extern char** environ;
 
+namespace platform {
+
 namespace {
 
 // How long a hung-up program may take to end before it is killed; well
@@ -317,3 +319,5 @@ uint16_t NotStartedResult(int errnoValue) {
 std::unique_ptr<Processes> MakePosixProcesses(int localTerminal, ProgramEnd* end) {
   return std::make_unique<PosixProcesses>(localTerminal, end);
 }
+
+}  // namespace platform

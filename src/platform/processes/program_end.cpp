@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+namespace platform {
+
 int ProgramEnd::Add(std::function<void()> cleanup) {
   pending_.push_back({++lastNumber_, std::move(cleanup)});
   return lastNumber_;
@@ -31,3 +33,5 @@ void ProgramEnd::End(int exitCode) {
   if (restore) restore();
   std::exit(exitCode);
 }
+
+}  // namespace platform

@@ -9,6 +9,8 @@
 
 #include "platform/signals.h"
 
+namespace platform {
+
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -218,3 +220,5 @@ RelayOutcome WaitForProgram(RunningProgram& program, int watchFd,
     poll(fds, count, program.EndFd() >= 0 ? 250 : 50);
   }
 }
+
+}  // namespace platform

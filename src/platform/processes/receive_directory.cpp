@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace platform {
+
 namespace {
 
 // Deeper trees than this are left (a protocol program makes none).
@@ -138,3 +140,5 @@ ReceiveDirectory::Outcome ReceiveDirectory::MoveIntoDownloads() {
   }
   return outcome;
 }
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+namespace platform {
+
 SharedLibrary::~SharedLibrary() {
   if (handle_) dlclose(handle_);
 }
@@ -23,3 +25,5 @@ SharedLibrary::Result SharedLibrary::Load(const std::string& path) {
 }
 
 void* SharedLibrary::Symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+
+}  // namespace platform

@@ -9,6 +9,8 @@
 
 #include "platform/program_end.h"
 
+namespace platform {
+
 namespace {
 
 volatile sig_atomic_t hangup = 0;
@@ -78,3 +80,5 @@ void EndIfTerminationRequested(ProgramEnd* end) {
   if (end) end->End(0);
   std::exit(0);
 }
+
+}  // namespace platform

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+namespace platform {
 
 namespace {
 
@@ -143,3 +144,5 @@ std::unique_ptr<Speaker> MakeAlsaSpeaker(const std::string& device, std::string&
   }
   return std::make_unique<AlsaSpeaker>(alsa, pcm);
 }
+
+}  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+namespace platform {
 
 namespace {
 
@@ -22,3 +23,5 @@ class BellSpeaker : public Speaker {
 }  // namespace
 
 std::unique_ptr<Speaker> MakeBellSpeaker(int fd) { return std::make_unique<BellSpeaker>(fd); }
+
+}  // namespace platform

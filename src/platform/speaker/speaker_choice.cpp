@@ -7,6 +7,8 @@
 #include "platform/speaker/speaker_vt.h"
 #include "platform/speaker/speaker_wav.h"
 
+namespace platform {
+
 namespace {
 bool HasPrefix(std::string_view name, std::string_view prefix) {
   return name.size() > prefix.size() && name.starts_with(prefix);
@@ -30,3 +32,5 @@ std::unique_ptr<Speaker> MakeNamedSpeaker(const std::string& name, const std::fu
   error = "unknown speaker " + name;
   return nullptr;
 }
+
+}  // namespace platform

@@ -8,9 +8,13 @@
 #include "platform/time/clock_real.h"
 #include "platform/speaker.h"
 
+namespace platform {
+
 // vt, bell, none, alsa, alsa:DEVICE, wav:FILE, log:FILE.
 [[nodiscard]] bool IsSpeakerName(std::string_view name);
 // vt and bell sound on the terminal that `terminal` gives (asked only for
 // them). Null, and the reason, when it cannot be made.
 [[nodiscard]] std::unique_ptr<Speaker> MakeNamedSpeaker(const std::string& name, const std::function<int()>& terminal,
                                                         const DoorTime& time, std::string& error);
+
+}  // namespace platform

@@ -11,6 +11,8 @@
 
 #include "platform/time/clock_real.h"
 
+namespace platform {
+
 namespace {
 
 class LogSpeaker : public Speaker {
@@ -53,3 +55,5 @@ std::unique_ptr<Speaker> MakeLogSpeaker(const std::string& path, const DoorTime&
   }
   return std::make_unique<LogSpeaker>(file, time);
 }
+
+}  // namespace platform

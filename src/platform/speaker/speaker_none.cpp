@@ -1,5 +1,6 @@
 #include "platform/speaker/speaker_none.h"
 
+namespace platform {
 
 namespace {
 
@@ -13,3 +14,5 @@ class NoSpeaker : public Speaker {
 }  // namespace
 
 std::unique_ptr<Speaker> MakeNoSpeaker() { return std::make_unique<NoSpeaker>(); }
+
+}  // namespace platform

@@ -3,5 +3,9 @@
 
 #include "platform/speaker.h"
 
+namespace platform {
+
 // none: no sound.
 std::unique_ptr<Speaker> MakeNoSpeaker();
+
+}  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+namespace platform {
 
 namespace {
 
@@ -34,3 +35,5 @@ bool IsVirtualConsole(int fd) {
   char type = 0;
   return ioctl(fd, KDGKBTYPE, &type) == 0;
 }
+
+}  // namespace platform

@@ -14,6 +14,8 @@
 #include "core/byte_fields.h"
 #include "platform/time/clock_real.h"
 
+namespace platform {
+
 namespace {
 
 constexpr uint32_t kSampleRate = 44100;
@@ -25,17 +27,17 @@ constexpr uint64_t kMostSamples = (uint64_t{1} << 30);
 std::vector<uint8_t> Header(uint32_t dataBytes) {
   std::vector<uint8_t> header(kHeaderSize);
   std::memcpy(header.data(), "RIFF", 4);
-  Write32(header, 4, 36 + dataBytes);
+  core::Write32(header, 4, 36 + dataBytes);
   std::memcpy(header.data() + 8, "WAVEfmt ", 8);
-  Write32(header, 16, 16);             // format chunk size
-  Write16(header, 20, 1);              // PCM
-  Write16(header, 22, 1);              // mono
-  Write32(header, 24, kSampleRate);
-  Write32(header, 28, kSampleRate * 2);  // bytes per second
-  Write16(header, 32, 2);              // bytes per frame
-  Write16(header, 34, 16);             // bits per sample
+  core::Write32(header, 16, 16);             // format chunk size
+  core::Write16(header, 20, 1);              // PCM
+  core::Write16(header, 22, 1);              // mono
+  core::Write32(header, 24, kSampleRate);
+  core::Write32(header, 28, kSampleRate * 2);  // bytes per second
+  core::Write16(header, 32, 2);              // bytes per frame
+  core::Write16(header, 34, 16);             // bits per sample
   std::memcpy(header.data() + 36, "data", 4);
-  Write32(header, 40, dataBytes);
+  core::Write32(header, 40, dataBytes);
   return header;
 }
 
@@ -105,3 +107,5 @@ std::unique_ptr<Speaker> MakeWavSpeaker(const std::string& path, const DoorTime&
   }
   return std::make_unique<WavSpeaker>(file, time);
 }
+
+}  // namespace platform

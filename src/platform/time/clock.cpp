@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+namespace platform {
+
 uint32_t MillisecondsOfDay(const DosDateTime& t) {
   return ((t.hour * 60u + t.minute) * 60u + t.second) * 1000u + t.millisecond;
 }
@@ -16,3 +18,5 @@ uint32_t MillisecondsUntilTick(const DosDateTime& t, uint32_t tick) {
   const uint64_t ahead = (begins + kMillisecondsPerDay - now) % kMillisecondsPerDay;
   return ahead > kMillisecondsPerDay / 2 ? 0 : static_cast<uint32_t>(ahead);
 }
+
+}  // namespace platform

@@ -7,6 +7,8 @@
 
 #include "platform/signals.h"
 
+namespace platform {
+
 namespace {
 
 constexpr unsigned kHighestRate = 1000;
@@ -166,3 +168,5 @@ std::optional<DoorTime> DoorTimeFromEnvironment(std::string& error) {
 }
 
 std::unique_ptr<Clock> MakeRealClock(const DoorTime& time) { return std::make_unique<RealClock>(time); }
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 
 #include "platform/clock.h"
 
+namespace platform {
+
 // The door's time: the machine's local time, or from KALVOR_CLOCK_START=
 // "YYYY-MM-DD HH:MM:SS" on. KALVOR_CLOCK_RATE=N (1 to 1000, default 1) runs
 // it N times as fast; the host's sleeps and idle waits last 1/N of their
@@ -47,3 +49,5 @@ std::optional<unsigned> ParseClockRate(std::string_view text);
 // The BIOS tick count of a time of day: 1,573,040 ticks in 86,400 seconds.
 uint32_t TicksOfDay(int hour, int minute, int second, int milliseconds);
 DosDateTime DosDateTimeOf(const std::tm& local, int milliseconds);
+
+}  // namespace platform

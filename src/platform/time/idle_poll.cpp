@@ -6,6 +6,8 @@
 #include "platform/host.h"
 #include "platform/signals.h"
 
+namespace platform {
+
 namespace {
 
 class PollIdle : public Idle {
@@ -105,3 +107,5 @@ void PollIdle::Wait(int maxMilliseconds) {
 std::unique_ptr<Idle> MakePollIdle(const DoorTime& time, const Host& host) {
   return std::make_unique<PollIdle>(time, host);
 }
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 
 #include "platform/idle.h"
 
+namespace platform {
+
 // The door's one wait: poll() on the host's link, its console and the
 // signal pipe until the nearest deadline, so an idle door sleeps and wakes
 // at once for a key, a caller's byte or a signal. Deadlines are of the
@@ -11,3 +13,5 @@
 class DoorTime;
 struct Host;
 std::unique_ptr<Idle> MakePollIdle(const DoorTime& time, const Host& host);
+
+}  // namespace platform

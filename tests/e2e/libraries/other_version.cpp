@@ -2,5 +2,5 @@
 // refuse with "Overlay error.".
 #include "message/message_base.h"
 
-extern "C" uint32_t kalvorMessageBaseVersion() { return kMessageBaseInterfaceVersion + 1; }
-extern "C" MessageBaseLibrary* kalvorMessageBaseLibrary() { return nullptr; }
+extern "C" uint32_t kalvorMessageBaseVersion() { return message::kMessageBaseInterfaceVersion + 1; }
+extern "C" message::MessageBaseLibrary* kalvorMessageBaseLibrary() { return nullptr; }

@@ -15,16 +15,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   void* handle = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-  auto entry = handle ? reinterpret_cast<MessageBaseLibraryEntry>(dlsym(handle, kMessageBaseLibrarySymbol)) : nullptr;
+  auto entry = handle ? reinterpret_cast<message::MessageBaseLibraryEntry>(dlsym(handle, message::kMessageBaseLibrarySymbol)) : nullptr;
   if (!entry) {
     std::fprintf(stderr, "post_messages: %s\n", dlerror());
     return 1;
   }
-  MessageBaseLibrary* library = entry();
+  message::MessageBaseLibrary* library = entry();
   const int count = std::atoi(argv[4]);
   for (int i = 1; i <= count; ++i) {
     std::string why;
-    MessageObject* message = library->openArea(argv[2], why);
+    message::MessageObject* message = library->openArea(argv[2], why);
     if (!message) {
       std::fprintf(stderr, "post_messages: %s\n", why.c_str());
       return 1;
