@@ -1,12 +1,12 @@
 #include "message/external_editor.h"
 
-#include <cctype>
 
 #include "console/activity_log.h"
 #include "console/door_console.h"
 #include "console/show_text.h"
 #include "message/message_posting.h"
 #include "core/cp437.h"
+#include "core/formatters.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "records/chat_config.h"
@@ -25,7 +25,7 @@ constexpr uint16_t kStarting = 12, kStoring = 13, kAborted = 14;
 // Replaces each "%<letter>" (either case) by the value, as long as any are left.
 std::string ReplaceMarker(std::string command, char letter, const std::string& value) {
   for (std::size_t at = 0; (at = command.find('%', at)) != std::string::npos;) {
-    if (at + 1 < command.size() && std::toupper(static_cast<unsigned char>(command[at + 1])) == letter) {
+    if (at + 1 < command.size() && core::UpperLetter(command[at + 1]) == letter) {
       command.replace(at, 2, value);
       at += value.size();
     } else {

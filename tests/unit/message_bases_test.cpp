@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "core/formatters.h"
 #include "message/bases/jam_base.h"
 #include "message/bases/jam_crc.h"
 #include "message/bases/message_areas.h"
@@ -100,7 +101,7 @@ TEST(MessageStampTest, DateAndTimeTextsBecomeJamSeconds) {
   }
   message::bases::LocalStamp christmas;
   SetStampDate(christmas, "12-24-26");
-  EXPECT_EQ(message::bases::DayAbbreviation(StampDayOfWeek(christmas)), "Thu");
+  EXPECT_EQ(core::DayName(message::bases::StampDayOfWeek(christmas)), "Thu");
 }
 
 TEST_F(MessageBaseTest, JamMessagesAreWrittenFieldByFieldAndCounted) {

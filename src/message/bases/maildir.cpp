@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/cp437.h"
+#include "core/formatters.h"
 #include "platform/file_moves.h"
 #include "platform/files.h"
 #include "platform/host_names.h"
@@ -87,7 +88,7 @@ std::string DisplayName(std::string_view utf8) {
 std::string Mailbox(std::string_view name, std::string_view machine) {
   std::string local;
   for (char c : name) {
-    if (std::isalnum(static_cast<unsigned char>(c))) local += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::isalnum(static_cast<unsigned char>(c))) local += core::LowerLetter(c);
     else if (!local.empty() && local.back() != '.') local += '.';
   }
   while (!local.empty() && local.back() == '.') local.pop_back();
@@ -100,7 +101,7 @@ std::string DateHeader(const LocalStamp& s) {
   const int32_t minutes = offset < 0 ? -offset : offset;
   char text[64];
   std::snprintf(text, sizeof text, "%.3s, %u %.3s %04u %02u:%02u:00 %c%02d%02d",
-                DayAbbreviation(StampDayOfWeek(s)).data(), s.day, MonthAbbreviation(s.month).data(), s.year,
+                core::DayName(StampDayOfWeek(s)).c_str(), s.day, core::MonthName(s.month).c_str(), s.year,
                 s.hour, s.minute, offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
   return text;
 }
@@ -160,7 +161,7 @@ StoredMessage ParseMail(std::string_view mail) {
     keep();
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    for (char c : line.substr(0, colon)) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    name += core::LowerText(line.substr(0, colon));
     value = std::string(line.substr(colon + 1));
     value.erase(0, value.find_first_not_of(' '));
   }

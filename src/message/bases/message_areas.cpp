@@ -1,8 +1,8 @@
 #include "message/bases/message_areas.h"
 
 #include <array>
-#include <cctype>
 
+#include "core/formatters.h"
 #include "message/bases/jam_base.h"
 #include "message/bases/maildir.h"
 #include "message/bases/msg_directory.h"
@@ -23,10 +23,7 @@ constexpr std::array<Prefix, 3> kPrefixes = {{
 }};
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  return true;
+  return core::UpperText(text.substr(0, prefix.size())) == prefix;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "message/bases/message_draft.h"
 
-#include <array>
 #include <cstdio>
 
 namespace message::bases {
@@ -25,9 +24,6 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
   return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
-constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr std::array<std::string_view, 7> kDays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 }  // namespace
 
@@ -86,8 +82,6 @@ uint8_t StampDayOfWeek(const LocalStamp& s) {
   return static_cast<uint8_t>(((days % 7) + 11) % 7);
 }
 
-std::string_view MonthAbbreviation(uint8_t month) { return kMonths[(month + 11) % 12]; }
-std::string_view DayAbbreviation(uint8_t dayOfWeek) { return kDays[dayOfWeek % 7]; }
 
 std::vector<std::string_view> BodyLines(std::string_view body) {
   std::vector<std::string_view> lines;

@@ -45,8 +45,6 @@ LocalStamp StampFromSeconds(int64_t seconds);
 // "YYYY-MM-DD HH:MM", as the readers show it.
 std::string StampText(const LocalStamp& stamp);
 uint8_t StampDayOfWeek(const LocalStamp& stamp);  // 0 = Sunday
-std::string_view MonthAbbreviation(uint8_t month);
-std::string_view DayAbbreviation(uint8_t dayOfWeek);
 
 // The message object the shipped bases share: it collects the draft, and the
 // base behind it stores it.

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/byte_fields.h"
+#include "core/formatters.h"
 #include "platform/file_moves.h"
 #include "platform/files.h"
 #include "platform/host_names.h"
@@ -85,7 +86,7 @@ std::string MessageFile(const MessageDraft& draft) {
   PutField(bytes, kSubjectAt, kSubjectField, draft.subject);
   const LocalStamp& s = draft.written;
   char date[32];
-  std::snprintf(date, sizeof date, "%02u %.3s %02u  %02u:%02u:00", s.day, MonthAbbreviation(s.month).data(),
+  std::snprintf(date, sizeof date, "%02u %.3s %02u  %02u:%02u:00", s.day, core::MonthName(s.month).c_str(),
                 s.year % 100, s.hour, s.minute);
   PutField(bytes, kDateAt, kDateField, date);
   core::Write16(bytes, kReplyToAt, static_cast<uint16_t>(draft.replyTo <= 0xFFFF ? draft.replyTo : 0));
