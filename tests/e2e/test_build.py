@@ -1,6 +1,7 @@
 """The build's layer rule (cmake/Layers.cmake) on a small project of its own:
-a library per folder, nested folders as floors of one folder, and what the
-rule refuses, at configure time or as a file that does not build."""
+a library per folder, nested folders as floors of one folder, listed
+sources, and what the rule refuses, at configure time or as a file that does
+not build."""
 import os
 import shutil
 import subprocess
@@ -11,79 +12,85 @@ from door import SOURCE
 
 CMAKE = shutil.which("cmake")
 
+# Two floors of a console, the lower one in console/line, the upper one in
+# console/prompts, and the console's own file around them.
+FLOORS = ("kalvor_layer(floor_line FOLDERS console/line SOURCES console/line/line.cpp)\n"
+          "kalvor_layer(floor_prompts FOLDERS console/prompts SOURCES console/prompts/prompts.cpp LINKS floor_line)\n")
+CHECKS = "kalvor_check_layers()\nkalvor_check_listed(src)\n"
 
-def project(layers, files):
-    """A project in a temporary folder: LAYERS are the lines after
-    include(Layers), FILES maps paths under src/ to their text."""
-    root = tempfile.mkdtemp(prefix="kalvor-layers-")
-    with open(os.path.join(root, "CMakeLists.txt"), "w") as f:
-        f.write("cmake_minimum_required(VERSION 3.20)\nproject(layers CXX)\n"
-                "list(APPEND CMAKE_MODULE_PATH %s/cmake)\ninclude(Layers)\n%s\n" % (SOURCE, layers))
-    for path, text in files.items():
-        full = os.path.join(root, "src", path)
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w") as f:
-            f.write(text)
-    return root
+
+def floors(line_includes=(), prompts_includes=()):
+    def source(name, includes):
+        return "".join('#include "%s"\n' % h for h in includes) + "int %s() { return 1; }\n" % name
+    return {"console/line/line.h": "int Line();\n",
+            "console/line/line.cpp": source("Line", ["console/line/line.h", *line_includes]),
+            "console/prompts/prompts.h": "int Prompts();\n",
+            "console/prompts/prompts.cpp": source("Prompts", ["console/prompts/prompts.h", *prompts_includes]),
+            "console/door.cpp": '#include "console/prompts/prompts.h"\nint Door() { return Prompts(); }\n'}
 
 
 def run(*command):
     return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=300)
 
 
-def floors(low_includes, high_includes):
-    """Two floors of the console, each a header and a source that includes
-    the given headers."""
-    def source(name, includes):
-        return "".join('#include "%s"\n' % h for h in includes) + "int %s() { return 1; }\n" % name
-    return {"console/line/line.h": "int Line();\n",
-            "console/line/line.cpp": source("Line", ["console/line/line.h"] + low_includes),
-            "console/prompts/prompts.h": "int Prompts();\n",
-            "console/prompts/prompts.cpp": source("Prompts", ["console/prompts/prompts.h"] + high_includes)}
-
-
-FLOORS = ("kalvor_layer(floor_line FOLDERS console/line)\n"
-          "kalvor_layer(floor_prompts FOLDERS console/prompts LINKS floor_line)\n")
-
-
 @unittest.skipUnless(CMAKE and SOURCE, "needs cmake and KALVOR_SOURCE")
 class Layers(unittest.TestCase):
     def build(self, layers, files):
-        root = project(layers, files)
+        """Configures and builds a project whose CMakeLists.txt has LAYERS
+        after include(Layers) and whose src/ has FILES (path: text). Says
+        "configure", "build" or "built", and what cmake printed."""
+        root = tempfile.mkdtemp(prefix="kalvor-layers-")
         self.addCleanup(shutil.rmtree, root)
+        with open(os.path.join(root, "CMakeLists.txt"), "w") as f:
+            f.write("cmake_minimum_required(VERSION 3.20)\nproject(layers CXX)\n"
+                    "list(APPEND CMAKE_MODULE_PATH %s/cmake)\ninclude(Layers)\n%s" % (SOURCE, layers))
+        for path, text in files.items():
+            os.makedirs(os.path.dirname(os.path.join(root, "src", path)), exist_ok=True)
+            with open(os.path.join(root, "src", path), "w") as f:
+                f.write(text)
         configured = run(CMAKE, "-S", root, "-B", os.path.join(root, "build"))
         if configured.returncode != 0:
-            return "configure", configured.stdout
+            return "configure", " ".join(configured.stdout.split())
         built = run(CMAKE, "--build", os.path.join(root, "build"))
         return ("built" if built.returncode == 0 else "build"), built.stdout
 
-    def test_a_floor_includes_the_floors_below_and_never_one_above(self):
-        cases = [("upper includes lower", [], ["console/line/line.h"], "built", None),
-                 ("lower includes upper", ["console/prompts/prompts.h"], [], "build", "console/prompts/prompts.h")]
-        for name, low, high, outcome, said in cases:
+    def check(self, cases):
+        for name, layers, files, outcome, said in cases:
             with self.subTest(name):
-                result, output = self.build(FLOORS + "kalvor_check_layers()\n", floors(low, high))
-                self.assertEqual(result, outcome, output)
-                if said:
-                    self.assertIn(said, output)
-
-    def test_a_folder_around_another_layers_folder_must_link_that_layer(self):
-        files = dict(floors([], []), **{"console/door.h": "int Door();\n",
-                                        "console/door.cpp": '#include "console/line/line.h"\nint Door() { return Line(); }\n'})
-        cases = [("linked", "LINKS floor_prompts", "built", None),
-                 ("not linked", "", "configure", "console/line of floor_line lies in console of door_console")]
-        for name, links, outcome, said in cases:
-            with self.subTest(name):
-                layers = FLOORS + "kalvor_layer(door_console FOLDERS console %s)\nkalvor_check_layers()\n" % links
                 result, output = self.build(layers, files)
                 self.assertEqual(result, outcome, output)
-                if said:
-                    self.assertIn(said, " ".join(output.split()))
+                self.assertIn(said, output)
 
-    def test_a_layer_refuses_a_folder_inside_its_own(self):
-        result, output = self.build("kalvor_layer(both FOLDERS console console/line)\n", floors([], []))
-        self.assertEqual(result, "configure")
-        self.assertIn("console/line lies in its own folder console", output)
+    def test_a_floor_includes_the_floors_below_and_never_one_above(self):
+        door = "kalvor_layer(door FOLDERS console SOURCES console/door.cpp LINKS floor_prompts)\n"
+        self.check([
+            ("upper includes lower", FLOORS + door + CHECKS, floors(prompts_includes=["console/line/line.h"]),
+             "built", ""),
+            ("lower includes upper", FLOORS + door + CHECKS, floors(line_includes=["console/prompts/prompts.h"]),
+             "build", "console/prompts/prompts.h"),
+        ])
+
+    def test_refused_layers(self):
+        def door(rest):
+            return FLOORS + "kalvor_layer(door FOLDERS console %s)\n" % rest + CHECKS
+        self.check([
+            ("a folder around a layer it does not link", door("SOURCES console/door.cpp LINKS floor_line"),
+             floors(), "configure", "console/prompts of floor_prompts lies in console of door, which does not link"),
+            ("a source of an inner layer's folder", door("SOURCES console/door.cpp console/line/line.cpp LINKS floor_prompts"),
+             floors(), "configure", "door lists console/line/line.cpp, which lies in console/line of floor_line"),
+            ("a source outside the layer's folders", FLOORS + "kalvor_layer(door FOLDERS console/line SOURCES console/door.cpp)\n",
+             floors(), "configure", "door: console/door.cpp lies in none of its folders"),
+            ("a folder inside its own", "kalvor_layer(both FOLDERS console console/line)\n",
+             floors(), "configure", "both: console/line lies in its own folder console"),
+            ("a folder of two layers", FLOORS + "kalvor_layer(again FOLDERS console/line)\n" + CHECKS,
+             floors(), "configure", "console/line is a folder of both floor_line and again"),
+        ])
+
+    def test_a_source_in_no_list_stops_the_configure(self):
+        door = "kalvor_layer(door FOLDERS console SOURCES console/door.cpp LINKS floor_prompts)\n"
+        files = dict(floors(), **{"console/line/forgotten.cpp": "int Forgotten() { return 2; }\n"})
+        self.check([("forgotten", FLOORS + door + CHECKS, files, "configure",
+                     "In no target's list of sources: src/console/line/forgotten.cpp")])
 
 
 if __name__ == "__main__":
