@@ -1,7 +1,6 @@
 #include "machine/random_seed.h"
 
 #include "machine/random.h"
-#include "machine/random_seed.h"
 #include "platform/clock.h"
 
 namespace platform {

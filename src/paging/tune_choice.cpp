@@ -7,7 +7,6 @@
 #include "console/kalvor_files.h"
 #include "machine/random.h"
 #include "machine/random_seed.h"
-#include "paging/tune_choice.h"
 #include "paging/tune_player.h"
 #include "records/session_info.h"
 

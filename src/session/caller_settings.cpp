@@ -6,7 +6,6 @@
 #include "platform/files.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"
-#include "session/caller_settings.h"
 #include "session/switches.h"
 
 namespace session {

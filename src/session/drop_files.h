@@ -11,6 +11,6 @@ void ReadDropFile(const platform::Files& files);
 [[nodiscard]] bool DropFileThere(const platform::Files& files);
 void ReadExitInfo(const platform::Files& files);
 void WriteExitInfo(const platform::Files& files);
-std::string ProperCase(std::string_view text);
+std::string ProperCase(std::string_view source);
 
 }  // namespace session

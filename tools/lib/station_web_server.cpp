@@ -81,7 +81,7 @@ class NodeBridge : public std::enable_shared_from_this<NodeBridge> {
  public:
   NodeBridge(asio::io_context& io, std::function<void()> changed) : socket_(io), changed_(std::move(changed)) {}
 
-  void Connect(const std::string& path, std::string first) {
+  void Connect(const std::string& path, const std::string& first) {
     Send(first);
     socket_.async_connect(local::endpoint(path), [self = shared_from_this()](boost::system::error_code ec) {
       if (self->closed_) return;

@@ -37,8 +37,8 @@ struct AreaListing {
 
 // "MM-DD-YY" and "HH:MM" into the stamp; fields that are not two digits
 // leave the stamp's value. Years below 80 are 20YY.
-void SetStampDate(LocalStamp& stamp, std::string_view monthDayYear);
-void SetStampTime(LocalStamp& stamp, std::string_view hourMinute);
+void SetStampDate(LocalStamp& stamp, std::string_view text);
+void SetStampTime(LocalStamp& stamp, std::string_view text);
 // Seconds since 1970 of the local time read as if it were UTC.
 int64_t StampSeconds(const LocalStamp& stamp);
 LocalStamp StampFromSeconds(int64_t seconds);
