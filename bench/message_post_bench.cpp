@@ -46,7 +46,7 @@ bool Post(const platform::Files& files, const std::string& area, int i) {
 // its number and offsets changed, as a posting program would have left them.
 bool MakeJamBase(const platform::Files& files, const std::string& base, uint32_t count) {
   if (!Post(files, "JAM:" + base, 0)) return false;
-  const std::string jhr = files.ReadFileBytes(base + ".jhr").bytes, jdt = files.ReadFileBytes(base + ".jdt").bytes;
+  const std::string jhr = files.ReadFileBytes(base + ".jhr").value_or(""), jdt = files.ReadFileBytes(base + ".jdt").value_or("");
   const std::string header = jhr.substr(1024);
   std::string headers = jhr.substr(0, 1024), text, index;
   headers.reserve(1024 + header.size() * count);
@@ -63,8 +63,8 @@ bool MakeJamBase(const platform::Files& files, const std::string& base, uint32_t
   }
   core::Write32(headers, 8, count);
   core::Write32(headers, 12, count);
-  return files.ReplaceFile(base + ".jhr", headers) == platform::kDosOk && files.ReplaceFile(base + ".jdt", text) == platform::kDosOk &&
-         files.ReplaceFile(base + ".jdx", index) == platform::kDosOk;
+  return files.ReplaceFile(base + ".jhr", headers) && files.ReplaceFile(base + ".jdt", text) &&
+         files.ReplaceFile(base + ".jdx", index);
 }
 
 // A directory of `count` message files copied from one posted message:
@@ -76,7 +76,7 @@ bool MakeFileArea(const platform::Files& files, const std::string& form, const s
   const bool maildir = form == "MAILDIR:";
   const fs::path folder = maildir ? fs::path(directory) / "new" : fs::path(directory);
   const fs::path first = fs::directory_iterator(folder)->path();
-  const std::string bytes = files.ReadFileBytes(first.string()).bytes;
+  const std::string bytes = files.ReadFileBytes(first.string()).value_or("");
   for (uint32_t i = 2; i <= count; ++i) {
     const std::string name = maildir ? "1766570400.M" + std::to_string(i) + "P1Q1.bench" : std::to_string(i) + ".msg";
     std::ofstream out(folder / name, std::ios::binary);

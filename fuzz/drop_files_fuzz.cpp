@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session::ReadDropFile(files);
   session::ReadExitInfo(files);
   if (records::sessionInfo.exitInfoLoaded != (exitInfo.size() == records::kExitInfoSize)) std::abort();
-  session::WriteExitInfo(files);
-  std::string after = files.ReadFileBytes("EXITINFO.BBS").bytes;
+  if (!session::WriteExitInfo(files)) std::abort();
+  std::string after = files.ReadFileBytes("EXITINFO.BBS").value_or("");
   if (records::sessionInfo.exitInfoLoaded ? !OnlyDoorFieldsChanged(exitInfo, after) : after != exitInfo) std::abort();
   return 0;
 }

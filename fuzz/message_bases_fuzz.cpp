@@ -28,7 +28,7 @@ void Check(bool condition) {
 std::string Snapshot(const std::string& dir) {
   std::string all;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-    all += entry.path().string() + "\n" + (entry.is_regular_file() ? platform::Files().ReadFileBytes(entry.path().string()).bytes : "");
+    all += entry.path().string() + "\n" + (entry.is_regular_file() ? platform::Files().ReadFileBytes(entry.path().string()).value_or("") : "");
   return all;
 }
 
@@ -74,19 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     case 0: {
       const std::size_t jhr = core::Read16(bytes, 0), jdx = core::Read16(bytes, 2);
       const std::string_view rest = bytes.substr(std::min<std::size_t>(4, bytes.size()));
-      Check(platform::Files().ReplaceFile(dir + "/base.jhr", rest.substr(0, jhr)) == platform::kDosOk);
-      Check(platform::Files().ReplaceFile(dir + "/base.jdx", rest.substr(std::min(jhr, rest.size()), jdx)) == platform::kDosOk);
-      Check(platform::Files().ReplaceFile(dir + "/base.jdt", rest.substr(std::min(jhr + jdx, rest.size()))) == platform::kDosOk);
+      Check(platform::Files().ReplaceFile(dir + "/base.jhr", rest.substr(0, jhr)));
+      Check(platform::Files().ReplaceFile(dir + "/base.jdx", rest.substr(std::min(jhr, rest.size()), jdx)));
+      Check(platform::Files().ReplaceFile(dir + "/base.jdt", rest.substr(std::min(jhr + jdx, rest.size()))));
       PostAndCheck("JAM:" + dir + "/base", dir);
       break;
     }
     case 1:
-      Check(platform::Files().ReplaceFile(dir + "/5.msg", bytes) == platform::kDosOk);
+      Check(platform::Files().ReplaceFile(dir + "/5.msg", bytes));
       PostAndCheck("MSG:" + dir, dir);
       break;
     default:
       for (const char* sub : {"/tmp", "/new", "/cur"}) std::filesystem::create_directory(dir + sub);
-      Check(platform::Files().ReplaceFile(dir + "/new/1.mail", bytes) == platform::kDosOk);
+      Check(platform::Files().ReplaceFile(dir + "/new/1.mail", bytes));
       PostAndCheck("MAILDIR:" + dir, dir);
       break;
   }

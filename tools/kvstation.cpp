@@ -108,7 +108,7 @@ tools::WebLog WebLogTo(std::string file) {
     std::tm local{};
     if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
     const std::string text = stamp + line + "\n";
-    if (file.empty() || platform::Files().AppendBytes(file, text) != platform::kDosOk) std::cerr << "kvstation: " << text << std::flush;
+    if (file.empty() || !platform::Files().AppendBytes(file, text)) std::cerr << "kvstation: " << text << std::flush;
   };
 }
 

@@ -96,9 +96,9 @@ void WriteChatLog(console::DoorConsole& door, const ChatSession& chat, uint8_t k
   // history: this entry is lost and the next one tries again. Only a log that
   // is not there yet is created, with its file header.
   const std::string path = ChatLogPath(door.chatLog);
-  if (!door.host.files->FileExists(path) && door.host.files->CreateExclusive(path) == platform::kDosOk) entry = FileHeader() + entry;
-  const int error = door.host.files->AppendBytes(path, entry);
-  if (error != platform::kDosOk) ReportLogLoss(door, door.chatLog.lossReported, "chat log", path, error, "its lines are lost");
+  if (!door.host.files->FileExists(path) && door.host.files->CreateExclusive(path)) entry = FileHeader() + entry;
+  if (const platform::FileResult<> written = door.host.files->AppendBytes(path, entry); !written)
+    ReportLogLoss(door, door.chatLog.lossReported, "chat log", path, written.error(), "its lines are lost");
 }
 
 }  // namespace chat

@@ -32,18 +32,18 @@ std::string LayoutFilePath(const console::DoorConsole& door, const std::string& 
 bool LoadScreenSet(console::DoorConsole& door, ChatSession& chat) {
   if (records::sessionInfo.screenSetNumber == 0) return false;
   const std::string path = LayoutFilePath(door, console::KalvorFileBase(records::sessionInfo.screenSetNumber));
-  platform::FileBytes file = door.host.files->ReadFileBytes(path, kScreenLayoutSize + 1);
-  if (file.error == platform::kDosFileNotFound) {
+  const platform::FileResult<std::string> file = door.host.files->ReadFileBytes(path, kScreenLayoutSize + 1);
+  if (!file && file.error() == platform::FileError::kNotFound) {
     ReportError(door, "File not found : " + path);
     return false;
   }
-  if (file.error != platform::kDosOk) {
+  if (!file) {
     ReportError(door, "Unable to open " + path);
     return false;
   }
   // Windows outside the screen's limits would be typed past the line buffers:
   // such a file is as unusable as a short one.
-  std::optional<ScreenLayout> layout = DecodeScreenLayout(file.bytes);
+  std::optional<ScreenLayout> layout = DecodeScreenLayout(*file);
   if (!layout || !GeometryWithinLimits(layout->sysopWindow) || !GeometryWithinLimits(layout->callerWindow)) {
     ReportError(door, "Unable to read " + path);
     return false;

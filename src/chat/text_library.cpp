@@ -132,7 +132,7 @@ void LoadLibrary(console::DoorConsole& door, TextLibrary& library) {
   LocalWriteLine(door, "\xFE Reading library...");
   FreeLibrary(library);
   platform::FileReader file;
-  if (file.Open(*door.host.files, std::string(records::sessionInfo.homeDir.view()) + "KALVOR.LIB") != platform::kDosOk) return;
+  if (!file.Open(*door.host.files, std::string(records::sessionInfo.homeDir.view()) + "KALVOR.LIB")) return;
   std::string line, key;
   while (file.ReadLine(line, 255))
     if (!TakeLine(library, line, key)) break;

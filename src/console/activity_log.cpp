@@ -81,7 +81,7 @@ std::string AbsolutePath(const platform::Files& files, std::string_view dosPath)
   return platform::CurrentDirectory().value_or(".") + "/" + path;
 }
 
-int AppendToFallback(DoorConsole& door, uint8_t level, std::string_view text) {
+platform::FileResult<> AppendToFallback(DoorConsole& door, uint8_t level, std::string_view text) {
   return door.host.files->AppendBytes(
       kFallbackLog, LogLines(kFallbackStyle, level, core::LogText(text.substr(0, 255)), door.host.clock->Now(), records::callerInfo.node) + "\r\n");
 }
@@ -90,7 +90,8 @@ int AppendToFallback(DoorConsole& door, uint8_t level, std::string_view text) {
 
 void LogEvent(DoorConsole& door, uint8_t level, std::string_view text) {
   if (!door.log.known) {
-    (void)AppendToFallback(door, level, text);
+    if (const platform::FileResult<> kept = AppendToFallback(door, level, text); !kept)
+      ReportLogLoss(door, door.log.earlyLossReported, "activity log", kFallbackLog, kept.error(), "its lines are lost");
     return;
   }
   if (records::chatConfig.logPath.empty()) return;
@@ -104,31 +105,31 @@ void LogEvent(DoorConsole& door, uint8_t level, std::string_view text) {
   // share the log. A name that cannot be created, or that is a link or no
   // regular file, switches the log to the fallback file for the rest of the
   // run.
-  const int error = door.host.files->AppendBytes(path, lines);
-  if (error == platform::kDosOk) return;
-  if (error != platform::kDosNotAFile && door.host.files->FileExists(path)) {
-    ReportLogLoss(door, door.log.file.lossReported, "activity log", path, error, "this line is lost");
+  const platform::FileResult<> written = door.host.files->AppendBytes(path, lines);
+  if (written) return;
+  if (written.error() != platform::FileError::kNotAFile && door.host.files->FileExists(path)) {
+    ReportLogLoss(door, door.log.file.lossReported, "activity log", path, written.error(), "this line is lost");
     return;
   }
   door.log.file.path = kFallbackLog;
-  const bool kept = door.host.files->AppendBytes(kFallbackLog, lines) == platform::kDosOk;
-  ReportLogLoss(door, door.log.file.lossReported, "activity log", path, error,
+  const bool kept = static_cast<bool>(door.host.files->AppendBytes(kFallbackLog, lines));
+  ReportLogLoss(door, door.log.file.lossReported, "activity log", path, written.error(),
                 kept ? "its lines go to " + AbsolutePath(*door.host.files, kFallbackLog)
                      : "its lines are lost, and " + AbsolutePath(*door.host.files, kFallbackLog) + " cannot be written either");
 }
 
 void ReportLogLoss(DoorConsole& door, bool& lossReported, std::string_view what, std::string_view path,
-                   int error, std::string_view consequence) {
+                   platform::FileError error, std::string_view consequence) {
   if (lossReported) return;
   lossReported = true;
   const std::string where = AbsolutePath(*door.host.files, path);
   // Following a link planted there would append the caller's text to any
   // file the door may write.
-  if (error == platform::kDosNotAFile)
+  if (error == platform::FileError::kNotAFile)
     LogEvent(door, 2, "Refused to write the " + std::string(what) + " " + where + ": it is a link or not a regular file");
   if (door.host.setup)
     door.host.setup->Add("the " + std::string(what) + " " + where +
-                         (error == platform::kDosNotAFile ? " is a link or not a regular file, and the door does not write it; "
+                         (error == platform::FileError::kNotAFile ? " is a link or not a regular file, and the door does not write it; "
                                                 : " cannot be written; ") +
                          std::string(consequence) +
                          ": give the user the door runs as write access there, or name another file in KALVOR.CFG");

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/text.h"
+#include "platform/files.h"
 
 namespace console {
 
@@ -23,6 +24,7 @@ struct ActivityLog {
   LogFile<100> file;
   bool known = true;        // false while the configuration has not named it
   bool earlyError = false;  // an error was reported while it was not known
+  bool earlyLossReported = false;  // the fall-back log took no line then
 };
 
 void LogEvent(DoorConsole& door, uint8_t level, std::string_view text);
@@ -38,7 +40,7 @@ void ReportStartProblems(DoorConsole& door);
 // something other than a regular file in its place is refused, which the
 // activity log records.
 void ReportLogLoss(DoorConsole& door, bool& lossReported, std::string_view what, std::string_view path,
-                   int error, std::string_view consequence);
+                   platform::FileError error, std::string_view consequence);
 // Until the configuration has named the activity log, events go to the
 // fall-back log KVERROR.LOG (in line style 2); the start-up says when the
 // configured log is known.

@@ -86,7 +86,7 @@ bool ShowDisplayFile(DoorConsole& door, std::string_view name, std::string_view 
   bool ansi = records::callerInfo.ansi;
   for (;;) {
     std::string extension = ansi ? AnsiExtension(door, base) : ".ASC";
-    if (file.Open(*door.host.files, base + extension) == platform::kDosOk) break;
+    if (file.Open(*door.host.files, base + extension)) break;
     if (!ansi) return false;
     ansi = false;
   }

@@ -38,15 +38,16 @@ void ViewFile(console::DoorConsole& door) {
   if (name.find('.') == std::string::npos) name += records::callerInfo.ansi ? ".ANS" : ".ASC";
 
   platform::FileReader file;
-  if (file.Open(*door.host.files, name) != platform::kDosOk && records::callerInfo.ansi) {
+  bool found = file.Open(*door.host.files, name).ok();
+  if (!found && records::callerInfo.ansi) {
     LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows);
     SetForeground(door, 7);
     SetBackground(door, 0);
     std::size_t dot = name.find('.');
     if (core::UpperText(name.substr(dot + 1, 3)) == "ANS") name.replace(dot + 1, std::string::npos, "ASC");
-    file.Open(*door.host.files, name);
+    found = file.Open(*door.host.files, name).ok();
   }
-  if (!file.IsOpen()) {
+  if (!found) {
     LocalWriteLine(door, "Error: " + name + " not found");
     return;
   }

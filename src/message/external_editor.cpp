@@ -49,7 +49,7 @@ void RunExternalEditor(console::DoorConsole& door, MessageBaseLibrary& library, 
   std::string info = std::string(from) + "\r\n" + std::string(to) + "\r\n" + std::string(subject) + "\r\n0\r\n" +
                      records::sessionInfo.programTitle.str() + "\r\nYES\r\n";
   if (utf8) info = core::Cp437TextToUtf8(info);
-  if (door.host.files->ReplaceFile(kMessageInfoFile, info) != platform::kDosOk) {
+  if (!door.host.files->ReplaceFile(kMessageInfoFile, info)) {
     ReportError(door, "Unable to write message info!");
     return;
   }
@@ -65,8 +65,8 @@ void RunExternalEditor(console::DoorConsole& door, MessageBaseLibrary& library, 
   }
   showText(door, text::kStoring, false);
   LeftMessage message = NewMessage(door, from, to, subject, area);
-  const int read = AddEditorFile(*door.host.files, message, kMessageTextFile, utf8);
-  if (read != platform::kDosOk && read != platform::kDosFileNotFound)
+  const platform::FileResult<> read = AddEditorFile(*door.host.files, message, kMessageTextFile, utf8);
+  if (!read && read.error() != platform::FileError::kNotFound)
     LogEvent(door, kDetailLevel, std::string(kMessageTextFile) + " is no regular file of its own: its text is not taken");
   (void)door.host.files->DeleteFile(kMessageTextFile);
   PostMessage(door, library, message);

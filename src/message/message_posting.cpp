@@ -75,7 +75,7 @@ std::string DeadLetter(const LeftMessage& message, std::string_view why) {
 
 void KeepAsDeadLetter(console::DoorConsole& door, const LeftMessage& message, std::string_view why) {
   LogEvent(door, kDetailLevel, why);
-  if (door.host.files->AppendBytes(records::sessionInfo.homeDir.str() + std::string(kDeadLetterFile), DeadLetter(message, why)) != platform::kDosOk)
+  if (door.host.files->AppendBytes(records::sessionInfo.homeDir.str() + std::string(kDeadLetterFile), DeadLetter(message, why)))
     ReportError(door, "Unable to write " + std::string(kDeadLetterFile));
 }
 
@@ -107,10 +107,11 @@ void AddEditorLines(LeftMessage& message, const std::vector<std::string>& lines)
   message.body.push_back({"", true});
 }
 
-int AddEditorFile(const platform::Files& files, LeftMessage& message, std::string_view path, bool utf8) {
-  const platform::FileBytes file = files.ReadFileBytes(path, platform::FileReader::kMaxTextBytes, platform::Links::kRefuse);
-  if (file.error != platform::kDosOk) return file.error;
-  const std::string cp437 = utf8 ? core::Utf8ToCp437(file.bytes) : file.bytes;
+platform::FileResult<> AddEditorFile(const platform::Files& files, LeftMessage& message, std::string_view path, bool utf8) {
+  const platform::FileResult<std::string> file =
+      files.ReadFileBytes(path, platform::FileReader::kMaxTextBytes, platform::Links::kRefuse);
+  if (!file) return core::Fail(file.error());
+  const std::string cp437 = utf8 ? core::Utf8ToCp437(*file) : *file;
   for (std::string_view fileLine : FileLines(cp437)) {
     const std::string text = TypedText(fileLine);
     std::string_view line = text;
@@ -120,7 +121,7 @@ int AddEditorFile(const platform::Files& files, LeftMessage& message, std::strin
     } while (!line.empty());
     message.body.push_back({"", true});
   }
-  return platform::kDosOk;
+  return {};
 }
 
 void PostMessage(console::DoorConsole& door, MessageBaseLibrary& library, const LeftMessage& message) {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "message/message_base.h"
+#include "platform/files.h"
 
 namespace console { struct DoorConsole; }
-namespace platform { class Files; }
 
 namespace message {
 
@@ -41,8 +41,8 @@ void AddEditorLines(LeftMessage& message, const std::vector<std::string>& lines)
 // the next column of 8, other control characters in caret form (^[ for
 // ESC). A file in UTF-8 (from a UTF-8 caller's editor) is turned into code
 // page 437 first. Only a regular file is read, never one through a link;
-// the DOS error code, and nothing added, when it cannot be read.
-[[nodiscard]] int AddEditorFile(const platform::Files& files, LeftMessage& message, std::string_view path, bool utf8);
+// nothing is added when it cannot be read.
+platform::FileResult<> AddEditorFile(const platform::Files& files, LeftMessage& message, std::string_view path, bool utf8);
 
 // Opens the area, sets the header and the body, the tear line, stores and
 // closes; logs the posting. An area that cannot be opened or store the

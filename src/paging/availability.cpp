@@ -19,7 +19,7 @@ bool AvailabilityFileSays(const console::DoorConsole& door, bool& available) {
   if (records::chatConfig.availabilityFile.empty()) return false;
   platform::FileReader file;
   std::string line;
-  if (file.Open(*door.host.files, records::chatConfig.availabilityFile) != platform::kDosOk || !file.ReadLine(line) || line.empty())
+  if (!file.Open(*door.host.files, records::chatConfig.availabilityFile) || !file.ReadLine(line) || line.empty())
     return false;
   if (line[0] == records::chatConfig.unavailableChar) {
     available = false;

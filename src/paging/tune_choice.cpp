@@ -26,8 +26,8 @@ int DrawTuneNumber(console::DoorConsole& door) {
 
 bool OpenTune(console::DoorConsole& door, Tune& tune) {
   const int n = DrawTuneNumber(door);
-  bool open = n >= 1 && tune.file.Open(*door.host.files, console::KalvorFileBase(n) + ".SNG") == platform::kDosOk;
-  if (!open) open = tune.file.Open(*door.host.files, platform::CompanionFile(records::sessionInfo.programPath, "SNG")) == platform::kDosOk;
+  bool open = n >= 1 && tune.file.Open(*door.host.files, console::KalvorFileBase(n) + ".SNG");
+  if (!open) open = tune.file.Open(*door.host.files, platform::CompanionFile(records::sessionInfo.programPath, "SNG")).ok();
   if (open && tune.file.ReadLine(tune.line)) return true;
   tune.file.Close();
   return false;

@@ -10,20 +10,24 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
+
 namespace platform {
 
-// DOS error codes that callers tell apart.
-constexpr int kDosOk = 0;
-constexpr int kDosFileNotFound = 2;
-constexpr int kDosPathNotFound = 3;
-constexpr int kDosAccessDenied = 5;
-constexpr int kDosFileExists = 80;
-// Not DOS's: a link or something other than a regular file where the door
-// writes a file of its own (a log); it is refused.
-constexpr int kDosNotAFile = 0x100;
-
-// The DOS error code for an errno value.
-int DosErrorFromErrno(int error);
+// Why a file could not be read or written, as callers tell it apart.
+enum class FileError {
+  kNotFound,
+  kPathNotFound,
+  kAccessDenied,
+  kExists,
+  // A link or something other than a regular file where the door writes a
+  // file of its own (a log); it is refused.
+  kNotAFile,
+};
+template <class T = void>
+using FileResult = core::Result<T, FileError>;
+// The file error for an errno value.
+FileError FileErrorFromErrno(int error);
 
 // A regular file, and one that may be executed, at a host path as spelled.
 bool IsRegularFile(const std::string& path);
@@ -42,11 +46,6 @@ std::string CompanionFile(std::string_view programPath, std::string_view extensi
 // program leaves for the door to take in (MSGTMP.) are read only as they
 // are: a link planted there could name any file the door may read.
 enum class Links { kFollow, kRefuse };
-
-struct FileBytes {
-  int error = kDosOk;
-  std::string bytes;
-};
 
 // The file system as the door sees it: DOS paths through the run's drive map.
 class Files {
@@ -69,20 +68,20 @@ class Files {
   std::vector<std::string> SearchDirectory(std::string_view dosDirectory, std::string_view pattern) const;
 
   // A whole file, read as FileReader reads it.
-  FileBytes ReadFileBytes(std::string_view dosPath, std::size_t maxBytes = 64u << 20,
-                         Links links = Links::kFollow) const;
+  FileResult<std::string> ReadFileBytes(std::string_view dosPath, std::size_t maxBytes = 64u << 20,
+                                        Links links = Links::kFollow) const;
 
   // Writes through a temporary file in the same directory and a rename, so a
   // failure never leaves a cut file behind. A regular file there passes on
   // its permission bits (never set-id ones); anything else (a link, which is
   // replaced, not followed) gives a file made with the umask.
-  int ReplaceFile(std::string_view dosPath, std::string_view bytes) const;
+  FileResult<> ReplaceFile(std::string_view dosPath, std::string_view bytes) const;
   // Appends the bytes with a single write() to a file opened with O_APPEND,
   // creating it when missing. A link or anything but a regular file there is
-  // refused (kDosNotAFile) without being followed or waited on.
-  int AppendBytes(std::string_view dosPath, std::string_view bytes) const;
-  // Creates an empty file with O_CREAT|O_EXCL: kDosFileExists when it was there.
-  int CreateExclusive(std::string_view dosPath) const;
+  // refused (kNotAFile) without being followed or waited on.
+  FileResult<> AppendBytes(std::string_view dosPath, std::string_view bytes) const;
+  // Creates an empty file with O_CREAT|O_EXCL: kExists when it was there.
+  FileResult<> CreateExclusive(std::string_view dosPath) const;
   bool DeleteFile(std::string_view dosPath) const;
 
  private:
@@ -99,8 +98,8 @@ class FileReader {
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
 
-  // A DOS error code, 0 when open; a link refused is access denied.
-  int Open(const Files& files, std::string_view dosPath, Links links = Links::kFollow);
+  // A link refused is access denied.
+  FileResult<> Open(const Files& files, std::string_view dosPath, Links links = Links::kFollow);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
   std::size_t Read(void* buffer, std::size_t count);  // 0 at the end

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace platform {
 
 class RecordFile {
@@ -15,8 +17,8 @@ class RecordFile {
   RecordFile& operator=(const RecordFile&) = delete;
 
   // Opens an existing file for reading and writing, or creates it (empty)
-  // when create is set; a DOS error code, 0 when open.
-  [[nodiscard]] int Open(const std::string& path, bool create);
+  // when create is set.
+  FileResult<> Open(const std::string& path, bool create);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
   // Waits for the lock on byte 0 (released by Close).

@@ -15,7 +15,7 @@ namespace session {
 void ReadCallerSettings(const platform::Files& files) {
   if (records::callerInfo.userName.empty()) return;
   platform::FileReader file;
-  if (file.Open(files, records::sessionInfo.homeDir.str() + "KALVOR.USR") != platform::kDosOk) return;
+  if (!file.Open(files, records::sessionInfo.homeDir.str() + "KALVOR.USR")) return;
   std::string name = UpperText(records::callerInfo.userName);
   std::string line;
   while (file.ReadLine(line)) {

@@ -31,8 +31,8 @@ bool HasVisibleCharacter(std::string_view line) {
 void ReadConfiguration(console::DoorConsole& door) {
   platform::FileReader file;
   const std::string path = records::sessionInfo.homeDir.str() + "KALVOR.CFG";
-  int error = file.Open(*door.host.files, path);
-  if (error == platform::kDosFileNotFound) {
+  const platform::FileResult<> opened = file.Open(*door.host.files, path);
+  if (!opened && opened.error() == platform::FileError::kNotFound) {
     ReportSetupError(door, "Configuration not found",
                      "there is no " + path +
                          "; the door reads its files from the directory of the program file as it was started,"
@@ -40,7 +40,7 @@ void ReadConfiguration(console::DoorConsole& door) {
                          " cd /bbs/node1 && /bbs/door/kalvor");
     return;
   }
-  if (error != platform::kDosOk) {
+  if (!opened) {
     ReportError(door, "Unable to open configuration");
     return;
   }
@@ -59,7 +59,7 @@ void ReadConfiguration(console::DoorConsole& door) {
 void ChooseGreetingLine(console::DoorConsole& door) {
   std::string path = platform::CompanionFile(records::sessionInfo.programPath, "HLO");
   platform::FileReader file;
-  if (file.Open(*door.host.files, path) != platform::kDosOk) return;
+  if (!file.Open(*door.host.files, path)) return;
   uint16_t count = 0;
   std::string line;
   while (count < UINT16_MAX && file.ReadLine(line, kCountedLineLength))

@@ -179,7 +179,7 @@ void RunSession(platform::Host& host, const std::string& programPath, const plat
 
   EnterPhase(door, console::DoorPhase::kEnding);
   LogEvent(door, 3, "Returning to previous task");
-  WriteExitInfo(*door.host.files);
+  if (!WriteExitInfo(*door.host.files)) ReportError(door, "Unable to write EXITINFO.BBS");
   EndProgram(door.host, 0);
 }
 

@@ -72,7 +72,7 @@ uint8_t PortIndex(std::string line, bool cutAtColon) {
 // 0. A file that cannot be opened, or is short, reads as empty lines.
 class DropFileLines {
  public:
-  DropFileLines(const platform::Files& files, const std::string& path) { reader_.Open(files, path); }
+  DropFileLines(const platform::Files& files, const std::string& path) { (void)reader_.Open(files, path); }
 
   std::string Line(int number) {
     std::string line;
@@ -259,7 +259,7 @@ bool DropFileThere(const platform::Files& files) { return FindDropFile(files).ha
 
 void ReadExitInfo(const platform::Files& files) {
   platform::FileReader file;
-  if (file.Open(files, "EXITINFO.BBS") != platform::kDosOk || file.Size() != records::kExitInfoSize) return;
+  if (!file.Open(files, "EXITINFO.BBS") || file.Size() != records::kExitInfoSize) return;
   std::array<uint8_t, records::kExitInfoSize> image{};
   if (file.Read(image.data(), image.size()) != image.size()) return;
   records::sessionInfo.exitInfoImage = image;
@@ -269,8 +269,8 @@ void ReadExitInfo(const platform::Files& files) {
   records::callerInfo.screenLines = WordAt(kScreenLengthOffset);
 }
 
-void WriteExitInfo(const platform::Files& files) {
-  if (!records::sessionInfo.exitInfoLoaded) return;
+platform::FileResult<> WriteExitInfo(const platform::Files& files) {
+  if (!records::sessionInfo.exitInfoLoaded) return {};
   auto& image = records::sessionInfo.exitInfoImage;
   image[kChatRequestOffset] = records::callerInfo.wantsChat ? 1 : 0;
   // A level the drop file did not give is not the caller's: the BBS's own
@@ -280,8 +280,7 @@ void WriteExitInfo(const platform::Files& files) {
   // Only the length and the characters of the reason change; the rest of the
   // 80-character field keeps its old bytes.
   core::PutPascalString(image, kPageReasonOffset, kPageReasonCapacity, records::callerInfo.pageReason.view());
-  // Errors while writing are ignored; the old file stays whole.
-  (void)files.ReplaceFile("EXITINFO.BBS", std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+  return files.ReplaceFile("EXITINFO.BBS", std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
 }
 
 }  // namespace session

@@ -20,7 +20,7 @@ constexpr std::size_t kDirectLoadLength = 8;
 // file too short for the texts or the keys is reported.
 bool LoadLanguageFile(console::DoorConsole& door, std::string_view name, records::LanguageTable& table) {
   platform::FileReader file;
-  if (file.Open(*door.host.files, records::sessionInfo.homeDir.str() + std::string(name) + ".KVL") != platform::kDosOk) return false;
+  if (!file.Open(*door.host.files, records::sessionInfo.homeDir.str() + std::string(name) + ".KVL")) return false;
   std::string texts(kLanguageTextBytes, '\0');
   std::string keys(table.answerKeys.size(), '\0');
   if (file.Read(texts.data(), texts.size()) != texts.size() || !file.Seek(kLanguageKeysOffset) ||
@@ -37,7 +37,7 @@ bool LoadLanguageFile(console::DoorConsole& door, std::string_view name, records
 std::string FirstLineOf(const console::DoorConsole& door, std::string_view path) {
   platform::FileReader file;
   std::string line;
-  if (file.Open(*door.host.files, path) == platform::kDosOk) file.ReadLine(line);
+  if (file.Open(*door.host.files, path)) file.ReadLine(line);
   return line;
 }
 

@@ -165,6 +165,14 @@ class Logs(NodeCase):
                       "either: give the user the door runs as write access there" %
                       (self.node.path("gone/DOOR.LOG"), self.node.path("KVERROR.LOG")), said)
 
+    def test_a_fall_back_log_that_cannot_be_written_before_the_configuration_is_named(self):
+        # No configuration: its absence goes to KVERROR.LOG, where a
+        # directory stands.
+        os.mkdir(self.node.path("KVERROR.LOG"))
+        said = said_until_escape(self)
+        self.assertIn("kalvor: the activity log %s cannot be written; its lines are lost: give the user the door "
+                      "runs as write access there" % self.node.path("KVERROR.LOG"), said)
+
 
 class Syslog(NodeCase):
     """Without a terminal the sentence goes to syslog too: /dev/log is a

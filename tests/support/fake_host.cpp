@@ -49,4 +49,4 @@ void DoorTest::KeepLog() {
   records::chatConfig.logStyle = 4;
 }
 
-std::string DoorTest::LogText() { return files.ReadFileBytes("DOOR.LOG").bytes; }
+std::string DoorTest::LogText() { return files.ReadFileBytes("DOOR.LOG").value_or(""); }

@@ -81,14 +81,14 @@ class PageTest : public DoorTest {
   }
 
   void WriteFile(const std::string& name, const std::string& bytes) {
-    ASSERT_EQ(files.ReplaceFile(tempDir + "/" + name, bytes), platform::kDosOk);
+    ASSERT_TRUE(files.ReplaceFile(tempDir + "/" + name, bytes));
   }
   // The marker as a door paging on another node holds it.
   void OtherNodePaging(const std::string& name = "KALVOR.USE") {
     ASSERT_EQ(otherNode.Take(tempDir + "/" + name), platform::HeldMarker::Claim::kMade);
   }
   platform::HeldMarker otherNode;
-  std::string Logged() { return files.ReadFileBytes("DOOR.LOG").bytes; }
+  std::string Logged() { return files.ReadFileBytes("DOOR.LOG").value_or(""); }
   bool Sent(const std::string& text) const { return link.sent.find(text) != std::string::npos; }
   bool ChatRan() { return Logged().find("Chat with SysOp") != std::string::npos; }
   bool Offered() const { return Sent("currently not available"); }

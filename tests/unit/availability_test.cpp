@@ -70,7 +70,7 @@ TEST_F(AvailabilityTest, TheAvailabilityFileDecidesFirst) {
     SCOPED_TRACE(c.what);
     files.DeleteFile("SYSOP.NOW");
     if (c.content) {
-      ASSERT_EQ(files.ReplaceFile("SYSOP.NOW", c.content), platform::kDosOk);
+      ASSERT_TRUE(files.ReplaceFile("SYSOP.NOW", c.content));
     }
     records::chatConfig.availabilityMap.fill(c.mapSays ? 0xFF : 0x00);
     keyboard.shift.scrollLock = c.scrollLock;
@@ -87,7 +87,7 @@ TEST_F(AvailabilityTest, TheAvailabilityFileDecidesFirst) {
   } marks[] = {{"Y", false, true}, {"N", true, false}, {"3", false, false}, {"2", true, true}};
   for (const auto& m : marks) {
     SCOPED_TRACE(m.content);
-    ASSERT_EQ(files.ReplaceFile("SYSOP.NOW", m.content), platform::kDosOk);
+    ASSERT_TRUE(files.ReplaceFile("SYSOP.NOW", m.content));
     records::chatConfig.availabilityMap.fill(m.mapSays ? 0xFF : 0x00);
     EXPECT_EQ(paging::sysopAvailable(door), m.available);
   }

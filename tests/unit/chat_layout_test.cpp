@@ -199,8 +199,8 @@ TEST_F(ChatLayoutTest, ShiftFShowsScreenSetOneAndAltF10LeavesIt) {
   chat::FillColourTable(layout.sysopColours, 0x0E);
   chat::FillColourTable(layout.callerColours, 0x0B);
   layout.callerColours['!'] = 0x8C;
-  ASSERT_EQ(files.ReplaceFile(records::sessionInfo.homeDir.str() + "KALVOR1.SCR", EncodeScreenLayout(layout)), platform::kDosOk);
-  ASSERT_EQ(files.ReplaceFile(records::sessionInfo.homeDir.str() + "KALVOR1.ANS", "\x1B[2J\x1B[1;1HPICTURE"), platform::kDosOk);
+  ASSERT_TRUE(files.ReplaceFile(records::sessionInfo.homeDir.str() + "KALVOR1.SCR", EncodeScreenLayout(layout)));
+  ASSERT_TRUE(files.ReplaceFile(records::sessionInfo.homeDir.str() + "KALVOR1.ANS", "\x1B[2J\x1B[1;1HPICTURE"));
   StartChat(false);
   Type(session.callerWindow, "hello!");
   SelectScreenSet(door, session);

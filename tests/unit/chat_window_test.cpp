@@ -231,7 +231,7 @@ struct ExpansionCase {
 };
 
 TEST_F(ChatWindowTest, WordEndsExpandLibraryKeys) {
-  ASSERT_EQ(files.ReplaceFile(records::sessionInfo.homeDir.str() + "KALVOR.LIB", "brb be right back\r\n"), platform::kDosOk);
+  ASSERT_TRUE(files.ReplaceFile(records::sessionInfo.homeDir.str() + "KALVOR.LIB", "brb be right back\r\n"));
   LoadLibrary(door, session.library);
   GoRemote();
   const ExpansionCase cases[] = {

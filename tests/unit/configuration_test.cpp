@@ -160,10 +160,10 @@ TEST_F(ConfigurationTest, EarlyErrorsGoToTheFallbackLog) {
   EXPECT_FALSE(EarlyErrorReported(door));
   session::ReadConfiguration(door);
   EXPECT_TRUE(EarlyErrorReported(door));
-  EXPECT_EQ(files.ReadFileBytes("KVERROR.LOG").bytes, "07-Jan-97 12:00  Configuration not found\r\n");
+  EXPECT_EQ(files.ReadFileBytes("KVERROR.LOG").value_or(""), "07-Jan-97 12:00  Configuration not found\r\n");
   SetActivityLogKnown(door, true);
   ReportError(door, "later");
-  EXPECT_EQ(files.ReadFileBytes("KVERROR.LOG").bytes, "07-Jan-97 12:00  Configuration not found\r\n");
+  EXPECT_EQ(files.ReadFileBytes("KVERROR.LOG").value_or(""), "07-Jan-97 12:00  Configuration not found\r\n");
 }
 
 TEST_F(ConfigurationTest, LongerFileIsRead) {

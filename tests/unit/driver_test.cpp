@@ -170,7 +170,7 @@ TEST_F(DriverTest, ExitInfoIsWrittenBackAtTheEnd) {
   image[1317] = 0;
   WriteBytes("EXITINFO.BBS", image);
   Run();
-  std::string after = files.ReadFileBytes("EXITINFO.BBS").bytes;
+  std::string after = files.ReadFileBytes("EXITINFO.BBS").value_or("");
   ASSERT_EQ(after.size(), records::kExitInfoSize);
   std::string expected = image;
   expected[691] = 100;  // the security level of the drop file
@@ -179,13 +179,32 @@ TEST_F(DriverTest, ExitInfoIsWrittenBackAtTheEnd) {
   EXPECT_EQ(after, expected);
 }
 
+// An EXITINFO.BBS that cannot be written back at the end is reported, and
+// what stands there is left alone.
+TEST_F(DriverTest, AWriteBackThatFailsIsReported) {
+  WriteDorinfo("0 BAUD,N,8,1");
+  WriteBytes("EXITINFO.BBS", std::string(records::kExitInfoSize, '\x5A'));
+  idle.onWait = [this] {
+    if (!std::filesystem::is_directory("EXITINFO.BBS")) {
+      std::filesystem::remove("EXITINFO.BBS");
+      std::filesystem::create_directory("EXITINFO.BBS");
+    }
+    if (keyboard.keys.empty()) keyboard.Type("\x1B");
+  };
+  Run();
+  EXPECT_TRUE(std::filesystem::is_empty("EXITINFO.BBS"));
+  bool shown = false;
+  for (int row = 1; row <= 25; ++row) shown |= ScreenRow(row) == "\xFE Unable to write EXITINFO.BBS";
+  EXPECT_TRUE(shown);
+}
+
 TEST_F(DriverTest, CarrierLostDuringStartUpEndsWithoutWriteBack) {
   WriteDorinfo("2400 BAUD,N,8,1");
   std::string image(records::kExitInfoSize, '\x11');
   WriteBytes("EXITINFO.BBS", image);
   link.carrier = false;
   Run();
-  EXPECT_EQ(files.ReadFileBytes("EXITINFO.BBS").bytes, image);
+  EXPECT_EQ(files.ReadFileBytes("EXITINFO.BBS").value_or(""), image);
   EXPECT_EQ(link.sent, "");
   bool shown = false;
   for (int row = 1; row <= 25; ++row) shown |= ScreenRow(row) == "Carrier lost, returning to board...";

@@ -22,7 +22,7 @@ class DropFilesTest : public DoorTest {
   static void WriteBytes(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
-  static std::string ReadBytes(const std::string& name) { return platform::Files().ReadFileBytes(name).bytes; }
+  static std::string ReadBytes(const std::string& name) { return platform::Files().ReadFileBytes(name).value_or(""); }
 
   // A DOOR.SYS whose lines are all "0" except the ones given.
   static void WriteDoorSys(std::initializer_list<std::pair<int, std::string>> changed,
@@ -337,7 +337,7 @@ TEST_F(DropFilesTest, WriteBackChangesOnlyItsFields) {
   records::callerInfo.security = 0x1234;
   records::callerInfo.securityKnown = true;
   records::callerInfo.pageReason = "Need help";
-  session::WriteExitInfo(files);
+  ASSERT_TRUE(session::WriteExitInfo(files));
   std::string after = ReadBytes("EXITINFO.BBS");
   ASSERT_EQ(after.size(), records::kExitInfoSize);
   std::string expected = image;
@@ -357,7 +357,7 @@ TEST_F(DropFilesTest, WriteBackWithoutChatKeepsTheCounter) {
   WriteBytes("EXITINFO.BBS", image);
   session::ReadExitInfo(files);
   records::callerInfo.wantsChat = false;
-  session::WriteExitInfo(files);
+  ASSERT_TRUE(session::WriteExitInfo(files));
   std::string after = ReadBytes("EXITINFO.BBS");
   EXPECT_EQ(after[1317], 0);
   EXPECT_EQ(after.substr(1303, 2), image.substr(1303, 2));
@@ -387,7 +387,7 @@ TEST_F(DropFilesTest, WriteBackKeepsASecurityLevelTheDropFileDidNotGive) {
     WriteBytes("EXITINFO.BBS", image);
     session::ReadDropFile(files);
     session::ReadExitInfo(files);
-    session::WriteExitInfo(files);
+    ASSERT_TRUE(session::WriteExitInfo(files));
     EXPECT_EQ(ReadBytes("EXITINFO.BBS").substr(691, 2), c.security) << c.name;
   }
 }
@@ -396,7 +396,7 @@ TEST_F(DropFilesTest, NoWriteBackWhenNotRead) {
   WriteBytes("EXITINFO.BBS", "short");
   session::ReadExitInfo(files);
   records::callerInfo.wantsChat = true;
-  session::WriteExitInfo(files);
+  ASSERT_TRUE(session::WriteExitInfo(files));
   EXPECT_EQ(ReadBytes("EXITINFO.BBS"), "short");
 }
 

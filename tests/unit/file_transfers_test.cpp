@@ -171,9 +171,9 @@ TEST_F(TransferTest, UploadsAreMovedInWithoutFollowingLinksOrReplacing) {
   external::ReceiveFiles(door, true);
   EXPECT_EQ(DownloadEntries(), (std::map<std::string, std::string>{
       {"new.bin", "file"}, {"kept.txt", "file"}, {"dangling", "link"}, {"linked", "link"}, {"sub", "directory"}}));
-  EXPECT_EQ(files.ReadFileBytes(download + "/kept.txt").bytes, "the sysop's");
-  EXPECT_EQ(files.ReadFileBytes(download + "/new.bin").bytes, "upload");
-  EXPECT_EQ(files.ReadFileBytes(download + "/sub/inner.txt").bytes, "inside");
+  EXPECT_EQ(files.ReadFileBytes(download + "/kept.txt").value_or(""), "the sysop's");
+  EXPECT_EQ(files.ReadFileBytes(download + "/new.bin").value_or(""), "upload");
+  EXPECT_EQ(files.ReadFileBytes(download + "/sub/inner.txt").value_or(""), "inside");
   EXPECT_TRUE(std::filesystem::is_empty(outside));
   const std::string log = LogText();
   for (const char* line : {"Upload not kept (the name is taken): kept.txt", "Upload not kept (the name is taken): dangling",

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "support/error_of.h"
 #include "support/fake_host.h"
 
 namespace {
@@ -26,19 +27,19 @@ TEST_F(FilesTest, OnlyRegularFilesOpen) {
   ASSERT_EQ(symlink("/dev/zero", (tempDir + "/ZERO.TXT").c_str()), 0);
   const struct {
     const char* name;
-    int error;
+    std::optional<platform::FileError> error;
   } cases[] = {
-      {"plain.txt", platform::kDosOk},
-      {"PIPE.TXT", platform::kDosAccessDenied},
-      {"DIR.TXT", platform::kDosAccessDenied},
-      {"ZERO.TXT", platform::kDosAccessDenied},
-      {"MISSING.TXT", platform::kDosFileNotFound},
+      {"plain.txt", std::nullopt},
+      {"PIPE.TXT", platform::FileError::kAccessDenied},
+      {"DIR.TXT", platform::FileError::kAccessDenied},
+      {"ZERO.TXT", platform::FileError::kAccessDenied},
+      {"MISSING.TXT", platform::FileError::kNotFound},
   };
   for (const auto& c : cases) {
     platform::FileReader reader;
-    EXPECT_EQ(reader.Open(files, c.name), c.error) << c.name;
-    EXPECT_EQ(reader.IsOpen(), c.error == platform::kDosOk) << c.name;
-    EXPECT_EQ(files.ReadFileBytes(c.name).error, c.error) << c.name;
+    EXPECT_EQ(ErrorOf(reader.Open(files, c.name)), c.error) << c.name;
+    EXPECT_EQ(reader.IsOpen(), !c.error) << c.name;
+    EXPECT_EQ(ErrorOf(files.ReadFileBytes(c.name)), c.error) << c.name;
   }
 }
 
@@ -56,18 +57,22 @@ TEST_F(FilesTest, AppendingTakesOnlyARegularFile) {
   ASSERT_EQ(mkdir((tempDir + "/DIR.LOG").c_str(), 0700), 0);
   const struct {
     const char* name;
-    int error;
+    std::optional<platform::FileError> error;
   } cases[] = {
-      {"PLAIN.LOG", platform::kDosOk},          {"LINK.LOG", platform::kDosNotAFile}, {"DANGLING.LOG", platform::kDosNotAFile},
-      {"PIPE.LOG", platform::kDosNotAFile},     {"READ.LOG", platform::kDosNotAFile}, {"DIR.LOG", platform::kDosAccessDenied},
+      {"PLAIN.LOG", std::nullopt},
+      {"LINK.LOG", platform::FileError::kNotAFile},
+      {"DANGLING.LOG", platform::FileError::kNotAFile},
+      {"PIPE.LOG", platform::FileError::kNotAFile},
+      {"READ.LOG", platform::FileError::kNotAFile},
+      {"DIR.LOG", platform::FileError::kAccessDenied},
   };
-  for (const auto& c : cases) EXPECT_EQ(files.AppendBytes(c.name, "caller's text\r\n"), c.error) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(ErrorOf(files.AppendBytes(c.name, "caller's text\r\n")), c.error) << c.name;
   char buffer[64];
   EXPECT_LE(read(reader, buffer, sizeof buffer), 0);
   close(reader);
-  EXPECT_EQ(files.ReadFileBytes("SCRIPT.SH").bytes, "#!/bin/sh\n");
+  EXPECT_EQ(files.ReadFileBytes("SCRIPT.SH").value_or(""), "#!/bin/sh\n");
   EXPECT_FALSE(files.FileExists("NEW.SH"));
-  EXPECT_EQ(files.ReadFileBytes("PLAIN.LOG").bytes, "caller's text\r\n");
+  EXPECT_EQ(files.ReadFileBytes("PLAIN.LOG").value_or(""), "caller's text\r\n");
 }
 
 // A replaced file (EXITINFO.BBS) takes the permission bits of the regular
@@ -90,22 +95,22 @@ TEST_F(FilesTest, AReplacedFileLooksAtTheLinkItself) {
       {"TO-PRIVATE", 0640}, {"TO-SETUID", 0640}, {"OWN", 0644}, {"NEW", 0640},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(files.ReplaceFile(c.name, "new bytes"), platform::kDosOk) << c.name;
+    ASSERT_TRUE(files.ReplaceFile(c.name, "new bytes")) << c.name;
     struct stat st {};
     ASSERT_EQ(lstat((tempDir + "/" + c.name).c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
     EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
-    EXPECT_EQ(files.ReadFileBytes(c.name).bytes, "new bytes") << c.name;
+    EXPECT_EQ(files.ReadFileBytes(c.name).value_or(""), "new bytes") << c.name;
   }
   umask(mask);
-  EXPECT_EQ(files.ReadFileBytes("PRIVATE").bytes, "secret");
-  EXPECT_EQ(files.ReadFileBytes("SETUID").bytes, "program");
+  EXPECT_EQ(files.ReadFileBytes("PRIVATE").value_or(""), "secret");
+  EXPECT_EQ(files.ReadFileBytes("SETUID").value_or(""), "program");
 }
 
 TEST_F(FilesTest, OverlongLineKeepsItsStartAndSkipsTheRest) {
   Write("LONG.TXT", std::string(100000, 'x') + "\r\nnext\nlast");
   platform::FileReader reader;
-  ASSERT_EQ(reader.Open(files, "LONG.TXT"), platform::kDosOk);
+  ASSERT_TRUE(reader.Open(files, "LONG.TXT"));
   std::string line;
   ASSERT_TRUE(reader.ReadLine(line, 10));
   EXPECT_EQ(line, std::string(10, 'x'));
@@ -123,7 +128,7 @@ TEST_F(FilesTest, TextReadingEndsAtTheBound) {
   Write("HUGE.TXT", "a\r\n");
   ASSERT_EQ(truncate(path.c_str(), platform::FileReader::kMaxTextBytes + (1 << 20)), 0);
   platform::FileReader reader;
-  ASSERT_EQ(reader.Open(files, "HUGE.TXT"), platform::kDosOk);
+  ASSERT_TRUE(reader.Open(files, "HUGE.TXT"));
   std::string line;
   ASSERT_TRUE(reader.ReadLine(line));
   EXPECT_EQ(line, "a");
@@ -155,7 +160,7 @@ TEST_F(FilesTest, DriveLettersGoThroughTheirOwnMap) {
       {"NAME.", "NAME"},
   };
   for (const auto& c : cases) EXPECT_EQ(files.HostPath(c.dosPath), c.hostPath) << c.dosPath;
-  EXPECT_EQ(files.ReadFileBytes("C:\\DOOR.SYS").bytes, "1\r\n");
+  EXPECT_EQ(files.ReadFileBytes("C:\\DOOR.SYS").value_or(""), "1\r\n");
   EXPECT_EQ(files.FindExisting("d:\\BBS\\DOOR.SYS"), tempDir + "/bbs/Door.Sys");
 
   const platform::Files unmapped;

@@ -17,7 +17,7 @@ class HangUpTest : public DoorTest {
     records::chatConfig.logPath = "DOOR.LOG";
     records::chatConfig.logStyle = 4;
   }
-  bool Logged() { return files.ReadFileBytes("DOOR.LOG").bytes.find("SysOp hung-up user") != std::string::npos; }
+  bool Logged() { return files.ReadFileBytes("DOOR.LOG").value_or("").find("SysOp hung-up user") != std::string::npos; }
 };
 
 TEST_F(HangUpTest, LocalSessionEndsWithoutTouchingTheLine) {

@@ -30,15 +30,15 @@ class MessageBaseTest : public ::testing::Test {
 
   platform::Files files;
 
-  std::string Read(const std::string& name) const { return files.ReadFileBytes(dir + "/" + name).bytes; }
+  std::string Read(const std::string& name) const { return files.ReadFileBytes(dir + "/" + name).value_or(""); }
   void Write(const std::string& name, const std::string& bytes) const {
-    ASSERT_EQ(files.ReplaceFile(dir + "/" + name, bytes), platform::kDosOk);
+    ASSERT_TRUE(files.ReplaceFile(dir + "/" + name, bytes));
   }
   // Everything in the directory, for "left as it was".
   std::map<std::string, std::string> Snapshot() const {
     std::map<std::string, std::string> snapshot;
     for (const auto& entry : fs::recursive_directory_iterator(dir))
-      snapshot[entry.path().string()] = entry.is_regular_file() ? files.ReadFileBytes(entry.path().string()).bytes : "";
+      snapshot[entry.path().string()] = entry.is_regular_file() ? files.ReadFileBytes(entry.path().string()).value_or("") : "";
     return snapshot;
   }
 
@@ -240,7 +240,7 @@ TEST_F(MessageBaseTest, MaildirMessagesAreRenamedIntoNewInUtf8) {
 
   EXPECT_TRUE(fs::is_empty(dir + "/Maildir/tmp"));
   ASSERT_EQ(std::distance(fs::directory_iterator(dir + "/Maildir/new"), fs::directory_iterator()), 1);
-  const std::string mail = files.ReadFileBytes(fs::directory_iterator(dir + "/Maildir/new")->path().string()).bytes;
+  const std::string mail = files.ReadFileBytes(fs::directory_iterator(dir + "/Maildir/new")->path().string()).value_or("");
   EXPECT_NE(mail.find("From: =?UTF-8?B?"), std::string::npos);
   EXPECT_NE(mail.find("To: \"Sysop\" <sysop@"), std::string::npos);
   EXPECT_NE(mail.find("Date: Thu, 24 Dec 2026 09:47:00 "), std::string::npos);
@@ -267,7 +267,7 @@ TEST_F(MessageBaseTest, MaildirNamesAreUniqueAndNeverReplaceAMail) {
   const std::regex unique(R"(\d+\.M\d{1,6}P\d+Q\d+\..+)");
   for (const auto& entry : fs::directory_iterator(dir + "/Maildir/new")) {
     EXPECT_TRUE(std::regex_match(entry.path().filename().string(), unique)) << entry.path();
-    bodies.insert(files.ReadFileBytes(entry.path().string()).bytes.substr(files.ReadFileBytes(entry.path().string()).bytes.find("\n\nfirst ")));
+    bodies.insert(files.ReadFileBytes(entry.path().string()).value_or("").substr(files.ReadFileBytes(entry.path().string()).value_or("").find("\n\nfirst ")));
   }
   EXPECT_EQ(bodies.size(), static_cast<std::size_t>(kPosts));
 }

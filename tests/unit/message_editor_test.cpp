@@ -10,6 +10,7 @@
 #include "records/caller_info.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"
+#include "support/error_of.h"
 #include "support/fake_host.h"
 
 namespace {
@@ -216,7 +217,7 @@ class PostingTest : public DoorTest {
       if (call.rfind("append", 0) == 0) body.push_back(call);
     return body;
   }
-  std::string Logged() { return files.ReadFileBytes("DOOR.LOG").bytes; }
+  std::string Logged() { return files.ReadFileBytes("DOOR.LOG").value_or(""); }
   RecordingLibrary library;
 };
 
@@ -278,7 +279,7 @@ TEST_F(PostingTest, AMessageTheAreaDoesNotTakeGoesToTheDeadLetterFile) {
     EXPECT_EQ(Count(Logged(), c.why), 1);
     EXPECT_EQ(Count(Logged(), "Posted a message"), 0);
     EXPECT_EQ(library.closed, c.opens ? 1 : 0);
-    EXPECT_EQ(files.ReadFileBytes(records::sessionInfo.homeDir.str() + std::string(message::kDeadLetterFile)).bytes,
+    EXPECT_EQ(files.ReadFileBytes(records::sessionInfo.homeDir.str() + std::string(message::kDeadLetterFile)).value_or(""),
               "===== 01-07-97 09:05\r\nFrom    : Mary Jones\r\nTo      : John Smith\r\nSubject : need help\r\n"
               "Area    : JAM:/bbs/sysop (" + std::string(c.why) + ")\r\n\r\nruns on\r\nsecond\r\n\r\n\r\n");
   }
@@ -313,11 +314,12 @@ TEST_F(PostingTest, TheEditorFileIsPostedInPiecesOfAtMost255) {
     SCOPED_TRACE(c.what);
     files.DeleteFile("MSGTMP");
     if (c.file) {
-      ASSERT_EQ(files.ReplaceFile("MSGTMP", *c.file), platform::kDosOk);
+      ASSERT_TRUE(files.ReplaceFile("MSGTMP", *c.file));
     }
     library = RecordingLibrary{};
     message::LeftMessage message = Message();
-    EXPECT_EQ(AddEditorFile(files, message, "MSGTMP.", c.utf8), c.file ? platform::kDosOk : platform::kDosFileNotFound);
+    EXPECT_EQ(ErrorOf(AddEditorFile(files, message, "MSGTMP.", c.utf8)),
+              c.file ? std::nullopt : std::optional(platform::FileError::kNotFound));
     PostMessage(door, library, message);
     std::vector<std::string> body = c.body;
     body.push_back("appendLine:--- KALVOR v1");
@@ -328,13 +330,13 @@ TEST_F(PostingTest, TheEditorFileIsPostedInPiecesOfAtMost255) {
 // What a link in place of the editor's file names is never posted: a file
 // only the door may read, or one it may not.
 TEST_F(PostingTest, TheEditorFileIsNeverReadThroughALink) {
-  ASSERT_EQ(files.ReplaceFile("secret", "private text\r\n"), platform::kDosOk);
+  ASSERT_TRUE(files.ReplaceFile("secret", "private text\r\n"));
   for (const char* target : {"secret", "/etc/passwd", "missing"}) {
     SCOPED_TRACE(target);
     files.DeleteFile("MSGTMP");
     std::filesystem::create_symlink(target, "MSGTMP");
     message::LeftMessage message = Message();
-    EXPECT_NE(AddEditorFile(files, message, "MSGTMP.", false), platform::kDosOk);
+    EXPECT_FALSE(AddEditorFile(files, message, "MSGTMP.", false));
     EXPECT_TRUE(message.body.empty());
   }
 }
@@ -347,7 +349,7 @@ uint16_t FakeEditor(console::DoorConsole& door, std::string_view commandLine) {
   editorCommandRun = commandLine;
   editorFileThere = door.host.files->FileExists("MSGTMP.");
   if (!editorFile.empty()) {
-    EXPECT_EQ(door.host.files->ReplaceFile("MSGTMP", editorFile), platform::kDosOk);
+    EXPECT_TRUE(door.host.files->ReplaceFile("MSGTMP", editorFile));
   }
   return editorResult;
 }
@@ -370,7 +372,7 @@ TEST_F(PostingTest, TheExternalEditorRoad) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(files.ReplaceFile("MSGTMP", "left from before"), platform::kDosOk);
+    ASSERT_TRUE(files.ReplaceFile("MSGTMP", "left from before"));
     records::chatConfig.editorCommand = "EDIT.EXE %p %B %P";
     library = RecordingLibrary{};
     link.sent.clear();
@@ -380,7 +382,7 @@ TEST_F(PostingTest, TheExternalEditorRoad) {
     EXPECT_EQ(editorCommandRun, "EDIT.EXE 2 300 2");
     EXPECT_EQ(records::chatConfig.editorCommand, "EDIT.EXE %p %B %P");  // the setting stays as loaded
     EXPECT_FALSE(editorFileThere);
-    EXPECT_EQ(files.ReadFileBytes("MSGINF").bytes, "Mary Jones\r\nJohn Smith\r\nneed help\r\n0\r\nKALVOR v1\r\nYES\r\n");
+    EXPECT_EQ(files.ReadFileBytes("MSGINF").value_or(""), "Mary Jones\r\nJohn Smith\r\nneed help\r\n0\r\nKALVOR v1\r\nYES\r\n");
     EXPECT_EQ(Count(link.sent, "Starting full-screen editor..."), 1);
     EXPECT_EQ(Count(link.sent, c.told), 1);
     EXPECT_EQ(BodyCalls(), c.body);
@@ -413,7 +415,7 @@ TEST_F(PostingTest, TheEditorSpeaksTheCallersEncoding) {
     editorResult = 0;
     editorFile = c.file;
     RunExternalEditor(door, library, "J\x81rgen", "John Smith", "S\x84tze", "JAM:/bbs/sysop", message::MessageActions{FakeEditor});
-    EXPECT_EQ(files.ReadFileBytes("MSGINF").bytes.substr(0, std::string_view(c.info).size()), c.info);
+    EXPECT_EQ(files.ReadFileBytes("MSGINF").value_or("").substr(0, std::string_view(c.info).size()), c.info);
     std::vector<std::string> body = c.body;
     body.push_back("appendLine:--- KALVOR v1");
     EXPECT_EQ(BodyCalls(), body);
@@ -422,7 +424,7 @@ TEST_F(PostingTest, TheEditorSpeaksTheCallersEncoding) {
   link.utf8 = false;
   library = RecordingLibrary{};
   editorFile.clear();
-  ASSERT_EQ(files.ReplaceFile("private", "not for the base\r\n"), platform::kDosOk);
+  ASSERT_TRUE(files.ReplaceFile("private", "not for the base\r\n"));
   RunExternalEditor(door, library, "Mary Jones", "John Smith", "need help", "JAM:/bbs/sysop",
                     message::MessageActions{[](console::DoorConsole&, std::string_view) -> uint16_t {
                       std::filesystem::create_symlink("private", "MSGTMP");

@@ -34,7 +34,7 @@ class ScreenSetTest : public DoorTest {
     return EncodeScreenLayout(layout);
   }
 
-  void Write(std::string_view name, const std::string& bytes) { ASSERT_EQ(files.ReplaceFile(Home(name), bytes), platform::kDosOk); }
+  void Write(std::string_view name, const std::string& bytes) { ASSERT_TRUE(files.ReplaceFile(Home(name), bytes)); }
 
   std::string Screen() const {
     std::string text;

@@ -54,12 +54,12 @@ std::string NewWebToken() {
 }
 
 std::optional<std::string> ReadWebToken(const std::string& path, std::string& error) {
-  platform::FileBytes file = platform::Files().ReadFileBytes(path);
-  if (file.error != platform::kDosOk) {
+  const platform::FileResult<std::string> file = platform::Files().ReadFileBytes(path);
+  if (!file) {
     error = path + ": cannot be read";
     return std::nullopt;
   }
-  std::string_view text(file.bytes);
+  std::string_view text(*file);
   text = text.substr(0, text.find_first_of("\r\n"));
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   bool plain = true;

@@ -16,12 +16,12 @@
 namespace tools {
 
 inline std::optional<std::string> ReadToolInput(std::string_view tool, const std::string& path) {
-  platform::FileBytes file = platform::Files().ReadFileBytes(path);
-  if (file.error != platform::kDosOk) {
+  platform::FileResult<std::string> file = platform::Files().ReadFileBytes(path);
+  if (!file) {
     std::cerr << tool << ": cannot read " << path << "\n";
     return std::nullopt;
   }
-  return file.bytes;
+  return std::move(*file);
 }
 
 // Writes the whole output through a temporary file, or to stdout when no
@@ -31,7 +31,7 @@ inline bool WriteToolOutput(std::string_view tool, const std::string& path, std:
     std::cout << bytes;
     return static_cast<bool>(std::cout.flush());
   }
-  if (platform::Files().ReplaceFile(path, bytes) == platform::kDosOk) return true;
+  if (platform::Files().ReplaceFile(path, bytes)) return true;
   std::cerr << tool << ": cannot write " << path << "\n";
   return false;
 }

@@ -116,9 +116,9 @@ struct OpenBase {
 };
 
 [[nodiscard]] bool OpenFiles(const platform::Files& files, const std::string& base, OpenBase& open, std::string& whyNot) {
-  if (open.headers.Open(JamPath(files, base, kHeaders), false) == platform::kDosOk &&
-      open.text.Open(JamPath(files, base, kText), false) == platform::kDosOk &&
-      open.index.Open(JamPath(files, base, kIndex), false) == platform::kDosOk)
+  if (open.headers.Open(JamPath(files, base, kHeaders), false) &&
+      open.text.Open(JamPath(files, base, kText), false) &&
+      open.index.Open(JamPath(files, base, kIndex), false))
     return true;
   whyNot = "the JAM base " + base + " cannot be opened for writing";
   return false;
@@ -142,7 +142,7 @@ struct OpenBase {
 // both find it whole.
 [[nodiscard]] bool CompleteNewBase(const platform::Files& files, const std::string& base, platform::RecordFile& headers, std::string& whyNot) {
   platform::RecordFile index;
-  if (index.Open(JamPath(files, base, kIndex), true) != platform::kDosOk) {
+  if (!index.Open(JamPath(files, base, kIndex), true)) {
     whyNot = "the JAM base " + base + " cannot be created";
     return false;
   }
@@ -152,7 +152,7 @@ struct OpenBase {
   }
   for (JamFile file : {kText, kLastRead}) {
     platform::RecordFile other;
-    if (other.Open(JamPath(files, base, file), true) != platform::kDosOk) {
+    if (!other.Open(JamPath(files, base, file), true)) {
       whyNot = "the JAM base " + base + " cannot be created";
       return false;
     }
@@ -256,7 +256,7 @@ std::unique_ptr<JamArea> JamArea::Open(const platform::Files& files, const std::
     return nullptr;
   }
   OpenBase open;
-  if (open.headers.Open(JamPath(files, basePath, kHeaders), true) != platform::kDosOk || !open.headers.LockFirstByte()) {
+  if (!open.headers.Open(JamPath(files, basePath, kHeaders), true) || !open.headers.LockFirstByte()) {
     whyNot = "the JAM base " + basePath + " cannot be opened for writing";
     return nullptr;
   }
@@ -312,22 +312,22 @@ bool JamArea::Store(const MessageDraft& draft, std::string& failure) {
 
 AreaListing ReadJamBase(const platform::Files& files, const std::string& base) {
   AreaListing listing;
-  const platform::FileBytes headers = files.ReadFileBytes(JamPath(files, base, kHeaders), 1u << 31);
-  const platform::FileBytes text = files.ReadFileBytes(JamPath(files, base, kText), 1u << 31);
-  const platform::FileBytes index = files.ReadFileBytes(JamPath(files, base, kIndex), 1u << 31);
-  if (headers.error || text.error || index.error) {
+  const platform::FileResult<std::string> headers = files.ReadFileBytes(JamPath(files, base, kHeaders), 1u << 31);
+  const platform::FileResult<std::string> text = files.ReadFileBytes(JamPath(files, base, kText), 1u << 31);
+  const platform::FileResult<std::string> index = files.ReadFileBytes(JamPath(files, base, kIndex), 1u << 31);
+  if (!headers || !text || !index) {
     listing.error = "the JAM base " + base + " cannot be read";
     return listing;
   }
-  const std::string_view jhr = headers.bytes, jdt = text.bytes;
+  const std::string_view jhr = *headers, jdt = *text, records = *index;
   if (jhr.size() < kJamBaseHeaderSize || jhr.substr(0, 4) != kSignature) {
     listing.error = "the JAM base " + base + " has a broken header";
     return listing;
   }
-  if (index.bytes.size() % kJamIndexRecordSize != 0) listing.error = "the index of " + base + " is cut short";
+  if (records.size() % kJamIndexRecordSize != 0) listing.error = "the index of " + base + " is cut short";
   const uint32_t baseNumber = core::Read32(jhr, kBaseNumberAt);
-  for (std::size_t at = 0; at + kJamIndexRecordSize <= index.bytes.size(); at += kJamIndexRecordSize) {
-    const uint32_t offset = core::Read32(index.bytes, at + 4);
+  for (std::size_t at = 0; at + kJamIndexRecordSize <= records.size(); at += kJamIndexRecordSize) {
+    const uint32_t offset = core::Read32(records, at + 4);
     if (offset == kNone) continue;
     if (offset > jhr.size() || jhr.size() - offset < kJamMessageHeaderSize || jhr.substr(offset, 4) != kSignature) {
       listing.error = "the index of " + base + " points outside its headers";

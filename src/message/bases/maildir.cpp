@@ -248,9 +248,9 @@ AreaListing ReadMaildir(const platform::Files& files, const std::string& directo
   });
   uint32_t number = 0;
   for (const std::string& name : names) {
-    const platform::FileBytes file = files.ReadFileBytes(directory + "/" + name);
-    if (file.error != platform::kDosOk) continue;
-    StoredMessage message = ParseMail(file.bytes);
+    const platform::FileResult<std::string> file = files.ReadFileBytes(directory + "/" + name);
+    if (!file) continue;
+    StoredMessage message = ParseMail(*file);
     message.number = ++number;
     listing.messages.push_back(std::move(message));
   }

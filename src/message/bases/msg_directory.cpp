@@ -149,9 +149,9 @@ AreaListing ReadMsgDirectory(const platform::Files& files, const std::string& di
     return listing;
   }
   for (const auto& [number, name] : NumberedFiles(files, directory)) {
-    const platform::FileBytes file = files.ReadFileBytes(directory + "/" + name);
-    if (file.error != platform::kDosOk || file.bytes.size() < kMsgHeaderSize) continue;
-    const std::string_view bytes = file.bytes;
+    const platform::FileResult<std::string> file = files.ReadFileBytes(directory + "/" + name);
+    if (!file || file->size() < kMsgHeaderSize) continue;
+    const std::string_view bytes = *file;
     StoredMessage message;
     message.number = number;
     message.sender = FieldAt(bytes, kFromAt, kNameField);

@@ -47,16 +47,12 @@ std::string ParentDirectory(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-int DosErrorFromErrno(int e) {
+FileError FileErrorFromErrno(int e) {
   switch (e) {
-    case ENOENT: return kDosFileNotFound;
-    case ENOTDIR: return kDosPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return kDosAccessDenied;
-    case EEXIST: return kDosFileExists;
-    default: return kDosAccessDenied;
+    case ENOENT: return FileError::kNotFound;
+    case ENOTDIR: return FileError::kPathNotFound;
+    case EEXIST: return FileError::kExists;
+    default: return FileError::kAccessDenied;  // EACCES, EPERM, EROFS, EISDIR and the rest
   }
 }
 
@@ -219,38 +215,37 @@ std::string CompanionFile(std::string_view programPath, std::string_view extensi
   return path;
 }
 
-FileBytes Files::ReadFileBytes(std::string_view dosPath, std::size_t maxBytes, Links links) const {
-  FileBytes result;
+FileResult<std::string> Files::ReadFileBytes(std::string_view dosPath, std::size_t maxBytes, Links links) const {
   FileReader reader;
-  result.error = reader.Open(*this, dosPath, links);
-  if (result.error != kDosOk) return result;
+  if (auto opened = reader.Open(*this, dosPath, links); !opened) return core::Fail(opened.error());
+  std::string bytes;
   char buffer[65536];
-  while (result.bytes.size() < maxBytes) {
-    size_t want = std::min(sizeof buffer, maxBytes - result.bytes.size());
+  while (bytes.size() < maxBytes) {
+    size_t want = std::min(sizeof buffer, maxBytes - bytes.size());
     size_t got = reader.Read(buffer, want);
     if (got == 0) break;
-    result.bytes.append(buffer, got);
+    bytes.append(buffer, got);
   }
-  return result;
+  return bytes;
 }
 
 FileReader::~FileReader() { Close(); }
 
-int FileReader::Open(const Files& files, std::string_view dosPath, Links links) {
+FileResult<> FileReader::Open(const Files& files, std::string_view dosPath, Links links) {
   Close();
   auto found = files.FindExisting(dosPath);
-  if (!found) return kDosFileNotFound;
+  if (!found) return core::Fail(FileError::kNotFound);
   // O_NONBLOCK: a FIFO without a writer would hold open() forever. What is
   // not a regular file never gives a proper end (a FIFO, /dev/zero).
   int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::kRefuse ? O_NOFOLLOW : 0));
-  if (fd < 0) return DosErrorFromErrno(errno);
+  if (fd < 0) return core::Fail(FileErrorFromErrno(errno));
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return kDosAccessDenied;
+    return core::Fail(FileError::kAccessDenied);
   }
   fd_ = fd;
-  return kDosOk;
+  return {};
 }
 
 void FileReader::Close() {
@@ -345,11 +340,11 @@ bool FileReader::ReadLine(std::string& line, std::size_t maxLength) {
   return true;
 }
 
-int Files::ReplaceFile(std::string_view dosPath, std::string_view bytes) const {
+FileResult<> Files::ReplaceFile(std::string_view dosPath, std::string_view bytes) const {
   std::string target = ResolvePath(dosPath);
   std::string temp = ParentDirectory(target) + "/." + NameOf(target) + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
-  if (fd < 0) return DosErrorFromErrno(errno);
+  if (fd < 0) return core::Fail(FileErrorFromErrno(errno));
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -358,7 +353,7 @@ int Files::ReplaceFile(std::string_view dosPath, std::string_view bytes) const {
       int e = errno;
       ::close(fd);
       ::unlink(temp.c_str());
-      return DosErrorFromErrno(e);
+      return core::Fail(FileErrorFromErrno(e));
     }
     done += static_cast<size_t>(n);
   }
@@ -366,41 +361,41 @@ int Files::ReplaceFile(std::string_view dosPath, std::string_view bytes) const {
   ::fchmod(fd, ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 0777 : NewFileMode());
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
     ::unlink(temp.c_str());
-    return kDosAccessDenied;
+    return core::Fail(FileError::kAccessDenied);
   }
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     int e = errno;
     ::unlink(temp.c_str());
-    return DosErrorFromErrno(e);
+    return core::Fail(FileErrorFromErrno(e));
   }
-  return kDosOk;
+  return {};
 }
 
-int Files::AppendBytes(std::string_view dosPath, std::string_view bytes) const {
+FileResult<> Files::AppendBytes(std::string_view dosPath, std::string_view bytes) const {
   std::string path = ResolvePath(dosPath);
   // O_NONBLOCK: a FIFO there must not hold the door in open().
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-  if (fd < 0) return errno == ELOOP || errno == ENXIO ? kDosNotAFile : DosErrorFromErrno(errno);
+  if (fd < 0) return core::Fail(errno == ELOOP || errno == ENXIO ? FileError::kNotAFile : FileErrorFromErrno(errno));
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return kDosNotAFile;
+    return core::Fail(FileError::kNotAFile);
   }
   ssize_t n;
   do n = ::write(fd, bytes.data(), bytes.size());
   while (n < 0 && errno == EINTR);
-  int result = (n == static_cast<ssize_t>(bytes.size())) ? kDosOk : kDosAccessDenied;
   ::close(fd);
-  return result;
+  if (n != static_cast<ssize_t>(bytes.size())) return core::Fail(FileError::kAccessDenied);
+  return {};
 }
 
-int Files::CreateExclusive(std::string_view dosPath) const {
-  if (FindExisting(dosPath)) return kDosFileExists;
+FileResult<> Files::CreateExclusive(std::string_view dosPath) const {
+  if (FindExisting(dosPath)) return core::Fail(FileError::kExists);
   std::string path = ResolvePath(dosPath);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return DosErrorFromErrno(errno);
+  if (fd < 0) return core::Fail(FileErrorFromErrno(errno));
   ::close(fd);
-  return kDosOk;
+  return {};
 }
 
 bool Files::DeleteFile(std::string_view dosPath) const {

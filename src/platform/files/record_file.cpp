@@ -12,10 +12,11 @@ namespace platform {
 
 RecordFile::~RecordFile() { Close(); }
 
-int RecordFile::Open(const std::string& path, bool create) {
+FileResult<> RecordFile::Open(const std::string& path, bool create) {
   Close();
   fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0664);
-  return fd_ >= 0 ? kDosOk : DosErrorFromErrno(errno);
+  if (fd_ < 0) return core::Fail(FileErrorFromErrno(errno));
+  return {};
 }
 
 void RecordFile::Close() {
