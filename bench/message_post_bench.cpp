@@ -27,9 +27,9 @@ constexpr uint32_t kFullArea = 100000;
 constexpr int kPosts = 200;
 
 bool Post(const platform::Files& files, const std::string& area, int i) {
-  std::string why;
-  auto message = message::bases::OpenMessageArea(files, area, why);
-  if (!message) return false;
+  auto opened = message::bases::OpenMessageArea(files, area);
+  if (!opened) return false;
+  const std::unique_ptr<message::bases::DraftMessage> message = std::move(opened).value();
   message->startMessage();
   message->setSender("Mary Jones");
   message->setRecipient("Sysop");

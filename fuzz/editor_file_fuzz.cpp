@@ -28,7 +28,10 @@ void Check(bool condition) {
 class Bases final : public message::MessageBaseLibrary {
  public:
   message::MessageObject* openArea(std::string_view area, std::string& whyNot) override {
-    return message::bases::OpenMessageArea(platform::Files(), area, whyNot).release();
+    auto opened = message::bases::OpenMessageArea(platform::Files(), area);
+    if (opened) return std::move(opened).value().release();
+    whyNot = opened.error();
+    return nullptr;
   }
   void closeArea(message::MessageObject* message) override { delete static_cast<message::bases::DraftMessage*>(message); }
 };

@@ -36,12 +36,12 @@ void PostAndCheck(const std::string& area, const std::string& dir) {
   const platform::Files files;
   const message::bases::AreaListing before = message::bases::ReadMessageArea(files, area);
   const std::string untouched = Snapshot(dir);
-  std::string why;
-  auto message = message::bases::OpenMessageArea(files, area, why);
-  if (!message) {
-    Check(!why.empty() && Snapshot(dir) == untouched);
+  auto opened = message::bases::OpenMessageArea(files, area);
+  if (!opened) {
+    Check(!opened.error().empty() && Snapshot(dir) == untouched);
     return;
   }
+  const std::unique_ptr<message::bases::DraftMessage> message = std::move(opened).value();
   message->startMessage();
   message->setSender("Fuzz Caller");
   message->setRecipient("Sysop");

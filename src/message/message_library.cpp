@@ -13,20 +13,15 @@ namespace {
 constexpr uint8_t kDetailLevel = 2;
 
 // The library's entry point once its interface version is the door's.
-MessageBaseLibrary* EnterLibrary(const platform::SharedLibrary& shared, std::string& why) {
+core::Result<MessageBaseLibrary*> EnterLibrary(const platform::SharedLibrary& shared) {
   const auto version = reinterpret_cast<MessageBaseVersionEntry>(shared.Symbol(kMessageBaseVersionSymbol));
   const auto entry = reinterpret_cast<MessageBaseLibraryEntry>(shared.Symbol(kMessageBaseLibrarySymbol));
-  if (!version || !entry) {
-    why = "the message library has no entry point";
-    return nullptr;
-  }
-  if (version() != kMessageBaseInterfaceVersion) {
-    why = "the message library has interface version " + std::to_string(version()) + ", the door " +
-          std::to_string(kMessageBaseInterfaceVersion);
-    return nullptr;
-  }
+  if (!version || !entry) return core::Fail("the message library has no entry point");
+  if (version() != kMessageBaseInterfaceVersion)
+    return core::Fail("the message library has interface version " + std::to_string(version()) + ", the door " +
+                      std::to_string(kMessageBaseInterfaceVersion));
   MessageBaseLibrary* library = entry();
-  if (!library) why = "the message library gave no interface";
+  if (!library) return core::Fail("the message library gave no interface");
   return library;
 }
 
@@ -37,23 +32,19 @@ MessageBaseLibrary* MessageLibrary::Load(console::DoorConsole& door, std::string
   const std::string companion = platform::CompanionFile(programPath, "OVR");
   const std::string path = door.host.files->FindExisting(companion).value_or(companion);
   auto shared = std::make_unique<platform::SharedLibrary>();
-  std::string why;
-  switch (shared->Load(path)) {
-    case platform::SharedLibrary::Result::kNotFound:
-      ReportError(door, "Overlay file not found.");
-      return nullptr;
-    case platform::SharedLibrary::Result::kNotLoadable:
-      why = shared->failure();
-      break;
-    case platform::SharedLibrary::Result::kLoaded:
-      library_ = EnterLibrary(*shared, why);
-      break;
-  }
-  if (!library_) {
-    ReportError(door, "Overlay error.");
-    LogEvent(door, kDetailLevel, why);
+  const core::Result<void, platform::SharedLibrary::LoadError> loaded = shared->Load(path);
+  if (!loaded && loaded.error().missing) {
+    ReportError(door, "Overlay file not found.");
     return nullptr;
   }
+  const core::Result<MessageBaseLibrary*> entered =
+      loaded ? EnterLibrary(*shared) : core::Result<MessageBaseLibrary*>(core::Fail(loaded.error().text));
+  if (!entered) {
+    ReportError(door, "Overlay error.");
+    LogEvent(door, kDetailLevel, entered.error());
+    return nullptr;
+  }
+  library_ = *entered;
   shared_ = std::move(shared);
   return library_;
 }

@@ -44,9 +44,9 @@ class MessageBaseTest : public ::testing::Test {
 
   // Posts as the door does; "" when stored, else the reason.
   std::string Post(const std::string& area, const std::string& from, const std::string& body) {
-    std::string why;
-    std::unique_ptr<message::bases::DraftMessage> message = message::bases::OpenMessageArea(files, area, why);
-    if (!message) return "open: " + why;
+    auto opened = message::bases::OpenMessageArea(files, area);
+    if (!opened) return "open: " + opened.error();
+    const std::unique_ptr<message::bases::DraftMessage> message = std::move(opened).value();
     message->presetFlag(false);
     message->startMessage();
     message->setSender(from);
@@ -226,9 +226,9 @@ TEST_F(MessageBaseTest, MsgFilesTakeTheNumberAboveTheHighestAndPassOverJunk) {
 
 TEST_F(MessageBaseTest, MaildirMessagesAreRenamedIntoNewInUtf8) {
   fs::create_directory(dir + "/Maildir");
-  std::string why;
-  auto message = message::bases::OpenMessageArea(files, "MAILDIR:" + dir + "/Maildir", why);
-  ASSERT_TRUE(message);
+  auto opened = message::bases::OpenMessageArea(files, "MAILDIR:" + dir + "/Maildir");
+  ASSERT_TRUE(opened);
+  const std::unique_ptr<message::bases::DraftMessage> message = std::move(opened).value();
   message->startMessage();
   message->setSender("J\x94rg M\x81ller");  // code page 437 umlauts
   message->setRecipient("Sysop");

@@ -115,51 +115,48 @@ struct OpenBase {
   std::string baseHeader;
 };
 
-[[nodiscard]] bool OpenFiles(const platform::Files& files, const std::string& base, OpenBase& open, std::string& whyNot) {
+core::Result<void> OpenFiles(const platform::Files& files, const std::string& base, OpenBase& open) {
   if (open.headers.Open(JamPath(files, base, kHeaders), false) &&
       open.text.Open(JamPath(files, base, kText), false) &&
       open.index.Open(JamPath(files, base, kIndex), false))
-    return true;
-  whyNot = "the JAM base " + base + " cannot be opened for writing";
-  return false;
+    return {};
+  return core::Fail("the JAM base " + base + " cannot be opened for writing");
 }
 
-[[nodiscard]] bool Check(const std::string& base, OpenBase& open, std::string& whyNot) {
+core::Result<void> Check(const std::string& base, OpenBase& open) {
   if (!open.headers.ReadAt(0, kJamBaseHeaderSize, open.baseHeader) ||
-      std::string_view(open.baseHeader).substr(0, 4) != kSignature) {
-    whyNot = "the JAM base " + base + " has a broken header";
-    return false;
-  }
-  if (open.index.Size() % kJamIndexRecordSize != 0) {
-    whyNot = "the index of the JAM base " + base + " is cut short";
-    return false;
-  }
-  return true;
+      std::string_view(open.baseHeader).substr(0, 4) != kSignature)
+    return core::Fail("the JAM base " + base + " has a broken header");
+  if (open.index.Size() % kJamIndexRecordSize != 0)
+    return core::Fail("the index of the JAM base " + base + " is cut short");
+  return {};
 }
 
 // Gives a base that is being created (an empty .jhr and index) its header
 // and its other files, under the lock so that two nodes creating it at once
 // both find it whole.
-[[nodiscard]] bool CompleteNewBase(const platform::Files& files, const std::string& base, platform::RecordFile& headers, std::string& whyNot) {
+core::Result<void> CompleteNewBase(const platform::Files& files, const std::string& base, platform::RecordFile& headers) {
+  const std::string cannot = "the JAM base " + base + " cannot be created";
   platform::RecordFile index;
-  if (!index.Open(JamPath(files, base, kIndex), true)) {
-    whyNot = "the JAM base " + base + " cannot be created";
-    return false;
-  }
-  if (index.Size() != 0) {
-    whyNot = "the JAM base " + base + " has a broken header";
-    return false;
-  }
+  if (!index.Open(JamPath(files, base, kIndex), true)) return core::Fail(cannot);
+  if (index.Size() != 0) return core::Fail("the JAM base " + base + " has a broken header");
   for (JamFile file : {kText, kLastRead}) {
     platform::RecordFile other;
-    if (!other.Open(JamPath(files, base, file), true)) {
-      whyNot = "the JAM base " + base + " cannot be created";
-      return false;
-    }
+    if (!other.Open(JamPath(files, base, file), true)) return core::Fail(cannot);
   }
-  if (headers.WriteAt(0, NewBaseHeader()) && headers.Sync()) return true;
-  whyNot = "the JAM base " + base + " cannot be created";
-  return false;
+  if (headers.WriteAt(0, NewBaseHeader()) && headers.Sync()) return {};
+  return core::Fail(cannot);
+}
+
+// The base's files opened under the lock and checked, a base that is not
+// there yet created.
+core::Result<void> OpenCreating(const platform::Files& files, const std::string& base, OpenBase& open) {
+  if (!open.headers.Open(JamPath(files, base, kHeaders), true) || !open.headers.LockFirstByte())
+    return core::Fail("the JAM base " + base + " cannot be opened for writing");
+  if (open.headers.Size() == 0)
+    if (core::Result<void> made = CompleteNewBase(files, base, open.headers); !made) return made;
+  if (core::Result<void> opened = OpenFiles(files, base, open); !opened) return opened;
+  return Check(base, open);
 }
 
 // A post that died after its message header was written and before its
@@ -250,42 +247,28 @@ std::string_view Receiver(std::string_view subfields) {
 
 }  // namespace
 
-std::unique_ptr<JamArea> JamArea::Open(const platform::Files& files, const std::string& basePath, std::string& whyNot) {
-  if (!files.FindExisting(basePath + std::string(kExtensions[kHeaders])) && !files.DirectoryExists(platform::ParentDirectory(basePath))) {
-    whyNot = "there is no directory for the JAM base " + basePath;
-    return nullptr;
-  }
+core::Result<std::unique_ptr<DraftMessage>> JamArea::Open(const platform::Files& files, const std::string& basePath) {
+  if (!files.FindExisting(basePath + std::string(kExtensions[kHeaders])) && !files.DirectoryExists(platform::ParentDirectory(basePath)))
+    return core::Fail("there is no directory for the JAM base " + basePath);
   OpenBase open;
-  if (!open.headers.Open(JamPath(files, basePath, kHeaders), true) || !open.headers.LockFirstByte()) {
-    whyNot = "the JAM base " + basePath + " cannot be opened for writing";
-    return nullptr;
-  }
-  if (open.headers.Size() == 0 && !CompleteNewBase(files, basePath, open.headers, whyNot)) return nullptr;
-  if (!OpenFiles(files, basePath, open, whyNot) || !Check(basePath, open, whyNot)) return nullptr;
-  return std::unique_ptr<JamArea>(new JamArea(files, basePath));
+  if (core::Result<void> opened = OpenCreating(files, basePath, open); !opened) return core::Fail(opened.error());
+  return std::unique_ptr<DraftMessage>(new JamArea(files, basePath));
 }
 
-bool JamArea::Store(const MessageDraft& draft, std::string& failure) {
+core::Result<void> JamArea::Store(const MessageDraft& draft) {
   const platform::Files& files = files_;
   OpenBase open;
-  if (!OpenFiles(files, basePath_, open, failure)) return false;
-  if (!open.headers.LockFirstByte()) {
-    failure = "the JAM base " + basePath_ + " cannot be locked";
-    return false;
-  }
+  if (core::Result<void> opened = OpenFiles(files, basePath_, open); !opened) return opened;
+  if (!open.headers.LockFirstByte()) return core::Fail("the JAM base " + basePath_ + " cannot be locked");
   // Everything is read under the lock: another node may have just added a
   // message, or died adding one.
-  if (!Check(basePath_, open, failure)) return false;
-  if (!FinishDiedPost(open)) {
-    failure = "the JAM base " + basePath_ + " cannot be put right after a post that died";
-    return false;
-  }
+  if (core::Result<void> checked = Check(basePath_, open); !checked) return checked;
+  if (!FinishDiedPost(open))
+    return core::Fail("the JAM base " + basePath_ + " cannot be put right after a post that died");
 
   const uint64_t textOffset = open.text.Size(), headerOffset = open.headers.Size(), indexOffset = open.index.Size();
-  if (textOffset + draft.body.size() > kNone || headerOffset >= kNone) {
-    failure = "the JAM base " + basePath_ + " is full";
-    return false;
-  }
+  if (textOffset + draft.body.size() > kNone || headerOffset >= kNone)
+    return core::Fail("the JAM base " + basePath_ + " is full");
   const uint32_t number = core::Read32(open.baseHeader, kBaseNumberAt) + static_cast<uint32_t>(indexOffset / 8);
   std::string indexRecord(kJamIndexRecordSize, '\0');
   core::Write32(indexRecord, 0, JamCrc(draft.recipient.substr(0, kNameMax)));
@@ -300,14 +283,13 @@ bool JamArea::Store(const MessageDraft& draft, std::string& failure) {
                        open.headers.WriteAt(headerOffset, MessageHeader(draft, number, static_cast<uint32_t>(textOffset))) &&
                        open.headers.Sync() && open.headers.WriteAt(kModCounterAt, counters) && open.headers.Sync() &&
                        open.index.WriteAt(indexOffset, indexRecord) && open.index.Sync();
-  if (written) return true;
+  if (written) return {};
   // Undo in the reverse order: the record, the counters, the appends.
   (void)open.index.Truncate(indexOffset);
   (void)open.headers.WriteAt(kModCounterAt, std::string_view(open.baseHeader).substr(kModCounterAt, 8));
   (void)open.headers.Truncate(headerOffset);
   (void)open.text.Truncate(textOffset);
-  failure = "the message could not be written into the JAM base " + basePath_;
-  return false;
+  return core::Fail("the message could not be written into the JAM base " + basePath_);
 }
 
 AreaListing ReadJamBase(const platform::Files& files, const std::string& base) {

@@ -23,13 +23,12 @@ constexpr uint32_t kLocal = 0x1, kPrivate = 0x4, kCrash = 0x100, kTypeLocal = 0x
 class JamArea : public DraftMessage {
  public:
   // The base at basePath (a host path without extension); a missing base is
-  // created when its directory exists. Null with the reason when the base
-  // cannot be written.
-  [[nodiscard]] static std::unique_ptr<JamArea> Open(const platform::Files& files, const std::string& basePath,
-                                                     std::string& whyNot);
+  // created when its directory exists. The reason when the base cannot be
+  // written.
+  static core::Result<std::unique_ptr<DraftMessage>> Open(const platform::Files& files, const std::string& basePath);
 
  protected:
-  [[nodiscard]] bool Store(const MessageDraft& draft, std::string& failure) override;
+  core::Result<void> Store(const MessageDraft& draft) override;
 
  private:
   JamArea(const platform::Files& files, std::string basePath) : files_(files), basePath_(std::move(basePath)) {}

@@ -10,7 +10,10 @@ class ShippedLibrary final : public MessageBaseLibrary {
  public:
   MessageObject* openArea(std::string_view area, std::string& whyNot) override {
     // No drive map reaches the library: a drive letter in the area is dropped.
-    return OpenMessageArea(platform::Files(), area, whyNot).release();
+    auto opened = OpenMessageArea(platform::Files(), area);
+    if (opened) return std::move(opened).value().release();
+    whyNot = opened.error();
+    return nullptr;
   }
   void closeArea(MessageObject* message) override { delete static_cast<DraftMessage*>(message); }
 };

@@ -203,20 +203,15 @@ std::string MailText(const MessageDraft& draft, std::string_view uniqueName, std
 
 }  // namespace
 
-std::unique_ptr<MaildirArea> MaildirArea::Open(const platform::Files& files, const std::string& directory, std::string& whyNot) {
-  if (!files.DirectoryExists(directory)) {
-    whyNot = "there is no mail directory " + directory;
-    return nullptr;
-  }
+core::Result<std::unique_ptr<DraftMessage>> MaildirArea::Open(const platform::Files& files, const std::string& directory) {
+  if (!files.DirectoryExists(directory)) return core::Fail("there is no mail directory " + directory);
   for (const char* sub : {"/tmp", "/new", "/cur"})
-    if (!platform::MakeDirectory(directory + sub).done()) {
-      whyNot = "the mail directory " + directory + " cannot be written";
-      return nullptr;
-    }
-  return std::unique_ptr<MaildirArea>(new MaildirArea(directory));
+    if (!platform::MakeDirectory(directory + sub).done())
+      return core::Fail("the mail directory " + directory + " cannot be written");
+  return std::unique_ptr<DraftMessage>(new MaildirArea(directory));
 }
 
-bool MaildirArea::Store(const MessageDraft& draft, std::string& failure) {
+core::Result<void> MaildirArea::Store(const MessageDraft& draft) {
   const std::string machine = platform::MachineName();
   platform::MoveResult result{EEXIST};
   for (int tries = 0; tries < kNameTries && result.nameTaken(); ++tries) {
@@ -228,9 +223,8 @@ bool MaildirArea::Store(const MessageDraft& draft, std::string& failure) {
     result = platform::LinkFile(temp, directory_ + "/new/" + unique);
     (void)platform::RemoveFile(temp);
   }
-  if (result.done()) return true;
-  failure = "the mail directory " + directory_ + " cannot be written: " + result.Text();
-  return false;
+  if (result.done()) return {};
+  return core::Fail("the mail directory " + directory_ + " cannot be written: " + result.Text());
 }
 
 AreaListing ReadMaildir(const platform::Files& files, const std::string& directory) {

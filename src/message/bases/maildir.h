@@ -13,11 +13,10 @@ namespace message::bases {
 class MaildirArea : public DraftMessage {
  public:
   // The directory must exist; tmp/, new/ and cur/ are made when missing.
-  [[nodiscard]] static std::unique_ptr<MaildirArea> Open(const platform::Files& files, const std::string& directory,
-                                                         std::string& whyNot);
+  static core::Result<std::unique_ptr<DraftMessage>> Open(const platform::Files& files, const std::string& directory);
 
  protected:
-  [[nodiscard]] bool Store(const MessageDraft& draft, std::string& failure) override;
+  core::Result<void> Store(const MessageDraft& draft) override;
 
  private:
   explicit MaildirArea(std::string directory) : directory_(std::move(directory)) {}

@@ -39,16 +39,15 @@ AreaName ParseArea(const platform::Files& files, std::string_view area) {
   return {AreaForm::kUnknown, path};
 }
 
-std::unique_ptr<DraftMessage> OpenMessageArea(const platform::Files& files, std::string_view area, std::string& whyNot) {
+core::Result<std::unique_ptr<DraftMessage>> OpenMessageArea(const platform::Files& files, std::string_view area) {
   const AreaName name = ParseArea(files, area);
   switch (name.form) {
-    case AreaForm::kJam: return JamArea::Open(files, name.path, whyNot);
-    case AreaForm::kMsgDirectory: return MsgDirectoryArea::Open(files, name.path, whyNot);
-    case AreaForm::kMaildir: return MaildirArea::Open(files, name.path, whyNot);
+    case AreaForm::kJam: return JamArea::Open(files, name.path);
+    case AreaForm::kMsgDirectory: return MsgDirectoryArea::Open(files, name.path);
+    case AreaForm::kMaildir: return MaildirArea::Open(files, name.path);
     case AreaForm::kUnknown: break;
   }
-  whyNot = "no JAM base " + name.path + ".jhr and no message directory " + name.path;
-  return nullptr;
+  return core::Fail("no JAM base " + name.path + ".jhr and no message directory " + name.path);
 }
 
 AreaListing ReadMessageArea(const platform::Files& files, std::string_view area) {

@@ -19,9 +19,8 @@ struct AreaName {
 // "JAM:", "MSG:" and "MAILDIR:" in any letter case name the form; without a
 // prefix a JAM base when <area>.jhr exists, a *.MSG directory when the area
 // is a directory.
-AreaName ParseArea(std::string_view area);
-[[nodiscard]] std::unique_ptr<DraftMessage> OpenMessageArea(const platform::Files& files, std::string_view area,
-                                                             std::string& whyNot);
+AreaName ParseArea(const platform::Files& files, std::string_view area);
+core::Result<std::unique_ptr<DraftMessage>> OpenMessageArea(const platform::Files& files, std::string_view area);
 AreaListing ReadMessageArea(const platform::Files& files, std::string_view area);
 
 }  // namespace message::bases

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
 #include "message/message_base.h"
 
 namespace message::bases {
@@ -65,8 +66,9 @@ class DraftMessage : public MessageObject {
     draft_.body += '\r';
   }
   [[nodiscard]] bool storeMessage() override {
-    failure_.clear();
-    return Store(draft_, failure_);
+    const core::Result<void> stored = Store(draft_);
+    failure_ = stored ? "" : stored.error();
+    return stored.ok();
   }
   void startMessage() override { draft_ = MessageDraft{}; }
   void presetFlag(bool crash) override { draft_.crash = crash; }
@@ -74,8 +76,9 @@ class DraftMessage : public MessageObject {
   std::string failureText() const override { return failure_; }
 
  protected:
-  // Stores the draft; false with the reason when the base is left as it was.
-  [[nodiscard]] virtual bool Store(const MessageDraft& draft, std::string& failure) = 0;
+  // Stores the draft; the reason when it could not and the base is left as
+  // it was.
+  virtual core::Result<void> Store(const MessageDraft& draft) = 0;
 
  private:
   MessageDraft draft_;

@@ -101,15 +101,12 @@ std::string MessageFile(const MessageDraft& draft) {
 
 }  // namespace
 
-std::unique_ptr<MsgDirectoryArea> MsgDirectoryArea::Open(const platform::Files& files, const std::string& directory, std::string& whyNot) {
-  if (!files.DirectoryExists(directory)) {
-    whyNot = "there is no message directory " + directory;
-    return nullptr;
-  }
-  return std::unique_ptr<MsgDirectoryArea>(new MsgDirectoryArea(files, directory));
+core::Result<std::unique_ptr<DraftMessage>> MsgDirectoryArea::Open(const platform::Files& files, const std::string& directory) {
+  if (!files.DirectoryExists(directory)) return core::Fail("there is no message directory " + directory);
+  return std::unique_ptr<DraftMessage>(new MsgDirectoryArea(files, directory));
 }
 
-bool MsgDirectoryArea::Store(const MessageDraft& draft, std::string& failure) {
+core::Result<void> MsgDirectoryArea::Store(const MessageDraft& draft) {
   // One pass over the names, none stat'ed: the highest number, and the
   // temporaries of posters that died.
   const std::string machine = platform::MachineName();
@@ -126,20 +123,16 @@ bool MsgDirectoryArea::Store(const MessageDraft& draft, std::string& failure) {
     temp = directory_ + "/" + TempName(platform::ProcessId(), ++stored_, machine);
     result = platform::WriteNewFile(temp, MessageFile(draft));
   }
-  if (!result.done()) {
-    failure = "the message directory " + directory_ + " cannot be written: " + result.Text();
-    return false;
-  }
+  if (!result.done()) return core::Fail("the message directory " + directory_ + " cannot be written: " + result.Text());
   result = {EEXIST};
   for (uint32_t number = highest + 1; number <= kHighestNumber && number - highest <= kNumberTries && result.nameTaken();
        ++number)
     result = platform::LinkFile(temp, directory_ + "/" + std::to_string(number) + ".msg");
   (void)platform::RemoveFile(temp);  // one left behind goes at a post after this process
-  if (result.done()) return true;
-  failure = result.nameTaken() ? "no free message number in the message directory " + directory_
-                               : "the message cannot be stored in the message directory " + directory_ + ": " +
-                                     result.Text();
-  return false;
+  if (result.done()) return {};
+  return core::Fail(result.nameTaken() ? "no free message number in the message directory " + directory_
+                                       : "the message cannot be stored in the message directory " + directory_ +
+                                             ": " + result.Text());
 }
 
 AreaListing ReadMsgDirectory(const platform::Files& files, const std::string& directory) {

@@ -17,11 +17,10 @@ constexpr uint16_t kPrivate = 0x1, kCrash = 0x2, kLocal = 0x100;
 
 class MsgDirectoryArea : public DraftMessage {
  public:
-  [[nodiscard]] static std::unique_ptr<MsgDirectoryArea> Open(const platform::Files& files, const std::string& directory,
-                                                              std::string& whyNot);
+  static core::Result<std::unique_ptr<DraftMessage>> Open(const platform::Files& files, const std::string& directory);
 
  protected:
-  [[nodiscard]] bool Store(const MessageDraft& draft, std::string& failure) override;
+  core::Result<void> Store(const MessageDraft& draft) override;
 
  private:
   MsgDirectoryArea(const platform::Files& files, std::string directory) : files_(files), directory_(std::move(directory)) {}
