@@ -53,8 +53,7 @@ struct DoorLine {
   std::unique_ptr<platform::Idle> idle;
   platform::Host host;
   DoorLine() {
-    std::string error;
-    link = platform::MakeLink("fd:" + std::to_string(pair.door), error);
+    link = platform::MakeLink("fd:" + std::to_string(pair.door)).value();
     link->Open();
     idle = MakePollIdle(platform::DoorTime(0, 1), host);
     host.link = link.get();

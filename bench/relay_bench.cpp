@@ -189,8 +189,7 @@ double ThroughRelay(Place& place, bool telnet, uint64_t& calls) {
   int pair[2];
   socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
   fcntl(pair[1], F_SETFD, FD_CLOEXEC);
-  std::string error;
-  std::unique_ptr<platform::Link> link = platform::MakeLink("fd:" + std::to_string(pair[0]) + (telnet ? ",telnet" : ",raw"), error);
+  std::unique_ptr<platform::Link> link = platform::MakeLink("fd:" + std::to_string(pair[0]) + (telnet ? ",telnet" : ",raw")).value();
   int receiverLine = pair[1];
   int terminal[2] = {-1, -1};
   std::thread caller;
@@ -267,8 +266,7 @@ void BM_IdleRelay(benchmark::State& state) {
   for (auto _ : state) {
     int pair[2];
     socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
-    std::string error;
-    std::unique_ptr<platform::Link> link = platform::MakeLink("fd:" + std::to_string(pair[0]) + ",raw", error);
+    std::unique_ptr<platform::Link> link = platform::MakeLink("fd:" + std::to_string(pair[0]) + ",raw").value();
     if (!link || !link->Open()) return state.SkipWithError("no link");
     auto processes = platform::MakePosixProcesses(-1, nullptr);
     platform::ProgramRun run;

@@ -65,12 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // opened here.
   const std::string where = platform::DefaultLineWhere(records::sessionInfo.commType, records::sessionInfo.commHandle, 0);
   if (where.rfind("fd:", 0) != 0) return 0;
-  std::string error;
-  std::unique_ptr<platform::Link> link = platform::MakeLink(where, error);
-  if (!link) {
-    Check(!error.empty());
+  core::Result<std::unique_ptr<platform::Link>> made = platform::MakeLink(where);
+  if (!made) {
+    Check(!made.error().empty());
     return 0;
   }
+  const std::unique_ptr<platform::Link> link = std::move(made).value();
   const int handle = records::sessionInfo.commHandle;
   const bool expected = handle == fds.handed[0] || handle == fds.handed[1] ||
                         (records::sessionInfo.commType == 1 && HandedTerminal(handle));

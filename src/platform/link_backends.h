@@ -3,14 +3,15 @@
 #include <memory>
 #include <string>
 
+#include "core/result.h"
 #include "platform/link.h"
 
 namespace platform {
 
 // WHERE of --link: stdio, fd:N, listen:[HOST:]PORT, tcp:HOST:PORT,
-// serial:DEVICE, optionally followed by ",telnet" or ",raw". Null and an error
-// text when WHERE is not understood.
-std::unique_ptr<Link> MakeLink(const std::string& where, std::string& error);
+// serial:DEVICE, optionally followed by ",telnet" or ",raw". An error text
+// when WHERE is not understood.
+core::Result<std::unique_ptr<Link>> MakeLink(const std::string& where);
 
 // The line of a remote session without --link, made when it opens (the drop
 // file that names it is read after the Host exists): the WHERE that `where`

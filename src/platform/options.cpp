@@ -100,7 +100,11 @@ bool TakeOption(int code, std::string_view value, HostOptions& options, std::str
   switch (code) {
     case kLink:
       options.link = std::string(value);
-      return ParseLinkWhere(value, detail).has_value();
+      if (const core::Result<LinkWhere> where = ParseLinkWhere(value); !where) {
+        detail = where.error();
+        return false;
+      }
+      return true;
     case kConsole:
       options.console = std::string(value);
       return OneOf(value, {"tty", "none"}, {"socket:", "station:"});

@@ -46,8 +46,7 @@ std::optional<dev_t> TerminalDevice(int fd) {
 // The terminals that are the caller's line, as far as they can be named
 // before it opens.
 std::vector<dev_t> LinkTerminals(const std::string& where) {
-  std::string error;
-  std::optional<LinkWhere> w = ParseLinkWhere(where, error);
+  const core::Result<LinkWhere> w = ParseLinkWhere(where);
   if (!w) return {};
   std::vector<std::optional<dev_t>> found;
   struct stat info {};
@@ -168,14 +167,19 @@ std::unique_ptr<HostParts> StartHost(const HostOptions& options, std::function<s
   }
   InstallSignalHandlers();
 
-  std::optional<DoorTime> time = DoorTimeFromEnvironment(error);
-  if (!time) return Fail(error);
+  const core::Result<DoorTime> time = DoorTimeFromEnvironment();
+  if (!time) return Fail(time.error());
   auto made = std::make_unique<HostParts>();
   HostParts& parts = *made;
   for (const auto& [letter, directory] : options.drives) parts.files.MapDrive(letter, directory);
   parts.clock = MakeRealClock(*time);
-  parts.link = options.link.empty() ? MakeDefaultLink(std::move(defaultLine)) : MakeLink(options.link, error);
-  if (!parts.link) return Fail(error);
+  if (options.link.empty()) {
+    parts.link = MakeDefaultLink(std::move(defaultLine));
+  } else {
+    core::Result<std::unique_ptr<Link>> link = MakeLink(options.link);
+    if (!link) return Fail(link.error());
+    parts.link = std::move(link).value();
+  }
   parts.link->SetStallLimit(options.stallSeconds);
 
   std::optional<Terminal> terminal = ConsoleTerminal(LinkTerminals(options.link));

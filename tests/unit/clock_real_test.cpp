@@ -81,8 +81,10 @@ TEST(ClockRealTest, DosDateTimeHasHundredthsAndDayOfWeek) {
   EXPECT_EQ(d.hundredths, 98);
 }
 
-std::unique_ptr<platform::Clock> ClockFromEnvironment(std::string& error) {
-  std::optional<platform::DoorTime> time = platform::DoorTimeFromEnvironment(error);
+// The clock of the environment's time; it must be readable.
+std::unique_ptr<platform::Clock> ClockFromEnvironment() {
+  const core::Result<platform::DoorTime> time = platform::DoorTimeFromEnvironment();
+  EXPECT_TRUE(time) << time.error();
   return time ? MakeRealClock(*time) : nullptr;
 }
 
@@ -90,9 +92,8 @@ std::unique_ptr<platform::Clock> ClockFromEnvironment(std::string& error) {
 // from there and passes midnight as a day change.
 TEST(ClockRealTest, StartTimeFromTheEnvironment) {
   setenv("KALVOR_CLOCK_START", "1999-12-31 23:59:59", 1);
-  std::string error;
-  std::unique_ptr<platform::Clock> clock = ClockFromEnvironment(error);
-  ASSERT_TRUE(clock) << error;
+  std::unique_ptr<platform::Clock> clock = ClockFromEnvironment();
+  ASSERT_TRUE(clock);
   platform::DosDateTime now = clock->Now();
   uint32_t ticks = clock->BiosTicks();
   if (now.year == 1999) {
@@ -111,10 +112,11 @@ TEST(ClockRealTest, StartTimeFromTheEnvironment) {
   }
 
   setenv("KALVOR_CLOCK_START", "tomorrow", 1);
-  EXPECT_EQ(ClockFromEnvironment(error), nullptr);
-  EXPECT_NE(error.find("tomorrow"), std::string::npos);
+  const core::Result<platform::DoorTime> unread = platform::DoorTimeFromEnvironment();
+  ASSERT_FALSE(unread);
+  EXPECT_NE(unread.error().find("tomorrow"), std::string::npos);
   unsetenv("KALVOR_CLOCK_START");
-  EXPECT_TRUE(ClockFromEnvironment(error));
+  EXPECT_TRUE(ClockFromEnvironment());
 }
 
 TEST(ClockRealTest, ReadsTheRate) {
@@ -133,9 +135,8 @@ TEST(ClockRealTest, ReadsTheRate) {
 TEST(ClockRealTest, TheRateRunsTheClockAndItsSleepsFaster) {
   setenv("KALVOR_CLOCK_START", "1999-12-31 23:59:59", 1);
   setenv("KALVOR_CLOCK_RATE", "100", 1);
-  std::string error;
-  std::unique_ptr<platform::Clock> clock = ClockFromEnvironment(error);
-  ASSERT_TRUE(clock) << error;
+  std::unique_ptr<platform::Clock> clock = ClockFromEnvironment();
+  ASSERT_TRUE(clock);
   auto began = std::chrono::steady_clock::now();
   clock->SleepMilliseconds(2000);
   auto lasted = std::chrono::steady_clock::now() - began;
@@ -148,8 +149,9 @@ TEST(ClockRealTest, TheRateRunsTheClockAndItsSleepsFaster) {
   EXPECT_GE(clock->BiosTicks(), 18u);
 
   setenv("KALVOR_CLOCK_RATE", "fast", 1);
-  EXPECT_EQ(ClockFromEnvironment(error), nullptr);
-  EXPECT_NE(error.find("KALVOR_CLOCK_RATE='fast'"), std::string::npos);
+  const core::Result<platform::DoorTime> unread = platform::DoorTimeFromEnvironment();
+  ASSERT_FALSE(unread);
+  EXPECT_NE(unread.error().find("KALVOR_CLOCK_RATE='fast'"), std::string::npos);
   unsetenv("KALVOR_CLOCK_RATE");
   unsetenv("KALVOR_CLOCK_START");
 }

@@ -56,9 +56,8 @@ class SocketLinkTest : public ::testing::Test {
   void Make(const std::string& suffix, const std::string& early = "") {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
     WriteAll(fds_[1], early);
-    std::string error;
-    link_ = platform::MakeLink("fd:" + std::to_string(fds_[0]) + suffix, error);
-    ASSERT_TRUE(link_) << error;
+    link_ = platform::MakeLink("fd:" + std::to_string(fds_[0]) + suffix).value();
+    ASSERT_TRUE(link_);
     ASSERT_TRUE(link_->Open());
   }
   void TearDown() override {
@@ -220,8 +219,7 @@ TEST_F(SocketLinkTest, NonBlockingDescriptorLosesNothing) {
 }
 
 TEST(LinkOpenTest, NothingIsTouchedBeforeOpenAndAFailedOpenHasNoCarrier) {
-  std::string error;
-  auto link = platform::MakeLink("serial:/nonexistent/ttyS9", error);
+  auto link = platform::MakeLink("serial:/nonexistent/ttyS9").value();
   ASSERT_TRUE(link);
   EXPECT_EQ(link->PollFd(), -1);
   EXPECT_FALSE(link->Carrier());
@@ -231,11 +229,12 @@ TEST(LinkOpenTest, NothingIsTouchedBeforeOpenAndAFailedOpenHasNoCarrier) {
   link->Send('x');
   link->Flush();
 
-  auto closed = platform::MakeLink("fd:999", error);
+  auto closed = platform::MakeLink("fd:999").value();
   ASSERT_TRUE(closed);
   EXPECT_FALSE(closed->Open());
-  EXPECT_EQ(platform::MakeLink("nowhere", error), nullptr);
-  EXPECT_NE(error, "");
+  const auto nowhere = platform::MakeLink("nowhere");
+  ASSERT_FALSE(nowhere);
+  EXPECT_NE(nowhere.error(), "");
 }
 
 // fd:N takes only what a BBS hands over: a socket, or a terminal on a raw
@@ -259,17 +258,16 @@ TEST(LinkOpenTest, HandedOverDescriptorIsChecked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
-    std::string error;
-    auto link = platform::MakeLink(c.where, error);
+    auto link = platform::MakeLink(c.where).value();
     ASSERT_TRUE(link);
     EXPECT_EQ(link->Open(), c.opens);
     if (!c.opens) {
       EXPECT_NE(link->OpenError().find(c.error), std::string::npos) << link->OpenError();
     }
   }
-  std::string error;
-  EXPECT_EQ(platform::MakeLink("fd:2147483648", error), nullptr);
-  EXPECT_NE(error.find("no descriptor has that number"), std::string::npos) << error;
+  const auto tooHigh = platform::MakeLink("fd:2147483648");
+  ASSERT_FALSE(tooHigh);
+  EXPECT_NE(tooHigh.error().find("no descriptor has that number"), std::string::npos) << tooHigh.error();
   for (int fd : {pipeFds[0], pipeFds[1], own[0], own[1], master, slave}) close(fd);
 }
 
@@ -320,8 +318,7 @@ TEST_F(PtyLinkTest, TerminalLineIsRawWhileOpen) {
   ASSERT_TRUE(before.c_lflag & ECHO);
   speed_t speed = cfgetospeed(&before);
   {
-    std::string error;
-    auto link = platform::MakeLink("fd:" + std::to_string(slave_), error);
+    auto link = platform::MakeLink("fd:" + std::to_string(slave_)).value();
     ASSERT_TRUE(link->Open());
     termios raw = Settings();
     EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG));
@@ -347,8 +344,7 @@ TEST_F(PtyLinkTest, SerialLineKeepsItsFlowControlAndHangsUpOnDropDtr) {
   port.c_cflag |= CSTOPB;
   tcsetattr(slave_, TCSANOW, &port);
   port = Settings();
-  std::string error;
-  auto link = platform::MakeLink("serial:" + std::string(ttyname(slave_)), error);
+  auto link = platform::MakeLink("serial:" + std::string(ttyname(slave_))).value();
   ASSERT_TRUE(link->Open());
   termios raw = Settings();
   EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON));
@@ -362,8 +358,7 @@ TEST_F(PtyLinkTest, SerialLineKeepsItsFlowControlAndHangsUpOnDropDtr) {
 }
 
 TEST_F(PtyLinkTest, TerminalClosedOnTheOtherSideIsLostCarrier) {
-  std::string error;
-  auto link = platform::MakeLink("fd:" + std::to_string(slave_), error);
+  auto link = platform::MakeLink("fd:" + std::to_string(slave_)).value();
   ASSERT_TRUE(link->Open());
   close(master_);
   master_ = -1;
@@ -373,8 +368,7 @@ TEST_F(PtyLinkTest, TerminalClosedOnTheOtherSideIsLostCarrier) {
 
 // listen: tells where it listens on stderr and accepts one caller.
 TEST(TcpLinkTest, ListenAcceptsOneCallerAndSpeaksTelnet) {
-  std::string error;
-  auto link = platform::MakeLink("listen:127.0.0.1:0", error);
+  auto link = platform::MakeLink("listen:127.0.0.1:0").value();
   ASSERT_TRUE(link);
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
@@ -445,8 +439,7 @@ TEST(TcpLinkTest, HandedOverTcpSocketSendsWithoutDelay) {
     return on != 0;
   };
   ASSERT_FALSE(noDelay());
-  std::string error;
-  auto link = platform::MakeLink("fd:" + std::to_string(handed) + ",telnet", error);
+  auto link = platform::MakeLink("fd:" + std::to_string(handed) + ",telnet").value();
   ASSERT_TRUE(link->Open());
   EXPECT_TRUE(noDelay());
   link.reset();
@@ -457,8 +450,7 @@ TEST(TcpLinkTest, TcpConnectsToTheCaller) {
   sockaddr_in address{};
   int listener = LoopbackListener(address);
   ASSERT_GE(listener, 0);
-  std::string error;
-  auto link = platform::MakeLink("tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + ",raw", error);
+  auto link = platform::MakeLink("tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + ",raw").value();
   ASSERT_TRUE(link->Open());
   int caller = accept(listener, nullptr, nullptr);
   link->Send(0xFF);
@@ -469,7 +461,7 @@ TEST(TcpLinkTest, TcpConnectsToTheCaller) {
   EXPECT_FALSE(link->Carrier());
   close(listener);
 
-  auto refused = platform::MakeLink("tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)), error);
+  auto refused = platform::MakeLink("tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port))).value();
   EXPECT_FALSE(refused->Open());
   EXPECT_NE(refused->OpenError().find("cannot connect"), std::string::npos);
 }

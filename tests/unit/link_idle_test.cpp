@@ -22,8 +22,7 @@ class IdleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
-    std::string error;
-    link_ = platform::MakeLink("fd:" + std::to_string(fds_[0]), error);
+    link_ = platform::MakeLink("fd:" + std::to_string(fds_[0])).value();
     ASSERT_TRUE(link_->Open());
     idle_ = MakePollIdle(platform::DoorTime(0, 1), host_);
     host_.link = link_.get();

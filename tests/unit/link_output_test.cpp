@@ -44,9 +44,8 @@ class StalledLinkTest : public ::testing::Test {
     Open(fds_[0]);
   }
   void Open(int fd) {
-    std::string error;
-    link_ = platform::MakeLink("fd:" + std::to_string(fd), error);
-    ASSERT_TRUE(link_ && link_->Open()) << error;
+    link_ = platform::MakeLink("fd:" + std::to_string(fd)).value();
+    ASSERT_TRUE(link_ && link_->Open());
     served = Served{link_.get()};
     link_->SetOutputWaitService(Serve);
   }

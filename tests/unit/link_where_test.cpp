@@ -34,9 +34,8 @@ TEST(LinkWhereTest, ReadsEveryKindWithItsTelnetDefault) {
       {"serial:/dev/ttyUSB0,telnet", Kind::kSerial, "", "", "/dev/ttyUSB0", -1, true},
   };
   for (const Case& c : cases) {
-    std::string error;
-    std::optional<platform::LinkWhere> w = platform::ParseLinkWhere(c.where, error);
-    ASSERT_TRUE(w) << c.where << ": " << error;
+    const core::Result<platform::LinkWhere> w = platform::ParseLinkWhere(c.where);
+    ASSERT_TRUE(w) << c.where << ": " << w.error();
     EXPECT_EQ(w->kind, c.kind) << c.where;
     EXPECT_EQ(w->host, c.host) << c.where;
     EXPECT_EQ(w->port, c.port) << c.where;
@@ -63,9 +62,8 @@ TEST(LinkWhereTest, CharsetWordsAndTheirDefault) {
       {"stdio,utf8", false, platform::LinkCharset::kUtf8},
   };
   for (const Case& c : cases) {
-    std::string error;
-    std::optional<platform::LinkWhere> w = platform::ParseLinkWhere(c.where, error);
-    ASSERT_TRUE(w) << c.where << ": " << error;
+    const core::Result<platform::LinkWhere> w = platform::ParseLinkWhere(c.where);
+    ASSERT_TRUE(w) << c.where << ": " << w.error();
     EXPECT_EQ(w->telnet, c.telnet) << c.where;
     EXPECT_EQ(w->charset, c.charset) << c.where;
   }
@@ -76,9 +74,9 @@ TEST(LinkWhereTest, RejectsWhatItDoesNotUnderstand) {
                             "listen:70000", "listen:host:", "listen::23", "tcp:4000", "tcp:host:",
                             "tcp:host:port", "serial:", "serial:,raw", "udp:1:2", "stdio,",
                             "stdio,utf8,utf8", "stdio,utf8,cp437", "stdio,raw,telnet"}) {
-    std::string error;
-    EXPECT_FALSE(platform::ParseLinkWhere(where, error)) << where;
-    EXPECT_NE(error, "") << where;
+    const core::Result<platform::LinkWhere> w = platform::ParseLinkWhere(where);
+    ASSERT_FALSE(w) << where;
+    EXPECT_NE(w.error(), "") << where;
   }
 }
 

@@ -135,9 +135,8 @@ class RelayTest : public ProcessesTest {
  protected:
   void Open(bool telnet, const std::string& charset = ",cp437") {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    std::string error;
-    link = platform::MakeLink("fd:" + std::to_string(fds[0]) + (telnet ? ",telnet" : ",raw") + charset, error);
-    ASSERT_TRUE(link && link->Open()) << error;
+    link = platform::MakeLink("fd:" + std::to_string(fds[0]) + (telnet ? ",telnet" : ",raw") + charset).value();
+    ASSERT_TRUE(link && link->Open());
     if (telnet) {
       ReadAll(fds[1], 15);  // the offer; binary accepted both ways
       const char accept[] = "\xff\xfd\x00\xff\xfb\x00";

@@ -255,8 +255,11 @@ class StationTerminal {
 }  // namespace
 
 bool RunStationTerminal(const StationOptions& options, std::string& error) {
-  std::optional<platform::DoorTime> time = platform::DoorTimeFromEnvironment(error);
-  if (!time) return false;
+  const core::Result<platform::DoorTime> time = platform::DoorTimeFromEnvironment();
+  if (!time) {
+    error = time.error();
+    return false;
+  }
   std::unique_ptr<platform::Speaker> speaker = MakeNamedSpeaker(options.speaker, [] { return STDOUT_FILENO; }, *time, error);
   if (!speaker) return false;
   std::unique_ptr<platform::TtyConsole> tty = platform::TtyConsole::Open(STDIN_FILENO, STDOUT_FILENO, &error);

@@ -18,8 +18,12 @@ class DefaultLink : public ForwardingLink {
   explicit DefaultLink(std::function<std::string()> where) : where_(std::move(where)) {}
   bool Open() override {
     if (!line_) {
-      line_ = MakeLink(where_(), error_);
-      if (!line_) return false;
+      core::Result<std::unique_ptr<Link>> made = MakeLink(where_());
+      if (!made) {
+        error_ = made.error();
+        return false;
+      }
+      line_ = std::move(made).value();
       PassOn();
     }
     return line_->Open();
@@ -47,9 +51,9 @@ std::unique_ptr<Link> MakeLine(const LinkWhere& w) {
 
 }  // namespace
 
-std::unique_ptr<Link> MakeLink(const std::string& where, std::string& error) {
-  std::optional<LinkWhere> parsed = ParseLinkWhere(where, error);
-  if (!parsed) return nullptr;
+core::Result<std::unique_ptr<Link>> MakeLink(const std::string& where) {
+  const core::Result<LinkWhere> parsed = ParseLinkWhere(where);
+  if (!parsed) return core::Fail(parsed.error());
   return WithCharset(MakeLine(*parsed), parsed->charset);
 }
 

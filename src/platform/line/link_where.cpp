@@ -28,7 +28,7 @@ bool SplitHostPort(std::string_view text, std::string& host, std::string& port) 
 
 }  // namespace
 
-std::optional<LinkWhere> ParseLinkWhere(std::string_view where, std::string& error) {
+core::Result<LinkWhere> ParseLinkWhere(std::string_view where) {
   LinkWhere link;
   std::optional<bool> telnet;
   std::optional<LinkCharset> charset;
@@ -52,10 +52,8 @@ std::optional<LinkWhere> ParseLinkWhere(std::string_view where, std::string& err
     link.kind = LinkWhere::Kind::kFd;
     std::string_view number = rest("fd:");
     ok = AllDigits(number);
-    if (ok && (number.size() > 10 || std::stoll(std::string(number)) > std::numeric_limits<int>::max())) {
-      error = "fd:" + std::string(number) + ": no descriptor has that number";
-      return std::nullopt;
-    }
+    if (ok && (number.size() > 10 || std::stoll(std::string(number)) > std::numeric_limits<int>::max()))
+      return core::Fail("fd:" + std::string(number) + ": no descriptor has that number");
     if (ok) link.fd = std::stoi(std::string(number));
   } else if (startsWith("listen:")) {
     link.kind = LinkWhere::Kind::kListen;
@@ -78,12 +76,10 @@ std::optional<LinkWhere> ParseLinkWhere(std::string_view where, std::string& err
   } else {
     ok = false;
   }
-  if (!ok) {
-    error = "unknown link '" + std::string(where) +
-            "' (stdio, fd:N, listen:[HOST:]PORT, tcp:HOST:PORT, serial:DEVICE, then ,telnet or ,raw"
-            " and ,utf8 or ,cp437)";
-    return std::nullopt;
-  }
+  if (!ok)
+    return core::Fail("unknown link '" + std::string(where) +
+                      "' (stdio, fd:N, listen:[HOST:]PORT, tcp:HOST:PORT, serial:DEVICE, then ,telnet or ,raw"
+                      " and ,utf8 or ,cp437)");
   if (telnet) link.telnet = *telnet;
   // Only a telnet caller is asked; other lines are code page 437 unless told.
   link.charset = charset.value_or(link.telnet ? LinkCharset::kAuto : LinkCharset::kCp437);

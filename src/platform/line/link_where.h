@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "platform/line/link_charset.h"
 
 namespace platform {
@@ -23,7 +24,7 @@ struct LinkWhere {
 // stdio, fd:N, listen:[HOST:]PORT, tcp:HOST:PORT, serial:DEVICE, each
 // optionally followed by ",telnet" or ",raw" and by ",utf8" or ",cp437" (in
 // either order). A host may be written in
-// brackets ([::1]). Nothing and an error text when WHERE is not understood.
-std::optional<LinkWhere> ParseLinkWhere(std::string_view where, std::string& error);
+// brackets ([::1]). An error text when WHERE is not understood.
+core::Result<LinkWhere> ParseLinkWhere(std::string_view where);
 
 }  // namespace platform

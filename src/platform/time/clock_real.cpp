@@ -145,25 +145,20 @@ int64_t DoorTime::RealNanoseconds(unsigned milliseconds) const {
   return static_cast<int64_t>(milliseconds) * 1000000 / rate_;
 }
 
-std::optional<DoorTime> DoorTimeFromEnvironment(std::string& error) {
+core::Result<DoorTime> DoorTimeFromEnvironment() {
   unsigned rate = 1;
   const char* rateText = std::getenv("KALVOR_CLOCK_RATE");
   if (rateText && *rateText) {
     std::optional<unsigned> parsed = ParseClockRate(rateText);
-    if (!parsed) {
-      error = std::string("KALVOR_CLOCK_RATE='") + rateText + "' is not a whole number from 1 to 1000";
-      return std::nullopt;
-    }
+    if (!parsed) return core::Fail(std::string("KALVOR_CLOCK_RATE='") + rateText + "' is not a whole number from 1 to 1000");
     rate = *parsed;
   }
   const char* start = std::getenv("KALVOR_CLOCK_START");
   if (!start || !*start) return DoorTime(Nanoseconds(CLOCK_REALTIME) / 1000000, rate);
   std::optional<std::tm> t = ParseClockStart(start);
   time_t seconds = t ? mktime(&*t) : static_cast<time_t>(-1);
-  if (seconds == static_cast<time_t>(-1)) {
-    error = std::string("KALVOR_CLOCK_START='") + start + "' is not YYYY-MM-DD HH:MM:SS";
-    return std::nullopt;
-  }
+  if (seconds == static_cast<time_t>(-1))
+    return core::Fail(std::string("KALVOR_CLOCK_START='") + start + "' is not YYYY-MM-DD HH:MM:SS");
   return DoorTime(static_cast<int64_t>(seconds) * 1000, rate);
 }
 

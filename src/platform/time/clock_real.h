@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "platform/clock.h"
 
 namespace platform {
@@ -36,9 +37,9 @@ class DoorTime {
 // line's drain).
 [[nodiscard]] uint64_t SteadyMilliseconds();
 
-// The door's time as the environment sets it; nullopt and an error text when
-// a variable cannot be read.
-std::optional<DoorTime> DoorTimeFromEnvironment(std::string& error);
+// The door's time as the environment sets it; an error text when a variable
+// cannot be read.
+core::Result<DoorTime> DoorTimeFromEnvironment();
 // The Clock that shows the door's time in local time.
 std::unique_ptr<Clock> MakeRealClock(const DoorTime& time);
 
