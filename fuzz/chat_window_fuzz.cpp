@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "chat/chat_geometry.h"
 #include "chat/chat_layout.h"
 #include "chat/chat_session.h"
 #include "chat/chat_window.h"
-#include "chat/screen_layout.h"
-#include "chat/screen_set.h"
 #include "chat/text_library.h"
 #include "chat/window_scroll.h"
+#include "chat/window_typing.h"
 #include "console/door_console.h"
 #include "records/session_info.h"
 #include "support/fake_devices.h"
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     chat.callerWindow.side = chat::ChatSide::caller;
     ClearWindow(door, chat.callerWindow);
     for (std::size_t i = 4; i < size; ++i) {
-      TypeChar(door, chat, chat.callerWindow, data[i], false);
+      if (TypeChar(door, chat, chat.callerWindow, data[i], false)) RedrawChat(door, chat, false);
       AbortUnlessInside(chat.callerWindow);
     }
   } catch (const DoorExit&) {

@@ -19,10 +19,6 @@ namespace chat {
 
 namespace {
 
-// ZDLE, then the hex-header marker and frame type 00 of ZRQINIT: how a Zmodem
-// sender opens a transfer.
-constexpr std::string_view kZmodemTrigger = "\x18" "B00";
-constexpr std::string_view kEmptyTrigger = "    ";
 constexpr uint16_t kTextEntering = 6;
 constexpr uint16_t kTextEnded = 7;
 
@@ -53,15 +49,6 @@ void Leave(console::DoorConsole& door) {
 }
 
 }  // namespace
-
-bool ZmodemTriggered(console::DoorConsole& door, ChatSession& chat, uint8_t callerByte) {
-  std::string window(chat.triggerWindow.view().substr(1));
-  window += static_cast<char>(callerByte);
-  chat.triggerWindow = window;
-  if (chat.triggerWindow != kZmodemTrigger || !door.status.autoZmodemReceive) return false;
-  chat.triggerWindow = kEmptyTrigger;
-  return true;
-}
 
 void RunChat(console::DoorConsole& door, ChatSession& chat, bool windowChatAllowed) {
   Enter(door, chat, windowChatAllowed);

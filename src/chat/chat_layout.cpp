@@ -1,12 +1,16 @@
-// Where the chat windows lie and what surrounds them: the default layout, the
-// redraw of the whole chat screen, the clock and the change of layout.
+// Which layout the chat shows and what surrounds the windows: the default
+// layout, the redraw of the whole chat screen, the clock and the change of layout.
 #include "chat/chat_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
+#include "chat/chat_geometry.h"
 #include "chat/chat_session.h"
 #include "chat/screen_set.h"
+#include "chat/window_paint.h"
+#include "chat/window_typing.h"
 #include "console/display_file.h"
 #include "console/door_console.h"
 #include "core/formatters.h"
@@ -25,9 +29,6 @@ constexpr uint16_t kHintText = 5;
 void SaveGeometry(ChatSession& chat) {
   chat.savedGeometry = {GeometryOf(chat.sysopWindow), GeometryOf(chat.callerWindow)};
 }
-
-// The blue row between the windows that lie one above the other.
-uint8_t SeparatorRow() { return static_cast<uint8_t>((ChatScreenLines() - 1) / 2 + 1); }
 
 uint8_t TitleColumn(int column) { return static_cast<uint8_t>(std::clamp(column, 1, 80)); }
 
@@ -72,10 +73,7 @@ void DrawDefaultFrame(console::DoorConsole& door, const ChatSession& chat) {
 }
 
 void RetypeWindow(console::DoorConsole& door, const ChatWindow& window) {
-  for (int r = window.top; r <= window.currentRow; ++r) {
-    MoveCursor(door, window.left, static_cast<uint8_t>(r));
-    WriteColoured(door, window.colours, ShownText(window, r));
-  }
+  for (int r = window.top; r <= window.currentRow; ++r) RetypeRow(door, window, r);
 }
 
 // Carries the text typed under the saved geometry into the window's new one:
@@ -107,34 +105,15 @@ void DrawClockField(console::DoorConsole& door, const ClockField& field, const s
 
 }  // namespace
 
-uint8_t ChatScreenLines() { return static_cast<uint8_t>(std::clamp<int>(records::callerInfo.screenLines, 23, kChatRows)); }
-
-Geometry GeometryOf(const ChatWindow& window) {
-  return {window.left, window.right, window.top, window.bottom};
-}
-
-void SetGeometry(ChatWindow& window, const Geometry& g) {
-  window.left = g.left;
-  window.right = g.right;
-  window.top = g.top;
-  window.bottom = g.bottom;
-}
-
 void SetDefaultColours(ChatSession& chat) {
   FillColourTable(chat.sysopWindow.colours, kSysopColour);
   FillColourTable(chat.callerWindow.colours, kCallerColour);
 }
 
 void SetDefaultGeometry(ChatSession& chat) {
-  const uint8_t lines = ChatScreenLines();
-  if (chat.verticalSplit) {
-    SetGeometry(chat.sysopWindow, {1, 39, 2, static_cast<uint8_t>(lines - 1)});
-    SetGeometry(chat.callerWindow, {42, 80, 2, static_cast<uint8_t>(lines - 1)});
-  } else {
-    const uint8_t half = static_cast<uint8_t>((lines - 1) / 2);
-    SetGeometry(chat.sysopWindow, {1, 80, 2, half});
-    SetGeometry(chat.callerWindow, {1, 80, static_cast<uint8_t>(half + 2), static_cast<uint8_t>(lines - 1)});
-  }
+  const std::array<Geometry, 2> windows = DefaultGeometry(chat.verticalSplit);
+  SetGeometry(chat.sysopWindow, windows[0]);
+  SetGeometry(chat.callerWindow, windows[1]);
 }
 
 void UseDefaultLayout(ChatSession& chat) {

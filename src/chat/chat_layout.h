@@ -1,16 +1,14 @@
 #pragma once
-// Where the chat windows lie and what surrounds them.
+// Which layout the chat shows (the default one or a screen set), the redraw
+// of the whole chat screen, its clock, and the change of layout.
 #include <cstdint>
-
-#include "chat/chat_session.h"
 
 namespace console { struct DoorConsole; }
 
 namespace chat {
 
-uint8_t ChatScreenLines();                 // screenLines kept within 23..60
-Geometry GeometryOf(const ChatWindow& window);
-void SetGeometry(ChatWindow& window, const Geometry& g);
+struct ChatSession;
+
 void SetDefaultColours(ChatSession& chat);  // sysop 14, caller 11
 void SetDefaultGeometry(ChatSession& chat);
 // No screen set: screenSetNumber 0, default colours, default geometry.

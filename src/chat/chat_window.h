@@ -1,22 +1,20 @@
 #pragma once
-// The text engine of one chat window: line buffers whose positions are screen
-// columns, typing on both screens, word wrap, scrolling and per-character
-// colours.
+// One chat window: line buffers whose positions are screen columns, and the
+// colour table of its characters.
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "core/text.h"
 
-namespace console { struct DoorConsole; }
-
 namespace chat {
-
-struct ChatSession;
 
 constexpr int kChatRows = 60;
 using ColourTable = std::array<uint8_t, 256>;  // entry c for character c (1..255)
+// Escape is never typed: its entry holds the window's default colours.
+constexpr uint8_t kDefaultEntry = 27;
+constexpr uint8_t kSysopColour = 14;    // the default layout's: yellow on black
+constexpr uint8_t kCallerColour = 11;   // light cyan on black
 using WindowLine = core::Text<81>;
 
 enum class ChatSide : uint8_t { sysop = 1, caller = 2 };
@@ -29,16 +27,13 @@ struct ChatWindow {
   ChatSide side = ChatSide::sysop;
 };
 
-void SetCharColour(console::DoorConsole& door, const ColourTable& colours, uint8_t c);
-void WriteColoured(console::DoorConsole& door, const ColourTable& colours, std::string_view text);
-void WriteColouredLine(console::DoorConsole& door, const ColourTable& colours, std::string_view text);
-void TypeChar(console::DoorConsole& door, ChatSession& chat, ChatWindow& window, uint8_t c, bool nested);
-// Moves typing from a finished row to the next one (scrolling on the bottom
-// row), wrapping the unfinished word when asked; gives the finished line as it
-// stands afterwards, for the chat log.
-WindowLine NextRow(console::DoorConsole& door, ChatWindow& window, bool draw, bool wrap);
+// A line with nothing typed: the window's margin, left - 1 NULs.
+[[nodiscard]] std::string FreshLine(const ChatWindow& window);
+// Every line fresh, typing on the top row.
 void EmptyWindow(ChatWindow& window);
-std::string ShownText(const ChatWindow& window, int row);
+// What row `row` shows inside the window: its text after the margin, up to a
+// hard line end.
+[[nodiscard]] std::string ShownText(const ChatWindow& window, int row);
 void FillColourTable(ColourTable& colours, uint8_t value);
 
 }  // namespace chat

@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "chat/chat.h"
 #include "chat/chat_log.h"
 #include "chat/chat_session.h"
+#include "chat/window_paint.h"
+#include "chat/zmodem_trigger.h"
 #include "console/door_console.h"
 #include "console/input.h"
 #include "machine/multitasker.h"
@@ -80,7 +81,7 @@ void RunLineChat(console::DoorConsole& door, ChatSession& chat) {
     chat.lastKey = key;
     const bool local = door.input.localKey;
     SetCharColour(door, local ? chat.sysopWindow.colours : chat.callerWindow.colours, key);
-    if (!local && ZmodemTriggered(door, chat, key)) {
+    if (!local && ZmodemTriggered(chat.triggerWindow, key, door.status.autoZmodemReceive)) {
       if (chat.actions.receiveFiles) chat.actions.receiveFiles(door, true);
       SetBackground(door, 0);
       SetForeground(door, 15);

@@ -11,7 +11,6 @@ constexpr std::size_t kSysopColours = 4;
 constexpr std::size_t kCallerGeometry = 259;
 constexpr std::size_t kCallerColours = 263;
 constexpr std::size_t kClockFields = 518;
-constexpr uint8_t kDefaultEntry = 27;
 
 Geometry DecodeGeometry(std::string_view bytes, std::size_t offset) {
   return {core::ByteAt(bytes, offset), core::ByteAt(bytes, offset + 1), core::ByteAt(bytes, offset + 2), core::ByteAt(bytes, offset + 3)};
@@ -38,11 +37,6 @@ void EncodeColours(std::string& bytes, std::size_t offset, const ColourTable& ta
 }
 
 }  // namespace
-
-bool GeometryWithinLimits(const Geometry& g) {
-  return g.left >= 1 && g.left <= g.right && g.right <= 80 && g.top >= 1 && g.top <= g.bottom &&
-         g.bottom <= kChatRows;
-}
 
 std::optional<ScreenLayout> DecodeScreenLayout(std::string_view bytes) {
   if (bytes.size() != kScreenLayoutSize) return {};

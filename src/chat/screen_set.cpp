@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "chat/chat_layout.h"
+#include "chat/chat_geometry.h"
 #include "chat/chat_session.h"
 #include "chat/screen_layout.h"
 #include "console/activity_log.h"

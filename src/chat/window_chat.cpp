@@ -3,11 +3,12 @@
 
 #include <string>
 
-#include "chat/chat.h"
 #include "chat/chat_layout.h"
 #include "chat/chat_session.h"
 #include "chat/screen_set.h"
 #include "chat/text_library.h"
+#include "chat/window_typing.h"
+#include "chat/zmodem_trigger.h"
 #include "console/console_render.h"
 #include "console/door_console.h"
 #include "console/input.h"
@@ -20,7 +21,6 @@
 namespace chat {
 
 namespace {
-
 
 void Start(console::DoorConsole& door, ChatSession& chat) {
   LoadLibrary(door, chat.library);
@@ -37,11 +37,17 @@ void Start(console::DoorConsole& door, ChatSession& chat) {
   chat.clockMinute = kClockNotDrawn;
 }
 
+// A key typed by the window's party. Its Ctrl-R redraws the chat, with the
+// cursor in that window.
+void Type(console::DoorConsole& door, ChatSession& chat, ChatWindow& window, uint8_t key) {
+  if (TypeChar(door, chat, window, key, false)) RedrawChat(door, chat, window.side == ChatSide::sysop);
+}
+
 // The sysop "says" the greeting first, typed as if from the keyboard.
 void TypeGreeting(console::DoorConsole& door, ChatSession& chat) {
   std::string greeting = ExpandMacros(records::greetingLine, console::SessionMacros());
   MoveCursor(door, chat.sysopWindow.left, chat.sysopWindow.top);
-  for (char c : greeting) TypeChar(door, chat, chat.sysopWindow, static_cast<uint8_t>(c), false);
+  for (char c : greeting) Type(door, chat, chat.sysopWindow, static_cast<uint8_t>(c));
 }
 
 void UpdateClock(console::DoorConsole& door, ChatSession& chat) {
@@ -54,7 +60,7 @@ void UpdateClock(console::DoorConsole& door, ChatSession& chat) {
 
 void TakeLocalKey(console::DoorConsole& door, ChatSession& chat, uint8_t key) {
   if (key != 0) {
-    TypeChar(door, chat, chat.sysopWindow, key, false);
+    Type(door, chat, chat.sysopWindow, key);
     chat.lastKey = key;
     return;
   }
@@ -65,14 +71,14 @@ void TakeLocalKey(console::DoorConsole& door, ChatSession& chat, uint8_t key) {
 }
 
 void TakeCallerKey(console::DoorConsole& door, ChatSession& chat, uint8_t key) {
-  if (ZmodemTriggered(door, chat, key)) {
+  if (ZmodemTriggered(chat.triggerWindow, key, door.status.autoZmodemReceive)) {
     if (chat.actions.receiveFiles) chat.actions.receiveFiles(door, true);
     RedrawChat(door, chat, false);
     // "B" and the first "0" were typed before the trigger was complete.
-    TypeChar(door, chat, chat.callerWindow, core::kBackspace, false);
-    TypeChar(door, chat, chat.callerWindow, core::kBackspace, false);
+    Type(door, chat, chat.callerWindow, core::kBackspace);
+    Type(door, chat, chat.callerWindow, core::kBackspace);
   } else {
-    TypeChar(door, chat, chat.callerWindow, key, false);
+    Type(door, chat, chat.callerWindow, key);
   }
   // The caller's Escape never ends the chat.
   chat.lastKey = key == core::kEscape ? 255 : key;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "chat/chat_window.h"
+#include "chat/window_paint.h"
 #include "console/door_console.h"
 #include "console/status_line.h"
 #include "records/caller_info.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr uint8_t kAvatarCommand = 0x16;
 constexpr uint8_t kAvatarScrollUp = 0x0A;
 constexpr uint8_t kAvatarClearArea = 0x0C;
-constexpr uint8_t kDefaultEntry = 27;
 
 int TextWindowBottom(console::DoorConsole& door) {
   return door.status.statusPage == 10 ? door.console.screenRows : std::max(1, door.console.screenRows - 2);
@@ -39,21 +39,6 @@ void SendToCaller(console::DoorConsole& door, std::initializer_list<uint8_t> byt
   door.console.remoteOnly = true;
   for (uint8_t b : bytes) PutChar(door, b);
   door.console.remoteOnly = false;
-}
-
-std::string FreshLine(const ChatWindow& window) { return std::string(window.left - 1, '\0'); }
-
-void BlankRow(console::DoorConsole& door, const ChatWindow& window, int row, bool coloured) {
-  MoveCursor(door, window.left, static_cast<uint8_t>(row));
-  if (window.right == 80) {
-    ClearToLineEnd(door);
-    return;
-  }
-  std::string blanks(window.right - window.left + 1, ' ');
-  if (coloured)
-    WriteColoured(door, window.colours, blanks);
-  else
-    PutText(door, blanks);
 }
 
 void ScrollOneLine(console::DoorConsole& door, ChatWindow& window, bool draw) {

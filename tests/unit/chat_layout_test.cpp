@@ -1,7 +1,9 @@
 #include <string>
 
+#include "chat/chat_geometry.h"
 #include "chat/chat_layout.h"
 #include "chat/chat_session.h"
+#include "chat/window_typing.h"
 #include "console/door_console.h"
 #include "lib/screen_set_format.h"
 #include "platform/files.h"
@@ -30,7 +32,7 @@ class ChatLayoutTest : public DoorTest {
   }
 
   void Type(chat::ChatWindow& w, std::string_view keys) {
-    for (char c : keys) TypeChar(door, session, w, static_cast<uint8_t>(c), false);
+    for (char c : keys) (void)TypeChar(door, session, w, static_cast<uint8_t>(c), false);
   }
 
   chat::ChatSession session;

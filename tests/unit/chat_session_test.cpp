@@ -168,6 +168,32 @@ TEST_F(ChatSessionTest, UnknownExtendedCodesChangeNothing) {
   RunTheChat(true);
 }
 
+TEST_F(ChatSessionTest, CtrlRRedrawsTheChatWithTheCursorInTheWindowOfWhoTypedIt) {
+  struct Case {
+    bool fromSysop;
+    int column, row;
+  };
+  const Case cases[] = {{true, 6, 2}, {false, 2, 13}};
+  for (const Case& c : cases) {
+    Sysop("hello");
+    Caller("x");
+    Then([this] { screen.ClearWindow(); });
+    if (c.fromSysop)
+      Sysop("\x12");
+    else
+      Caller("\x12");
+    Then([this, c] {
+      EXPECT_EQ(ScreenRow(1).substr(0, 11), " John Smith") << c.fromSysop;
+      EXPECT_EQ(ScreenRow(2), "hello") << c.fromSysop;
+      EXPECT_EQ(ScreenRow(13), "x") << c.fromSysop;
+      EXPECT_EQ(screen.CursorX(), c.column) << c.fromSysop;
+      EXPECT_EQ(screen.CursorY(), c.row) << c.fromSysop;
+      keyboard.Type("\x1B");
+    });
+    RunTheChat(true);
+  }
+}
+
 TEST_F(ChatSessionTest, ZmodemTriggerInTheWindowChat) {
   struct Case {
     bool autoReceive;

@@ -1,12 +1,15 @@
-#include "chat/chat_window.h"
+#include "chat/window_typing.h"
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "chat/chat_geometry.h"
 #include "chat/chat_layout.h"
 #include "chat/chat_session.h"
+#include "chat/chat_window.h"
 #include "chat/text_library.h"
+#include "chat/window_paint.h"
 #include "console/door_console.h"
 #include "console/status_line.h"
 #include "platform/files.h"
@@ -34,7 +37,7 @@ class ChatWindowTest : public DoorTest {
   }
 
   void Type(chat::ChatWindow& w, std::string_view keys) {
-    for (char c : keys) TypeChar(door, session, w, static_cast<uint8_t>(c), false);
+    for (char c : keys) (void)TypeChar(door, session, w, static_cast<uint8_t>(c), false);
   }
 
   std::string Row(int row) const { return ScreenRow(row); }
@@ -268,21 +271,27 @@ TEST_F(ChatWindowTest, CtrlYLeavesAMarginOfBlanks) {
   EXPECT_EQ(ShownText(w, 2), "");
 }
 
-TEST_F(ChatWindowTest, CtrlRRedrawsTheChatWithTheCursorInThisWindow) {
-  SetDefaultColours(session);
-  SetDefaultGeometry(session);
-  EmptyWindow(session.sysopWindow);
-  EmptyWindow(session.callerWindow);
-  RedrawChat(door, session, false);
-  Type(session.sysopWindow, "hello");
-  TypeChar(door, session, session.callerWindow, 'x', false);
-  screen.ClearWindow();
-  TypeChar(door, session, session.sysopWindow, 18, false);
-  EXPECT_EQ(Row(1).substr(0, 10), " Sam Sysop");
-  EXPECT_EQ(Row(2), "hello");
-  EXPECT_EQ(Row(13), "x");
-  EXPECT_EQ(screen.CursorX(), 6);
-  EXPECT_EQ(screen.CursorY(), 2);
+struct RedrawCase {
+  std::string keys;
+  bool redraw;  // what the last key's TypeChar answers
+};
+
+// Ctrl-R is the chat loop's to serve: typing only says it came, also from
+// the text an abbreviation typed, and draws nothing for it.
+TEST_F(ChatWindowTest, TypeCharAsksTheChatLoopToRedrawForCtrlR) {
+  ASSERT_TRUE(files.ReplaceFile(records::sessionInfo.homeDir.str() + "KALVOR.LIB", "rd over\x12 and out\r\n"));
+  LoadLibrary(door, session.library);
+  const RedrawCase cases[] = {
+      {"\x12", true}, {"hello\x12", true}, {"hello", false}, {"\x17", false}, {"rd ", true}, {"rd", false},
+  };
+  for (const auto& c : cases) {
+    chat::ChatWindow& w = Window(1, 80, 2, 11);
+    Type(w, c.keys.substr(0, c.keys.size() - 1));
+    screen.ClearWindow();
+    EXPECT_EQ(TypeChar(door, session, w, static_cast<uint8_t>(c.keys.back()), false), c.redraw) << c.keys;
+    EXPECT_EQ(Row(1), "") << c.keys;
+  }
+  FreeLibrary(session.library);
 }
 
 struct ColourCase {
@@ -359,8 +368,7 @@ TEST_F(ChatWindowTest, RandomKeysKeepTheWindowInItsBounds) {
     chat::ChatWindow& w = Window(45, 80, 50, 60);
     for (int i = 0; i < 4000; ++i) {
       uint8_t key = static_cast<uint8_t>(random() % 3 == 0 ? random() % 32 : 32 + random() % 224);
-      if (key == 18) continue;  // a redraw each time would only slow this down
-      TypeChar(door, session, w, key, false);
+      (void)TypeChar(door, session, w, key, false);
       ASSERT_GE(w.currentRow, w.top);
       ASSERT_LE(w.currentRow, w.bottom);
       for (int r = w.top; r <= w.bottom; ++r) ASSERT_LE(w.lines[r].size(), 81u);

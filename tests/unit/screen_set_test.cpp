@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "chat/chat_geometry.h"
 #include "chat/chat_layout.h"
 #include "chat/chat_session.h"
 #include "chat/screen_set.h"

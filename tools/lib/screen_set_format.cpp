@@ -10,7 +10,6 @@ namespace tools {
 
 namespace {
 
-constexpr uint8_t kDefaultEntry = 27;
 constexpr uint8_t kOwnColour = 0x80;
 
 constexpr std::array<const char*, 16> kColourNames = {
@@ -117,7 +116,7 @@ struct SideDraft {
   chat::ColourTable Table() const {
     chat::ColourTable table{};
     for (int c = 0; c <= 255; ++c)
-      table[c] = (c != kDefaultEntry && c != 0 && own[c] >= 0) ? static_cast<uint8_t>(kOwnColour | own[c])
+      table[c] = (c != chat::kDefaultEntry && c != 0 && own[c] >= 0) ? static_cast<uint8_t>(kOwnColour | own[c])
                                                                 : defaults;
     return table;
   }
@@ -179,7 +178,7 @@ bool ParseDefaultColours(const std::vector<std::string_view>& words, SideDraft& 
 
 bool ParseOwnColours(const CharacterRange& range, const std::vector<std::string_view>& words,
                      SideDraft& side, ParseError& error) {
-  if (range.first == kDefaultEntry && range.last == kDefaultEntry) {
+  if (range.first == chat::kDefaultEntry && range.last == chat::kDefaultEntry) {
     error.message = "entry 27 holds the default colours; set them with \"= default ...\"";
     return false;
   }
@@ -194,7 +193,7 @@ bool ParseOwnColours(const CharacterRange& range, const std::vector<std::string_
     value = *colour;
   }
   for (int c = range.first; c <= range.last; ++c)
-    if (c != kDefaultEntry) side.own[c] = value;
+    if (c != chat::kDefaultEntry) side.own[c] = value;
   return true;
 }
 
@@ -224,14 +223,14 @@ void FormatSide(std::string& out, const char* name, const chat::Geometry& window
   const std::string prefix = std::string(name) + ".";
   out += prefix + "window = " + std::to_string(window.left) + " " + std::to_string(window.right) + " " +
          std::to_string(window.top) + " " + std::to_string(window.bottom) + "\n";
-  const uint8_t defaults = table[kDefaultEntry];
+  const uint8_t defaults = table[chat::kDefaultEntry];
   out += prefix + "colour = default " + ColourText(defaults & 0x0F, defaults >> 4) + "\n";
   // Runs of equal own colours; entry 27 is not part of any run, so a run may
   // step over it.
   auto own = [&](int c) { return (table[c] & kOwnColour) ? table[c] & 0x7F : -1; };
-  auto next = [](int c) { return c + 1 == kDefaultEntry ? c + 2 : c + 1; };
+  auto next = [](int c) { return c + 1 == chat::kDefaultEntry ? c + 2 : c + 1; };
   for (int c = 1; c <= 255;) {
-    if (c == kDefaultEntry || own(c) < 0) {
+    if (c == chat::kDefaultEntry || own(c) < 0) {
       c = next(c);
       continue;
     }
