@@ -16,7 +16,8 @@
 #include "chat/text_library.h"
 #include "chat/window_scroll.h"
 #include "chat/window_typing.h"
-#include "console/door_console.h"
+#include "console/output/door_console.h"
+#include "console/text/console_start.h"
 #include "records/session_info.h"
 #include "support/fake_devices.h"
 #include "support/scratch_directory.h"
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FakeDevices devices;
   platform::Host host = FakeHost(devices);
   console::DoorConsole door(host);
+  console::InstallConsoleHooks(door);
   StartFakeDoor();
   node.Write("KALVOR.LIB", "HI Hello there, how are you?\r\nBRB Be right back /SYSOP\r\nTY Thank you /USER\r\n");
   records::sessionInfo.homeDir = node.Path() + "/";

@@ -17,7 +17,8 @@
 #include "chat/chat_session.h"
 #include "chat/screen_set.h"
 #include "chat/text_library.h"
-#include "console/door_console.h"
+#include "console/output/door_console.h"
+#include "console/text/console_start.h"
 #include "paging/availability.h"
 #include "paging/page_state.h"
 #include "paging/tune_choice.h"
@@ -126,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto inside = node.Enter();
   platform::Host host = FakeHost(devices);
   console::DoorConsole door(host);
+  console::InstallConsoleHooks(door);
   StartFakeDoor();
   records::sessionInfo.homeDir = node.Path() + "/";
   records::sessionInfo.programPath = node.Path() + "/kalvor";

@@ -11,7 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "console/door_console.h"
+#include "console/output/door_console.h"
+#include "console/text/console_start.h"
 #include "message/bases/message_areas.h"
 #include "message/message_posting.h"
 #include "records/session_info.h"
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FakeDevices devices;
   platform::Host host = FakeHost(devices);
   console::DoorConsole door(host);
+  console::InstallConsoleHooks(door);
   StartFakeDoor();
   records::sessionInfo.homeDir = scratch.Path() + "/";
   records::sessionInfo.programTitle = "KALVOR fuzz";

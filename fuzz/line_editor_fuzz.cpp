@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/door_console.h"
+#include "console/output/door_console.h"
+#include "console/text/console_start.h"
 #include "message/line_editor.h"
 #include "message/message_posting.h"
 #include "records/caller_info.h"
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FakeDevices devices;
   platform::Host host = FakeHost(devices);
   console::DoorConsole door(host);
+  console::InstallConsoleHooks(door);
   StartFakeDoor();
   records::sessionInfo.remote = true;
   records::sessionInfo.baudRate = 38400;

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/local_render.h"
+#include "console/output/local_render.h"
 #include "support/recording_render_sink.h"
 #include "support/render_cases.h"
 

@@ -15,7 +15,8 @@
 #include "chat/chat.h"
 #include "chat/chat_session.h"
 #include "chat/chat_window.h"
-#include "console/door_console.h"
+#include "console/output/door_console.h"
+#include "console/text/console_start.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"
 #include "support/fake_devices.h"
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FakeDevices devices;
   platform::Host host = FakeHost(devices);
   console::DoorConsole door(host);
+  console::InstallConsoleHooks(door);
   StartFakeDoor();
   records::sessionInfo.homeDir = node.Path() + "/";
   records::sessionInfo.remote = true;

@@ -8,7 +8,8 @@
 #include "chat/chat_log.h"
 
 #include "chat/chat_session.h"
-#include "console/door_console.h"
+#include "console/log/activity_log.h"
+#include "console/output/door_console.h"
 #include "core/formatters.h"
 #include "platform/files.h"
 #include "platform/host.h"

@@ -6,10 +6,10 @@
 #include "chat/chat_geometry.h"
 #include "chat/chat_session.h"
 #include "chat/screen_layout.h"
-#include "console/activity_log.h"
-#include "console/door_console.h"
+#include "console/log/activity_log.h"
+#include "console/output/door_console.h"
+#include "console/text/kalvor_files.h"
 #include "core/formatters.h"
-#include "console/kalvor_files.h"
 #include "platform/files.h"
 #include "records/session_info.h"
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/door_console.h"
+#include "console/output/door_console.h"
+#include "console/output/output.h"
 #include "core/formatters.h"
 #include "platform/files.h"
 #include "records/session_info.h"

@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "console/door_console.h"
+#include "console/output/door_console.h"
+#include "console/output/output.h"
+#include "console/text/pager.h"
 
 namespace chat {
 

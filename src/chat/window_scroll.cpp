@@ -7,8 +7,9 @@
 
 #include "chat/chat_window.h"
 #include "chat/window_paint.h"
-#include "console/door_console.h"
-#include "console/status_line.h"
+#include "console/output/door_console.h"
+#include "console/output/output.h"
+#include "console/text/status_line.h"
 #include "records/caller_info.h"
 
 namespace chat {

@@ -9,8 +9,9 @@
 #include "chat/text_library.h"
 #include "chat/window_paint.h"
 #include "chat/window_scroll.h"
-#include "console/door_console.h"
-#include "console/status_line.h"
+#include "console/output/door_console.h"
+#include "console/output/output.h"
+#include "console/text/status_line.h"
 #include "core/key_codes.h"
 
 namespace chat {

@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "console/activity_log.h"
-#include "console/door_console.h"
+#include "console/log/activity_log.h"
+#include "console/output/door_activity.h"
+#include "console/output/door_console.h"
+#include "console/output/output.h"
+#include "console/text/pager.h"
+#include "console/text/show_text.h"
+#include "console/text/status_line.h"
 #include "core/formatters.h"
-#include "console/status_line.h"
 #include "external/program_search.h"
 #include "external/program_run.h"
 #include "core/cp437.h"

@@ -8,13 +8,15 @@
 #include <optional>
 #include <string>
 
-#include "console/activity_log.h"
-#include "console/bottom_prompt.h"
-#include "console/door_console.h"
-#include "console/edit_line.h"
-#include "console/input.h"
-#include "console/remote_link.h"
-#include "console/status_line.h"
+#include "console/log/activity_log.h"
+#include "console/output/door_activity.h"
+#include "console/output/door_console.h"
+#include "console/output/output.h"
+#include "console/output/remote_link.h"
+#include "console/text/bottom_prompt.h"
+#include "console/text/edit_line.h"
+#include "console/text/show_text.h"
+#include "console/text/status_line.h"
 #include "platform/files.h"
 #include "platform/receive_directory.h"
 #include "records/chat_config.h"

@@ -2,13 +2,13 @@
 
 #include <optional>
 
-#include "console/activity_log.h"
-#include "console/bottom_prompt.h"
-#include "console/door_console.h"
-#include "console/edit_line.h"
+#include "console/log/activity_log.h"
+#include "console/output/door_activity.h"
+#include "console/output/door_console.h"
+#include "console/output/remote_link.h"
+#include "console/text/bottom_prompt.h"
+#include "console/text/edit_line.h"
 #include "core/formatters.h"
-#include "console/input.h"
-#include "console/remote_link.h"
 #include "platform/host.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"

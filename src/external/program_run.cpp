@@ -4,10 +4,11 @@
 // to the caller, or on the sysop's console.
 #include <string>
 
-#include "console/activity_log.h"
-#include "console/door_console.h"
-#include "console/input.h"
-#include "console/remote_link.h"
+#include "console/keys/input.h"
+#include "console/log/activity_log.h"
+#include "console/output/door_console.h"
+#include "console/output/output.h"
+#include "console/output/remote_link.h"
 #include "external/program_search.h"
 #include "platform/host.h"
 #include "platform/program_relay.h"

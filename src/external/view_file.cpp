@@ -2,13 +2,18 @@
 
 #include <string>
 
-#include "console/bottom_prompt.h"
-#include "console/display_file.h"
-#include "console/door_console.h"
-#include "console/edit_line.h"
+#include "console/keys/input.h"
+#include "console/keys/key_waits.h"
+#include "console/output/door_activity.h"
+#include "console/output/door_console.h"
+#include "console/output/output.h"
+#include "console/text/bottom_prompt.h"
+#include "console/text/display_file.h"
+#include "console/text/edit_line.h"
+#include "console/text/pager.h"
+#include "console/text/show_text.h"
+#include "console/text/status_line.h"
 #include "core/formatters.h"
-#include "console/input.h"
-#include "console/status_line.h"
 #include "platform/files.h"
 #include "records/caller_info.h"
 

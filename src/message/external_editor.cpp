@@ -1,9 +1,9 @@
 #include "message/external_editor.h"
 
 
-#include "console/activity_log.h"
-#include "console/door_console.h"
-#include "console/show_text.h"
+#include "console/log/activity_log.h"
+#include "console/output/door_console.h"
+#include "console/text/show_text.h"
 #include "message/message_posting.h"
 #include "core/cp437.h"
 #include "core/formatters.h"

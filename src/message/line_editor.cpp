@@ -3,13 +3,15 @@
 #include <array>
 #include <string>
 
-#include "console/display_file.h"
-#include "console/door_console.h"
-#include "console/edit_line.h"
+#include "console/keys/input.h"
+#include "console/keys/key_waits.h"
+#include "console/output/door_console.h"
+#include "console/output/output.h"
+#include "console/text/edit_line.h"
+#include "console/text/pager.h"
+#include "console/text/show_text.h"
+#include "console/text/status_line.h"
 #include "core/formatters.h"
-#include "console/input.h"
-#include "console/show_text.h"
-#include "console/status_line.h"
 #include "machine/multitasker.h"
 #include "message/message_posting.h"
 #include "core/key_codes.h"

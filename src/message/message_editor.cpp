@@ -1,6 +1,7 @@
 #include "message/message_editor.h"
 
-#include "console/door_console.h"
+#include "console/output/door_activity.h"
+#include "console/output/door_console.h"
 #include "message/external_editor.h"
 #include "message/line_editor.h"
 #include "message/message_posting.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "console/activity_log.h"
-#include "console/door_console.h"
+#include "console/log/activity_log.h"
+#include "console/output/door_console.h"
 #include "core/formatters.h"
 #include "platform/files.h"
 #include "core/cp437.h"

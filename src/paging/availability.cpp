@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/door_console.h"
-#include "console/input.h"
+#include "console/keys/input.h"
+#include "console/output/door_console.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "records/chat_config.h"

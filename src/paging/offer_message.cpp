@@ -2,9 +2,11 @@
 
 #include <string>
 
-#include "console/display_file.h"
-#include "console/door_console.h"
-#include "console/show_text.h"
+#include "console/keys/key_waits.h"
+#include "console/output/door_activity.h"
+#include "console/output/door_console.h"
+#include "console/text/pager.h"
+#include "console/text/show_text.h"
 #include "paging/page.h"
 #include "records/caller_info.h"
 #include "records/chat_config.h"

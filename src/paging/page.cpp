@@ -2,13 +2,15 @@
 
 #include <string>
 
-#include "console/activity_log.h"
-#include "console/door_console.h"
-#include "console/edit_line.h"
+#include "console/log/activity_log.h"
+#include "console/output/door_activity.h"
+#include "console/output/door_console.h"
+#include "console/output/output.h"
+#include "console/text/edit_line.h"
+#include "console/text/pager.h"
+#include "console/text/show_text.h"
+#include "console/text/status_line.h"
 #include "core/formatters.h"
-#include "console/input.h"
-#include "console/show_text.h"
-#include "console/status_line.h"
 #include "paging/availability.h"
 #include "paging/marker.h"
 #include "paging/offer_message.h"

@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "console/door_console.h"
+#include "console/keys/input.h"
+#include "console/output/door_activity.h"
+#include "console/output/door_console.h"
+#include "console/output/output.h"
 #include "core/formatters.h"
-#include "console/input.h"
-#include "console/show_text.h"
 #include "platform/host.h"
 #include "records/caller_info.h"
 

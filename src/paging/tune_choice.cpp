@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "console/door_console.h"
-#include "console/kalvor_files.h"
+#include "console/output/door_console.h"
+#include "console/text/kalvor_files.h"
 #include "machine/random.h"
 #include "machine/random_seed.h"
 #include "paging/tune_player.h"

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "console/door_console.h"
+#include "console/keys/input.h"
+#include "console/output/door_console.h"
 #include "core/formatters.h"
-#include "console/input.h"
 #include "machine/multitasker.h"
 #include "paging/page_state.h"
 #include "paging/tune_player.h"

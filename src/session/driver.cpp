@@ -3,12 +3,15 @@
 #include <string>
 
 #include "chat/chat.h"
-#include "console/activity_log.h"
-#include "console/door_console.h"
-#include "console/input.h"
-#include "console/remote_link.h"
-#include "console/show_text.h"
-#include "console/wait_seconds.h"
+#include "console/keys/input.h"
+#include "console/keys/wait_seconds.h"
+#include "console/log/activity_log.h"
+#include "console/output/door_activity.h"
+#include "console/output/door_console.h"
+#include "console/output/output.h"
+#include "console/output/remote_link.h"
+#include "console/text/console_start.h"
+#include "console/text/pager.h"
 #include "paging/page.h"
 #include "platform/files.h"
 #include "platform/held_marker.h"
@@ -137,7 +140,7 @@ void StartUpSignal(console::DoorConsole& door) {
 void RunSession(platform::Host& host, const std::string& programPath, const platform::HostOptions& options) {
   console::DoorConsole door(host);
   SessionWiring wiring;
-  StartInput(door);
+  StartConsole(door);
   InstallHotKeys(door);
 
   records::ResetRecords();

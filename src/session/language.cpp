@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/activity_log.h"
-#include "console/door_console.h"
+#include "console/log/activity_log.h"
+#include "console/output/door_console.h"
 #include "core/formatters.h"
 #include "platform/files.h"
 #include "records/session_info.h"

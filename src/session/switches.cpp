@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "console/door_console.h"
+#include "console/output/door_console.h"
+#include "console/text/kalvor_files.h"
 #include "core/formatters.h"
-#include "console/kalvor_files.h"
 #include "machine/random.h"
 #include "machine/random_seed.h"
 #include "platform/options.h"

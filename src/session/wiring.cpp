@@ -1,8 +1,9 @@
 #include "session/wiring.h"
 
 #include "chat/chat.h"
-#include "console/activity_log.h"
-#include "console/door_console.h"
+#include "console/keys/input.h"
+#include "console/log/activity_log.h"
+#include "console/output/door_console.h"
 #include "external/page_notifier.h"
 #include "external/file_transfers.h"
 #include "external/program_run.h"

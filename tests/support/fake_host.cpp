@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "console/text/console_start.h"
 #include "platform/files.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"
@@ -11,6 +12,7 @@
 
 void DoorTest::SetUp() {
   StartFakeDoor();
+  console::InstallConsoleHooks(door);
   session::InstallHotKeys(door);
   door.status.statusRefreshDue = false;
 

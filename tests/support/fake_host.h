@@ -3,7 +3,7 @@
 // door's records, so unit tests run the door's code without a terminal.
 #include <gtest/gtest.h>
 
-#include "console/door_console.h"
+#include "console/output/door_console.h"
 #include "support/fake_devices.h"
 
 // A door console over a fresh set of fakes (a fresh drive map too), the

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_render_sink.h"
+#include "console/output/local_render.h"
+#include "console/output/screen_render_sink.h"
 
 class RecordingRenderSink : public console::ScreenRenderSink {
  public:

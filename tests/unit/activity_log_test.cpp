@@ -1,4 +1,6 @@
-#include "console/activity_log.h"
+#include "console/log/activity_log.h"
+#include "console/output/door_console.h"
+#include "console/output/output.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/door_console.h"
 #include "platform/files.h"
 #include "records/caller_info.h"
 #include "records/chat_config.h"

@@ -4,7 +4,6 @@
 #include "chat/chat_layout.h"
 #include "chat/chat_session.h"
 #include "chat/window_typing.h"
-#include "console/door_console.h"
 #include "lib/screen_set_format.h"
 #include "platform/files.h"
 #include "records/caller_info.h"

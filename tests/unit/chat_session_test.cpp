@@ -1,8 +1,6 @@
-#include "console/door_console.h"
+#include "console/output/door_console.h"
 
 #include "chat/chat.h"
-#include "console/input.h"
-#include "console/status_line.h"
 #include "platform/files.h"
 #include "session/hot_keys.h"
 #include "session/wiring.h"

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "console/activity_log.h"
+#include "console/log/activity_log.h"
 #include "platform/files.h"
 #include "records/chat_config.h"
 #include "session/config_record.h"

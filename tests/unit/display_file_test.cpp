@@ -1,4 +1,8 @@
-#include "console/display_file.h"
+#include "console/keys/input.h"
+#include "console/keys/key_waits.h"
+#include "console/output/door_console.h"
+#include "console/text/display_file.h"
+#include "console/text/status_line.h"
 #include "external/view_file.h"
 
 #include <filesystem>
@@ -6,9 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "console/door_console.h"
-#include "console/input.h"
-#include "console/status_line.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"
 #include "support/fake_host.h"

@@ -1,6 +1,9 @@
-#include "console/door_console.h"
+#include "console/output/door_console.h"
+#include "console/output/output.h"
+#include "console/text/marked_text.h"
+#include "console/text/pager.h"
+#include "console/text/show_text.h"
 
-#include "console/input.h"
 #include "records/caller_info.h"
 #include "records/chat_config.h"
 #include "records/records.h"

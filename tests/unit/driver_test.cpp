@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "console/door_console.h"
-#include "console/wait_seconds.h"
 #include "platform/files.h"
 #include "platform/options.h"
 #include "records/caller_info.h"

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "console/door_console.h"
-#include "console/status_line.h"
+#include "console/output/door_console.h"
+#include "console/text/status_line.h"
 #include "external/hangup.h"
 #include "platform/files.h"
 #include "records/caller_info.h"

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "console/door_console.h"
-#include "console/input.h"
-#include "console/status_line.h"
+#include "console/keys/input.h"
+#include "console/output/door_console.h"
+#include "console/output/output.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"
 #include "support/fake_host.h"

@@ -1,9 +1,8 @@
-#include "console/input.h"
+#include "console/keys/input.h"
+#include "console/output/door_console.h"
 
 #include <string>
 
-#include "console/door_console.h"
-#include "console/status_line.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"
 #include "support/fake_host.h"

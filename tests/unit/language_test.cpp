@@ -1,12 +1,11 @@
-#include "console/show_text.h"
+#include "console/output/door_console.h"
+#include "console/text/show_text.h"
 #include "session/language.h"
 
 #include <sys/stat.h>
 
 #include <fstream>
 
-#include "console/door_console.h"
-#include "console/status_line.h"
 #include "platform/files.h"
 #include "records/caller_info.h"
 #include "records/chat_config.h"

@@ -1,6 +1,5 @@
 #include "chat/chat.h"
-#include "console/door_console.h"
-#include "console/status_line.h"
+#include "console/output/door_console.h"
 #include "platform/files.h"
 #include "session/wiring.h"
 #include "support/chat_script.h"

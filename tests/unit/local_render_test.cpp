@@ -1,11 +1,12 @@
-#include "console/local_render.h"
+#include "console/output/door_console.h"
+#include "console/output/local_render.h"
+#include "console/text/console_render.h"
+#include "console/text/pager.h"
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "console/console_render.h"
-#include "console/door_console.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"
 #include "support/fake_host.h"

@@ -1,8 +1,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console/door_console.h"
-#include "console/input.h"
+#include "console/output/door_console.h"
 #include "paging/offer_message.h"
 #include "session/language.h"
 #include "session/wiring.h"

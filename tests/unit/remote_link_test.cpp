@@ -1,4 +1,5 @@
-#include "console/remote_link.h"
+#include "console/output/door_console.h"
+#include "console/output/remote_link.h"
 
 #include "records/session_info.h"
 #include "support/fake_host.h"

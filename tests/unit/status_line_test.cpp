@@ -1,10 +1,10 @@
-#include "console/status_line.h"
+#include "console/output/door_console.h"
+#include "console/text/status_line.h"
+#include "console/text/status_pages.h"
 
 #include <string>
 #include <vector>
 
-#include "console/door_console.h"
-#include "console/status_pages.h"
 #include "records/caller_info.h"
 #include "records/session_info.h"
 #include "support/fake_host.h"

@@ -1,5 +1,4 @@
-#include "console/input.h"
-#include "console/wait_seconds.h"
+#include "console/keys/wait_seconds.h"
 #include "records/session_info.h"
 #include "support/fake_host.h"
 
