@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "message/message_base.h"
-#include "message/message_editor.h"
+#include "message/message_actions.h"
 
 namespace console { struct DoorConsole; }
 

@@ -7,7 +7,7 @@
 #include "console/output/door_console.h"
 #include "console/text/pager.h"
 #include "console/text/show_text.h"
-#include "paging/page.h"
+#include "paging/page_actions.h"
 #include "records/caller_info.h"
 #include "records/chat_config.h"
 #include "records/language_table.h"

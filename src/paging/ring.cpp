@@ -9,7 +9,7 @@
 #include "machine/multitasker.h"
 #include "paging/marker.h"
 #include "paging/offer_message.h"
-#include "paging/page.h"
+#include "paging/page_actions.h"
 #include "paging/page_state.h"
 #include "paging/tune_choice.h"
 #include "paging/tune_player.h"

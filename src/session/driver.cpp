@@ -23,6 +23,7 @@
 #include "session/caller_settings.h"
 #include "session/configuration.h"
 #include "session/drop_files.h"
+#include "session/hot_keys.h"
 #include "session/identity.h"
 #include "session/language.h"
 #include "session/node_claim.h"

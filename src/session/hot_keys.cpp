@@ -11,7 +11,6 @@
 #include "external/dos_shell.h"
 #include "external/file_transfers.h"
 #include "core/key_codes.h"
-#include "session/wiring.h"
 
 namespace session {
 
@@ -73,5 +72,17 @@ void ServeSysopKey(console::DoorConsole& door, uint8_t scanCode, chat::ChatSessi
     return;
   }
 }
+
+namespace {
+void ServeChatKey(console::DoorConsole& door, chat::ChatSession& chat, uint8_t scanCode) { ServeSysopKey(door, scanCode, &chat); }
+void ServeReaderKey(console::DoorConsole& door, uint8_t scanCode) { ServeSysopKey(door, scanCode, nullptr); }
+}  // namespace
+
+const chat::ChatActions& ChatWiring() {
+  static constexpr chat::ChatActions actions{ServeChatKey, external::ReceiveFiles};
+  return actions;
+}
+
+void InstallHotKeys(console::DoorConsole& door) { SetHotKeyService(door, ServeReaderKey); }
 
 }  // namespace session

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "session/language.h"
+#include "records/language_table.h"
 
 namespace session {
 

@@ -5,7 +5,6 @@
 #include "console/log/activity_log.h"
 #include "console/output/door_console.h"
 #include "external/page_notifier.h"
-#include "external/file_transfers.h"
 #include "external/program_run.h"
 #include "message/message_editor.h"
 #include "paging/page.h"
@@ -16,8 +15,6 @@
 namespace session {
 
 namespace {
-void ServeChatKey(console::DoorConsole& door, chat::ChatSession& chat, uint8_t scanCode) { ServeSysopKey(door, scanCode, &chat); }
-void ServeReaderKey(console::DoorConsole& door, uint8_t scanCode) { ServeSysopKey(door, scanCode, nullptr); }
 void ChatFromPage(console::DoorConsole& door) { RunChat(door, !LeftShiftDown(door), ChatWiring()); }
 
 // A UTF-8 caller's editor runs in a UTF-8 locale, so that it reads the
@@ -51,13 +48,5 @@ SessionWiring::SessionWiring() {
     if (!failed.empty()) LogEvent(door, 2, failed);
   };
 }
-
-const chat::ChatActions& ChatWiring() {
-  static constexpr chat::ChatActions actions{ServeChatKey, external::ReceiveFiles};
-  return actions;
-}
-
-
-void InstallHotKeys(console::DoorConsole& door) { door.hotKeys = ServeReaderKey; }
 
 }  // namespace session

@@ -30,8 +30,4 @@ class SessionWiring {
   paging::PageActions page_;
 };
 
-const chat::ChatActions& ChatWiring();
-// Makes the key reader serve the sysop's hot-key table.
-void InstallHotKeys(console::DoorConsole& door);
-
 }  // namespace session

@@ -15,7 +15,7 @@
 #include "records/caller_info.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"
-#include "session/wiring.h"
+#include "session/hot_keys.h"
 #include "support/fake_host.h"
 
 class ChatScriptTest : public DoorTest {

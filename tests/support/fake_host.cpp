@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "records/chat_config.h"
 #include "records/session_info.h"
-#include "session/wiring.h"
+#include "session/hot_keys.h"
 
 void DoorTest::SetUp() {
   StartFakeDoor();

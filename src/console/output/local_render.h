@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/output/output.h"
 #include "console/output/render_tables.h"
 
 namespace console {

@@ -2,7 +2,6 @@
 // The local-screen half of a render sink: draws on a TextScreen. What goes to
 // the caller, the waits and the tones are left to the sink that derives.
 #include "console/output/local_render.h"
-#include "console/output/output.h"
 #include "core/text_screen.h"
 
 namespace console {

@@ -1,0 +1,4 @@
+#include "knot/a.h"
+#include "knot/b.h"
+
+void A() { B(); }

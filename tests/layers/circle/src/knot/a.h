@@ -1,0 +1,3 @@
+#pragma once
+// Half of a knot for the include-circle check: a.cpp includes b.h.
+void A();

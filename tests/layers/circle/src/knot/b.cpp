@@ -1,0 +1,4 @@
+#include "knot/b.h"
+#include "knot/a.h"
+
+void B() { A(); }

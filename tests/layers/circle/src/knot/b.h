@@ -1,0 +1,3 @@
+#pragma once
+// The other half: b.cpp includes a.h.
+void B();
