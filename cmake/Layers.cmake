@@ -152,3 +152,31 @@ function(kalvor_check_listed)
     message(FATAL_ERROR "In no target's list of sources: ${unlisted}")
   endif()
 endfunction()
+
+# The layers above NAME see only the headers at the top of its FOLDER, the
+# interfaces, and none of the rooms behind them (FOLDER/line/ ...): a file
+# above that includes a room's header does not build. NAME's own sources
+# see all of it, and so does a target given kalvor_layer_rooms.
+function(kalvor_layer_face name folder)
+  set(face_dir ${PROJECT_BINARY_DIR}/layers/${name}_face)
+  file(REMOVE_RECURSE ${face_dir})
+  file(MAKE_DIRECTORY ${face_dir}/${folder})
+  file(GLOB interfaces CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
+  foreach(interface ${interfaces})
+    get_filename_component(file_name ${interface} NAME)
+    file(CREATE_LINK ${interface} ${face_dir}/${folder}/${file_name} SYMBOLIC)
+  endforeach()
+  get_target_property(folders ${name} KALVOR_FOLDERS)
+  foreach(other ${folders})
+    if(NOT other STREQUAL folder)
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${other} ${face_dir}/${other} SYMBOLIC)
+    endif()
+  endforeach()
+  set_property(TARGET ${name} PROPERTY INTERFACE_INCLUDE_DIRECTORIES ${face_dir})
+  target_include_directories(${name} PRIVATE ${PROJECT_BINARY_DIR}/layers/${name})
+endfunction()
+
+# TARGET sees the rooms of NAME's folder too (the tools, tests, benches).
+function(kalvor_layer_rooms target name)
+  target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR}/layers/${name})
+endfunction()

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "lib/station_view.h"
-#include "platform/local_console/console_state.h"
+#include "platform/console_state.h"
 #include "core/line_splitter.h"
 
 namespace {

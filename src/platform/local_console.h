@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/local_console/console_state.h"
+#include "platform/console_state.h"
 
 namespace core { class TextScreen; }
 

@@ -93,5 +93,24 @@ class Layers(unittest.TestCase):
                      "In no target's list of sources: src/console/line/forgotten.cpp")])
 
 
+    def test_the_layers_above_see_a_face_and_no_room(self):
+        def files(upper_includes):
+            return {"platform/host.h": "int Host();\n",
+                    "platform/line/fd.h": "int Fd();\n",
+                    "platform/host.cpp": '#include "platform/host.h"\n#include "platform/line/fd.h"\n'
+                                         "int Host() { return 1; }\n",
+                    "platform/line/fd.cpp": '#include "platform/line/fd.h"\nint Fd() { return 2; }\n',
+                    "console/door.cpp": "".join('#include "%s"\n' % h for h in upper_includes)
+                                        + "int Door() { return 3; }\n"}
+        layers = ("kalvor_layer(low FOLDERS platform SOURCES platform/host.cpp platform/line/fd.cpp)\n"
+                  "kalvor_layer_face(low platform)\n"
+                  "kalvor_layer(door FOLDERS console SOURCES console/door.cpp LINKS low)\n")
+        self.check([
+            ("the face", layers, files(["platform/host.h"]), "built", ""),
+            ("a room", layers, files(["platform/line/fd.h"]), "build", "platform/line/fd.h"),
+            ("a room for a target given the rooms",
+             layers + "kalvor_layer_rooms(door low)\n", files(["platform/line/fd.h"]), "built", ""),
+        ])
+
 if __name__ == "__main__":
     unittest.main()

@@ -15,7 +15,7 @@
 #include "platform/local_console/console_socket.h"
 #include "platform/local_console/console_none.h"
 #include "platform/local_console/console_frame.h"
-#include "platform/local_console/console_state.h"
+#include "platform/console_state.h"
 #include "support/scratch_directory.h"
 #include "support/unix_sockets.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/local_console/console_state.h"
+#include "platform/console_state.h"
 #include "platform/files/directory_watch.h"
 
 namespace tools {

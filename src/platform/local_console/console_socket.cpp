@@ -24,7 +24,7 @@
 
 #include "platform/local_console/console_frame.h"
 #include "platform/local_console/console_listen.h"
-#include "platform/local_console/console_state.h"
+#include "platform/console_state.h"
 #include "core/cp437.h"
 #include "core/line_splitter.h"
 #include "platform/program_relay.h"

@@ -1,4 +1,4 @@
-#include "platform/local_console/console_state.h"
+#include "platform/console_state.h"
 
 #include "core/cp437.h"
 
