@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(!made.error().empty());
     return 0;
   }
-  const std::unique_ptr<platform::Link> link = std::move(made).value();
+  std::unique_ptr<platform::Link> link = std::move(made).value();
   const int handle = records::sessionInfo.commHandle;
   const bool expected = handle == fds.handed[0] || handle == fds.handed[1] ||
                         (records::sessionInfo.commType == 1 && HandedTerminal(handle));
