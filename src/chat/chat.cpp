@@ -34,7 +34,7 @@ void Enter(console::DoorConsole& door, ChatSession& chat, bool windowChatAllowed
   chat.startMinute = static_cast<uint16_t>(now.hour * 60 + now.minute);
   LogEvent(door, 6, "Chat with SysOp");
   records::callerInfo.wantsChat = false;
-  door.status.statusRefreshDue = true;
+  RequestStatusRedraw(door);
   DrawStatusLine(door);
   SetDefaultColours(chat);
   chat.triggerWindow = kEmptyTrigger;
@@ -47,7 +47,7 @@ void Leave(console::DoorConsole& door) {
   SetBackground(door, 0);
   ClearScreen(door);
   showText(door, kTextEnded, false);
-  door.input.hotKeysEnabled = true;
+  SetHotKeysServed(door, true);
 }
 
 }  // namespace

@@ -126,9 +126,8 @@ void UseDefaultLayout(ChatSession& chat) {
 void RedrawChat(console::DoorConsole& door, ChatSession& chat, bool cursorInSysopWindow) {
   chat.clockMinute = kClockNotDrawn;
   if (records::sessionInfo.screenSetNumber > 0) {
-    door.console.currentForeground = 7;
-    door.console.currentBackground = 0;
-    LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows);
+    AssumeDefaultColours(door);
+    SetWholeScreenWindow(door);
     (void)ShowDisplayFile(door, console::KalvorFileBase(records::sessionInfo.screenSetNumber), "", "");
   } else {
     DrawDefaultFrame(door, chat);

@@ -13,6 +13,7 @@
 #include "console/output/output.h"
 #include "console/text/marked_text.h"
 #include "console/text/pager.h"
+#include "console/text/status_line.h"
 #include "machine/multitasker.h"
 #include "core/key_codes.h"
 #include "records/chat_config.h"
@@ -75,16 +76,16 @@ void RunLineChat(console::DoorConsole& door, ChatSession& chat) {
   chat.lineBuffer.clear();
   // Only the sysop's Escape ends the line chat. Hot-keys stay served by the
   // key reader; a served one arrives as 255 and does nothing here.
-  while (!(chat.lastKey == core::kEscape && door.input.localKey)) {
+  while (!(chat.lastKey == core::kEscape && LastKeyLocal(door))) {
     if (!KeyWaiting(door)) {
       ReleaseTimeSlice(door.host);
       continue;
     }
     const uint8_t key = GetKey(door);
     chat.lastKey = key;
-    const bool local = door.input.localKey;
+    const bool local = LastKeyLocal(door);
     SetCharColour(door, local ? chat.sysopWindow.colours : chat.callerWindow.colours, key);
-    if (!local && ZmodemTriggered(chat.triggerWindow, key, door.status.autoZmodemReceive)) {
+    if (!local && ZmodemTriggered(chat.triggerWindow, key, AutoZmodemReceiveOn(door))) {
       if (chat.actions.receiveFiles) chat.actions.receiveFiles(door, true);
       SetBackground(door, 0);
       SetForeground(door, 15);

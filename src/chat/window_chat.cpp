@@ -14,6 +14,8 @@
 #include "console/output/local_render.h"
 #include "console/output/output.h"
 #include "console/text/console_render.h"
+#include "console/text/show_text.h"
+#include "console/text/status_line.h"
 #include "machine/multitasker.h"
 #include "platform/host.h"
 #include "core/key_codes.h"
@@ -28,14 +30,13 @@ void Start(console::DoorConsole& door, ChatSession& chat) {
   LoadLibrary(door, chat.library);
   chat.sysopWindow.currentRow = chat.sysopWindow.top;
   chat.callerWindow.currentRow = chat.callerWindow.top;
-  door.console.chatScreenActive = true;
   SetBackground(door, 0);
   ClearScreen(door);
   if (records::sessionInfo.screenSetNumber > 0 && !LoadScreenSet(door, chat)) UseDefaultLayout(chat);
   EmptyWindow(chat.sysopWindow);
   EmptyWindow(chat.callerWindow);
   RedrawChat(door, chat, false);
-  door.input.hotKeysEnabled = false;
+  SetHotKeysServed(door, false);
   chat.clockMinute = kClockNotDrawn;
 }
 
@@ -73,7 +74,7 @@ void TakeLocalKey(console::DoorConsole& door, ChatSession& chat, uint8_t key) {
 }
 
 void TakeCallerKey(console::DoorConsole& door, ChatSession& chat, uint8_t key) {
-  if (ZmodemTriggered(chat.triggerWindow, key, door.status.autoZmodemReceive)) {
+  if (ZmodemTriggered(chat.triggerWindow, key, AutoZmodemReceiveOn(door))) {
     if (chat.actions.receiveFiles) chat.actions.receiveFiles(door, true);
     RedrawChat(door, chat, false);
     // "B" and the first "0" were typed before the trigger was complete.
@@ -89,13 +90,14 @@ void TakeCallerKey(console::DoorConsole& door, ChatSession& chat, uint8_t key) {
 }  // namespace
 
 void RunWindowChat(console::DoorConsole& door, ChatSession& chat) {
+  const console::ChatScreen chatScreen(door);
   Start(door, chat);
   TypeGreeting(door, chat);
   while (chat.lastKey != core::kEscape) {
     UpdateClock(door, chat);
     if (KeyWaiting(door)) {
       uint8_t key = GetKey(door);
-      if (door.input.localKey)
+      if (LastKeyLocal(door))
         TakeLocalKey(door, chat, key);
       else
         TakeCallerKey(door, chat, key);
@@ -103,7 +105,6 @@ void RunWindowChat(console::DoorConsole& door, ChatSession& chat) {
       ReleaseTimeSlice(door.host);
     }
   }
-  door.console.chatScreenActive = false;
   FreeLibrary(chat.library);
 }
 

@@ -18,8 +18,7 @@ void SetCharColour(console::DoorConsole& door, const ColourTable& colours, uint8
     foreground = colours[kDefaultEntry] & 0x0F;
     background = colours[kDefaultEntry] >> 4;
   }
-  if (foreground != door.console.currentForeground) SetForeground(door, foreground);
-  if (background != door.console.currentBackground) SetBackground(door, background);
+  SetColours(door, {foreground, background});
 }
 
 void WriteColoured(console::DoorConsole& door, const ColourTable& colours, std::string_view text) {

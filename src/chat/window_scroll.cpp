@@ -20,12 +20,8 @@ constexpr uint8_t kAvatarCommand = 0x16;
 constexpr uint8_t kAvatarScrollUp = 0x0A;
 constexpr uint8_t kAvatarClearArea = 0x0C;
 
-int TextWindowBottom(console::DoorConsole& door) {
-  return door.status.statusPage == 10 ? door.console.screenRows : std::max(1, door.console.screenRows - 2);
-}
-
 // Output goes back to the screen above the status lines.
-void RestoreTextWindow(console::DoorConsole& door) { LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, TextWindowBottom(door)); }
+void RestoreTextWindow(console::DoorConsole& door) { LocalScreen(door).SetWindow(1, 1, ScreenColumns(door), TextWindowBottom(door)); }
 
 // Restricts local output to the window, kept off the status lines. False when
 // nothing of the window lies on the local text window.
@@ -37,9 +33,8 @@ bool RestrictToWindow(console::DoorConsole& door, const ChatWindow& window) {
 }
 
 void SendToCaller(console::DoorConsole& door, std::initializer_list<uint8_t> bytes) {
-  door.console.remoteOnly = true;
+  const console::RemoteOnly callerOnly(door);
   for (uint8_t b : bytes) PutChar(door, b);
-  door.console.remoteOnly = false;
 }
 
 void ScrollOneLine(console::DoorConsole& door, ChatWindow& window, bool draw) {

@@ -112,10 +112,7 @@ void MoveWord(console::DoorConsole& door, ChatWindow& window, WindowLine& finish
 }  // namespace
 
 bool TypeChar(console::DoorConsole& door, ChatSession& chat, ChatWindow& window, uint8_t c, bool nested) {
-  if (door.status.statusRefreshDue) {
-    DrawStatusLine(door);
-    door.status.statusRefreshDue = false;
-  }
+  RedrawStatusIfDue(door);
   SetCharColour(door, window.colours, c);
   // The expansion types before c, so the cursor check comes after it.
   const bool expandedRedraw = !nested && IsWordEnd(c) && ExpandWord(door, chat, window, c);

@@ -68,7 +68,7 @@ void RunShell(console::DoorConsole& door, platform::ProgramRun& run) {
   core::TextScreen& screen = LocalScreen(door);
   const core::TextScreen saved = screen;
   screen.SetAttribute(0x07);
-  screen.SetWindow(1, 1, door.console.screenColumns, door.console.screenRows);
+  SetWholeScreenWindow(door);
   screen.ClearWindow();
   std::optional<std::string> directory = platform::CurrentDirectory();
   const std::string hint = ComeBackHint(*door.host.processes);
@@ -85,11 +85,11 @@ void RunShell(console::DoorConsole& door, platform::ProgramRun& run) {
 void DosShell(console::DoorConsole& door) {
   if (!ConsoleCanRunAShell(door)) {
     core::TextScreen& screen = LocalScreen(door);
-    screen.SetWindow(1, door.console.screenRows, door.console.screenColumns, door.console.screenRows);
+    screen.SetWindow(1, ScreenRows(door), ScreenColumns(door), ScreenRows(door));
     screen.SetAttribute(0x70);
     screen.ClearWindow();
     screen.Write("No DOS shell without a local console");
-    screen.SetWindow(1, 1, door.console.screenColumns, door.console.screenRows - 2);
+    SetWindowAboveStatus(door);
     LogEvent(door, 6, "No DOS shell without a local console");
     return;
   }
@@ -105,7 +105,7 @@ void DosShell(console::DoorConsole& door) {
   const platform::Processes& processes = *door.host.processes;
   PreparedRun prepared = PrepareReported(door, CommandProcessorLine(processes));
   if (prepared.run) RunShell(door, *prepared.run);
-  door.status.statusRefreshDue = true;
+  RequestStatusRedraw(door);
   DrawStatusLine(door);
   MoveCursor(door, 1, static_cast<uint8_t>(row));
   NoticeLine(door, kReturnedText);

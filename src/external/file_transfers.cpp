@@ -30,7 +30,6 @@ constexpr uint16_t kSendingText = 8;
 constexpr uint16_t kWaitingForUploadText = 9;
 constexpr uint8_t kMaxDirectoryLength = 67;
 
-void WholeScreenWindow(console::DoorConsole& door) { LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows); }
 
 void KeepUploads(console::DoorConsole& door, std::unique_ptr<platform::ReceiveDirectory>& receiving) {
   for (const platform::ReceiveDirectory::Refused& refused : receiving->MoveIntoDownloads().refused)
@@ -76,7 +75,7 @@ void SendFiles(console::DoorConsole& door) {
   core::Text<255> files;
   EditLocalLine(door, files, 255);
   if (!files.empty() && records::sessionInfo.remote && !records::chatConfig.sendCommand.empty()) {
-    WholeScreenWindow(door);
+    SetWholeScreenWindow(door);
     std::string commandLine = ExpandTemplate(records::chatConfig.sendCommand, files);
     DrawStatusLine(door);
     RunProtocol(door, commandLine);
@@ -93,7 +92,7 @@ void ReceiveFiles(console::DoorConsole& door, bool automatic) {
     EditLocalLine(door, directory, kMaxDirectoryLength);
   }
   if (records::sessionInfo.remote && !records::chatConfig.receiveCommand.empty()) {
-    WholeScreenWindow(door);
+    SetWholeScreenWindow(door);
     ReceiveInto(door, directory);
   }
   if (before) {
@@ -102,7 +101,7 @@ void ReceiveFiles(console::DoorConsole& door, bool automatic) {
   }
   // The automatic receive has no prompt to close; the status rows are still
   // kept out of the window.
-  LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows - 2);
+  SetWindowAboveStatus(door);
   DrawStatusLine(door);
 }
 

@@ -45,7 +45,7 @@ void ViewFile(console::DoorConsole& door) {
   platform::FileReader file;
   bool found = file.Open(*door.host.files, name).ok();
   if (!found && records::callerInfo.ansi) {
-    LocalScreen(door).SetWindow(1, 1, door.console.screenColumns, door.console.screenRows);
+    SetWholeScreenWindow(door);
     SetForeground(door, 7);
     SetBackground(door, 0);
     std::size_t dot = name.find('.');
@@ -61,11 +61,11 @@ void ViewFile(console::DoorConsole& door) {
   RenderBlocks(door, file, [&door] { return KeyWaiting(door) && IsStopKey(GetKey(door)); });
   file.Close();
 
-  const uint8_t foreground = door.console.currentForeground, background = door.console.currentBackground;
+  const console::Colours before = CurrentColours(door);
   SetForeground(door, 15);
   WaitForKeyIn(door, "\r");
-  SetForeground(door, foreground);
-  SetBackground(door, background);
+  SetForeground(door, before.foreground);
+  SetBackground(door, before.background);
   PutLine(door, "");
   DrawStatusLine(door);
 }

@@ -194,7 +194,7 @@ class LineEditor {
   void List(console::DoorConsole& door) {
     if (n_ < 1) return;
     StartPaging(door, kListLines, kListColour);
-    for (int i = 1; i <= n_ && !door.console.pagerStopped; ++i) {
+    for (int i = 1; i <= n_ && !PagerStopped(door); ++i) {
       SetForeground(door, kPromptColour);
       Prompt(door, i);
       SetForeground(door, kLineColour);

@@ -6,6 +6,7 @@
 #include "console/output/door_activity.h"
 #include "console/output/door_console.h"
 #include "console/output/output.h"
+#include "console/text/show_text.h"
 #include "core/formatters.h"
 #include "platform/host.h"
 #include "records/caller_info.h"
@@ -47,7 +48,7 @@ uint32_t PageTicksLeft(const PageState& page) {
 // tick count is smaller than the last one shown, and the countdown would
 // otherwise stand still for the rest of the page.
 void UpdateCountdown(console::DoorConsole& door, PageState& page) {
-  if (door.textShownFromFile) return;
+  if (LastTextFromDisplayFile(door)) return;
   if (page.countdownShown && TicksFrom(page.lastShown, page.now) < kTicksBetweenUpdates) return;
   const uint32_t left = PageTicksLeft(page);
   core::TextScreen& screen = LocalScreen(door);
@@ -65,7 +66,7 @@ int MillisecondsToTick(console::DoorConsole& door, uint32_t tick) {
 
 int MillisecondsToPageEvent(console::DoorConsole& door, const PageState& page) {
   int deadline = PageTimeUp(page) ? platform::Idle::kNoDeadline : MillisecondsToTick(door, page.start + page.length);
-  if (!door.textShownFromFile)
+  if (!LastTextFromDisplayFile(door))
     deadline = platform::NearerDeadline(
         deadline, page.countdownShown ? MillisecondsToTick(door, page.lastShown + kTicksBetweenUpdates) : 0);
   return deadline;

@@ -6,6 +6,7 @@
 #include "console/output/output.h"
 #include "console/text/pager.h"
 #include "console/text/status_line.h"
+#include "console/text/show_text.h"
 #include "machine/multitasker.h"
 #include "paging/marker.h"
 #include "paging/offer_message.h"
@@ -83,7 +84,7 @@ bool Answer(console::DoorConsole& door, uint8_t key, bool fromSysop, PageState& 
   switch (key) {
     case core::kEscape:
       ReleaseMarker(page.marker);
-      if (!door.textShownFromFile) PutLine(door, "");
+      if (!LastTextFromDisplayFile(door)) PutLine(door, "");
       offerMessage(door, actions);
       return true;
     case core::kEnter:
@@ -101,7 +102,7 @@ bool Answer(console::DoorConsole& door, uint8_t key, bool fromSysop, PageState& 
 }  // namespace
 
 void RingSysop(console::DoorConsole& door, PageState& page, bool otherNodePaging, const PageActions& actions) {
-  if (!door.textShownFromFile) DrawPromptLines(door);
+  if (!LastTextFromDisplayFile(door)) DrawPromptLines(door);
   Tune tune;
   const bool tuneOpen = !otherNodePaging && SpeakerSounds(door) && OpenTune(door, tune);
   StartPageTime(door, page, records::chatConfig.pageSeconds);
@@ -114,11 +115,10 @@ void RingSysop(console::DoorConsole& door, PageState& page, bool otherNodePaging
     SpeakerTone(door, 0);
     while ((keyWaiting || PageTimeUp(page)) && !done) {
       uint8_t key = keyWaiting ? GetKey(door) : 0;
-      if (PageTimeUp(page)) {
-        door.input.localKey = true;
-        key = core::kEscape;
-      }
-      done = Answer(door, key, door.input.localKey, page, actions);
+      // The page's end answers as the sysop's Escape.
+      const bool timeUp = PageTimeUp(page);
+      if (timeUp) key = core::kEscape;
+      done = Answer(door, key, timeUp || LastKeyLocal(door), page, actions);
       if (!done) keyWaiting = KeyWaiting(door);
     }
     if (tuneOpen && !done) RestartTuneAtEnd(door, tune, page);

@@ -52,8 +52,8 @@ void ClampScreenLines(console::DoorConsole& door) {
   int lines = records::callerInfo.screenLines;
   if (lines < 23)
     lines = 23;
-  else if (lines > door.console.screenRows - 2)
-    lines = door.console.screenRows - 2;
+  else if (lines > ScreenRows(door) - 2)
+    lines = ScreenRows(door) - 2;
   if (lines > 60) lines = 60;
   records::callerInfo.screenLines = static_cast<uint16_t>(lines);
 }
@@ -107,9 +107,7 @@ void PlaySosChime(console::DoorConsole& door) {
 void StartUpSignal(console::DoorConsole& door) {
   for (int round = 0; round < 2; ++round) {
     if (round > 0) WaitSeconds(door, 1);
-    door.console.remoteOnly = true;
-    PutText(door, "\a\a\a");
-    door.console.remoteOnly = false;
+    SendToCallerOnly(door, "\a\a\a");
     PlaySosChime(door);
   }
 }

@@ -36,8 +36,7 @@ void ScreenSetKey(console::DoorConsole& door, chat::ChatSession* chat, uint8_t) 
 constexpr uint8_t kF1 = 0x3B;
 
 void StatusPageKey(console::DoorConsole& door, chat::ChatSession*, uint8_t scanCode) {
-  door.status.statusPage = static_cast<uint8_t>(scanCode - kF1 + 1);
-  DrawStatusLine(door);
+  ShowStatusPage(door, static_cast<uint8_t>(scanCode - kF1 + 1));
 }
 
 struct HotKey {

@@ -4,6 +4,7 @@
 
 #include "console/log/activity_log.h"
 #include "console/output/door_console.h"
+#include "console/output/door_activity.h"
 #include "paging/availability.h"
 #include "platform/host.h"
 #include "records/caller_info.h"
@@ -39,16 +40,17 @@ class StateReport {
   explicit StateReport(console::DoorConsole& door) : startMs_(door.host.clock->Milliseconds()) {}
 
   void operator()(console::DoorConsole& door) {
-    if (!availableKnown_ || door.activity.phase != availableFor_) {
+    const console::DoorActivity& activity = CurrentActivity(door);
+    if (!availableKnown_ || activity.phase != availableFor_) {
       available_ = paging::sysopAvailable(door);
-      availableFor_ = door.activity.phase;
+      availableFor_ = activity.phase;
       availableKnown_ = true;
     }
     const uint64_t minutesIn = (door.host.clock->Milliseconds() - startMs_) / kMillisecondsPerMinute;
     const uint64_t minutesLeft = records::callerInfo.minutesLeft > minutesIn ? records::callerInfo.minutesLeft - minutesIn : 0;
-    const int seconds = door.activity.ringSecondsLeft;
+    const int seconds = activity.ringSecondsLeft;
     door.host.console->ShowState({
-        {"phase", PhaseWord(door.activity.phase)},
+        {"phase", PhaseWord(activity.phase)},
         {"node", std::to_string(records::callerInfo.node)},
         {"caller", records::callerInfo.userName.str()},
         {"location", records::callerInfo.location.str()},
@@ -78,8 +80,7 @@ void OpenConsoleForNode(console::DoorConsole& door) {
     ReportError(door, error);
     EndProgram(door.host, 0);
   }
-  door.activityHook = StateReport(door);
-  door.activityHook(door);
+  SetActivityHook(door, StateReport(door));
 }
 
 }  // namespace session

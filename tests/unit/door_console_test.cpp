@@ -116,9 +116,16 @@ TEST_F(DoorConsoleTest, LocalSessionSendsNothingButColoursTheScreen) {
 
 TEST_F(DoorConsoleTest, RemoteOnlyTextSkipsTheLocalScreen) {
   GoRemote();
-  door.console.remoteOnly = true;
-  PutText(door, "\a\aquiet");
-  door.console.remoteOnly = false;
+  {
+    const console::RemoteOnly callerOnly(door);
+    PutText(door, "\a\a");
+    {
+      // A scope inside another leaves the outer one in force.
+      const console::RemoteOnly inner(door);
+      PutText(door, "qu");
+    }
+    PutText(door, "iet");
+  }
   PutText(door, "seen");
   EXPECT_EQ(TakeSent(), "\a\aquietseen");
   EXPECT_EQ(ScreenRow(1), "seen");

@@ -1,5 +1,6 @@
 #include "console/output/door_console.h"
 #include "console/output/local_render.h"
+#include "console/output/output.h"
 #include "console/text/console_render.h"
 #include "console/text/pager.h"
 
@@ -157,9 +158,8 @@ class ConsoleRenderTest : public DoorTest {
   // As the door's callers do: the bytes go to the caller only, the local
   // screen is drawn by the renderer.
   void Render(std::string_view text) {
-    door.console.remoteOnly = true;
+    const console::RemoteOnly callerOnly(door);
     LocalRender(door, text);
-    door.console.remoteOnly = false;
   }
   unsigned Tones() const {
     unsigned n = 0;
