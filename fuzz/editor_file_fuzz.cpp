@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scratch.Write("MSGTMP", std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
 
   message::LeftMessage message = message::NewMessage(door, "Fuzz Caller", "Sysop", "checked", area);
-  Check(AddEditorFile(devices.files, message, "MSGTMP.", (data[0] & 4) != 0) == 0);
+  Check(AddEditorFile(devices.files, message, "MSGTMP.", (data[0] & 4) != 0).ok());
   std::string posted;
   for (const message::BodyPiece& piece : message.body) {
     for (char c : piece.text) Check(static_cast<uint8_t>(c) >= 0x20 && c != 0x7F);

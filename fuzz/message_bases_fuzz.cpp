@@ -74,19 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     case 0: {
       const std::size_t jhr = core::Read16(bytes, 0), jdx = core::Read16(bytes, 2);
       const std::string_view rest = bytes.substr(std::min<std::size_t>(4, bytes.size()));
-      Check(platform::Files().ReplaceFile(dir + "/base.jhr", rest.substr(0, jhr)));
-      Check(platform::Files().ReplaceFile(dir + "/base.jdx", rest.substr(std::min(jhr, rest.size()), jdx)));
-      Check(platform::Files().ReplaceFile(dir + "/base.jdt", rest.substr(std::min(jhr + jdx, rest.size()))));
+      Check(platform::Files().ReplaceFile(dir + "/base.jhr", rest.substr(0, jhr)).ok());
+      Check(platform::Files().ReplaceFile(dir + "/base.jdx", rest.substr(std::min(jhr, rest.size()), jdx)).ok());
+      Check(platform::Files().ReplaceFile(dir + "/base.jdt", rest.substr(std::min(jhr + jdx, rest.size()))).ok());
       PostAndCheck("JAM:" + dir + "/base", dir);
       break;
     }
     case 1:
-      Check(platform::Files().ReplaceFile(dir + "/5.msg", bytes));
+      Check(platform::Files().ReplaceFile(dir + "/5.msg", bytes).ok());
       PostAndCheck("MSG:" + dir, dir);
       break;
     default:
       for (const char* sub : {"/tmp", "/new", "/cur"}) std::filesystem::create_directory(dir + sub);
-      Check(platform::Files().ReplaceFile(dir + "/new/1.mail", bytes));
+      Check(platform::Files().ReplaceFile(dir + "/new/1.mail", bytes).ok());
       PostAndCheck("MAILDIR:" + dir, dir);
       break;
   }

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   directory.Write("TEXT.TXT", bytes);
   platform::FileReader reader;
-  Check(reader.Open(platform::Files(), directory.Path() + "/text.txt"));
+  Check(reader.Open(platform::Files(), directory.Path() + "/text.txt").ok());
   const std::size_t ctrlZ = bytes.find('\x1A');
   const std::size_t readable = ctrlZ == std::string_view::npos ? bytes.size() : ctrlZ;
   std::string line;
