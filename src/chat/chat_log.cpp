@@ -64,8 +64,8 @@ std::string FileHeader() {
          "\r\n\r\n";
 }
 
-std::string SessionHeader(console::DoorConsole& door) {
-  const platform::DosDateTime now = door.host.clock->Now();
+std::string SessionHeader(platform::Clock& clock) {
+  const platform::DosDateTime now = clock.Now();
   std::string title(records::sessionInfo.programTitle.view());
   return "\r\n" + title + " Capture file opened at " + core::TwoDigits(now.hour) + ":" +
          core::TwoDigits(now.minute) + " on " + core::TwoDigits(now.day) + "-" + core::MonthName(now.month) + "-" +
@@ -92,7 +92,7 @@ void WriteChatLog(console::DoorConsole& door, const ChatSession& chat, uint8_t k
   if (cleaned.empty() && kind != kSessionHeader) return;
 
   std::string entry =
-      kind == kSessionHeader ? SessionHeader(door) : core::LogText(SpeakerMark(kind) + "> " + cleaned) + "\r\n";
+      kind == kSessionHeader ? SessionHeader(*door.host.clock) : core::LogText(SpeakerMark(kind) + "> " + cleaned) + "\r\n";
   // A log that exists but cannot be appended to (locked, read-only) keeps its
   // history: this entry is lost and the next one tries again. Only a log that
   // is not there yet is created, with its file header.

@@ -19,10 +19,10 @@ namespace {
 
 // KALVOR<n>.S<r> for the largest r from the caller's screen lines down to 24
 // that exists, else KALVOR<n>.SCR.
-std::string LayoutFilePath(const console::DoorConsole& door, const std::string& base) {
+std::string LayoutFilePath(const platform::Files& files, const std::string& base) {
   for (int r = ChatScreenLines(); r >= 24; --r) {
     std::string path = base + ".S" + core::NumberText(r);
-    if (door.host.files->FileExists(path)) return path;
+    if (files.FileExists(path)) return path;
   }
   return base + ".SCR";
 }
@@ -31,7 +31,7 @@ std::string LayoutFilePath(const console::DoorConsole& door, const std::string& 
 
 bool LoadScreenSet(console::DoorConsole& door, ChatSession& chat) {
   if (records::sessionInfo.screenSetNumber == 0) return false;
-  const std::string path = LayoutFilePath(door, console::KalvorFileBase(records::sessionInfo.screenSetNumber));
+  const std::string path = LayoutFilePath(*door.host.files, console::KalvorFileBase(records::sessionInfo.screenSetNumber));
   const platform::FileResult<std::string> file = door.host.files->ReadFileBytes(path, kScreenLayoutSize + 1);
   if (!file && file.error() == platform::FileError::kNotFound) {
     ReportError(door, "File not found : " + path);

@@ -57,8 +57,8 @@ std::vector<std::string> ShellEnvironment(const platform::Processes& processes, 
   return environment;
 }
 
-bool ConsoleCanRunAShell(console::DoorConsole& door) {
-  const platform::LocalConsole* local = door.host.console;
+bool ConsoleCanRunAShell(const platform::Host& host) {
+  const platform::LocalConsole* local = host.console;
   return local && local->ProgramTerminalKind() != platform::LocalConsole::ProgramTerminal::kNone;
 }
 
@@ -83,7 +83,7 @@ void RunShell(console::DoorConsole& door, platform::ProgramRun& run) {
 }  // namespace
 
 void DosShell(console::DoorConsole& door) {
-  if (!ConsoleCanRunAShell(door)) {
+  if (!ConsoleCanRunAShell(door.host)) {
     core::TextScreen& screen = LocalScreen(door);
     screen.SetWindow(1, ScreenRows(door), ScreenColumns(door), ScreenRows(door));
     screen.SetAttribute(0x70);

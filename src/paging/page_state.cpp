@@ -60,15 +60,15 @@ void UpdateCountdown(console::DoorConsole& door, PageState& page) {
   page.countdownShown = true;
 }
 
-int MillisecondsToTick(console::DoorConsole& door, uint32_t tick) {
-  return static_cast<int>(MillisecondsUntilTick(door.host.clock->Now(), tick));
+int MillisecondsToTick(platform::Clock& clock, uint32_t tick) {
+  return static_cast<int>(MillisecondsUntilTick(clock.Now(), tick));
 }
 
 int MillisecondsToPageEvent(console::DoorConsole& door, const PageState& page) {
-  int deadline = PageTimeUp(page) ? platform::Idle::kNoDeadline : MillisecondsToTick(door, page.start + page.length);
+  int deadline = PageTimeUp(page) ? platform::Idle::kNoDeadline : MillisecondsToTick(*door.host.clock, page.start + page.length);
   if (!LastTextFromDisplayFile(door))
     deadline = platform::NearerDeadline(
-        deadline, page.countdownShown ? MillisecondsToTick(door, page.lastShown + kTicksBetweenUpdates) : 0);
+        deadline, page.countdownShown ? MillisecondsToTick(*door.host.clock, page.lastShown + kTicksBetweenUpdates) : 0);
   return deadline;
 }
 
@@ -76,10 +76,10 @@ bool ToneAllowed(console::DoorConsole& door, const PageState& page) {
   return page.soundOn && (!ScrollLockOn(door) || records::callerInfo.alwaysSound) && !records::callerInfo.noSound;
 }
 
-bool SpeakerSounds(const console::DoorConsole& door) { return door.host.speaker && door.host.speaker->Sounds(); }
+bool SpeakerSounds(const platform::Host& host) { return host.speaker && host.speaker->Sounds(); }
 
-void SpeakerTone(console::DoorConsole& door, unsigned hertz) {
-  platform::Speaker* speaker = door.host.speaker;
+void SpeakerTone(platform::Host& host, unsigned hertz) {
+  platform::Speaker* speaker = host.speaker;
   if (!speaker) return;
   if (hertz == 0)
     speaker->Off();

@@ -4,6 +4,10 @@
 #include "paging/marker.h"
 
 namespace console { struct DoorConsole; }
+namespace platform {
+class Clock;
+struct Host;
+}
 
 namespace paging {
 
@@ -38,13 +42,13 @@ void UpdateCountdown(console::DoorConsole& door, PageState& page);
 // is ahead (no countdown is shown and the time is up).
 [[nodiscard]] int MillisecondsToPageEvent(console::DoorConsole& door, const PageState& page);
 // Milliseconds of the clock until the BIOS tick count reaches `tick`.
-[[nodiscard]] int MillisecondsToTick(console::DoorConsole& door, uint32_t tick);
+[[nodiscard]] int MillisecondsToTick(platform::Clock& clock, uint32_t tick);
 // soundOn, Scroll Lock (unless alwaysSound) and noSound allow a tone now.
 [[nodiscard]] bool ToneAllowed(console::DoorConsole& door, const PageState& page);
 
 // Whether the host has a speaker that makes sound.
-[[nodiscard]] bool SpeakerSounds(const console::DoorConsole& door);
+[[nodiscard]] bool SpeakerSounds(const platform::Host& host);
 // The speaker, when the host has one; 0 hertz is silence.
-void SpeakerTone(console::DoorConsole& door, unsigned hertz);
+void SpeakerTone(platform::Host& host, unsigned hertz);
 
 }  // namespace paging

@@ -39,7 +39,7 @@ void DrawPromptLines(console::DoorConsole& door) {
 bool WaitTicks(console::DoorConsole& door, uint32_t ticks, PageState& page) {
   const uint32_t from = page.now;
   for (;;) {
-    ReleaseTimeSlice(door.host, platform::NearerDeadline(MillisecondsToTick(door, from + ticks), MillisecondsToPageEvent(door, page)));
+    ReleaseTimeSlice(door.host, platform::NearerDeadline(MillisecondsToTick(*door.host.clock, from + ticks), MillisecondsToPageEvent(door, page)));
     ReadPageTime(door, page);
     if (TicksFrom(from, page.now) >= ticks) return true;
     UpdateCountdown(door, page);
@@ -49,7 +49,7 @@ bool WaitTicks(console::DoorConsole& door, uint32_t ticks, PageState& page) {
 
 void PlayBeeps(console::DoorConsole& door, PageState& page) {
   for (unsigned hertz : kBeepHertz) {
-    SpeakerTone(door, ToneAllowed(door, page) ? hertz : 0);
+    SpeakerTone(door.host, ToneAllowed(door, page) ? hertz : 0);
     if (!WaitTicks(door, kBeepTicks, page)) return;
   }
 }
@@ -61,12 +61,12 @@ bool RingWithBeeps(console::DoorConsole& door, PageState& page, bool otherNodePa
   while (!keyWaiting && !PageTimeUp(page)) {
     ReadPageTime(door, page);
     UpdateCountdown(door, page);
-    if (page.soundOn && !otherNodePaging && !records::callerInfo.noSound && SpeakerSounds(door)) {
+    if (page.soundOn && !otherNodePaging && !records::callerInfo.noSound && SpeakerSounds(door.host)) {
       PlayBeeps(door, page);
     } else {
       ReleaseTimeSlice(door.host, MillisecondsToPageEvent(door, page));
       ReadPageTime(door, page);
-      SpeakerTone(door, 0);
+      SpeakerTone(door.host, 0);
     }
     keyWaiting = KeyWaiting(door);
   }
@@ -104,7 +104,7 @@ bool Answer(console::DoorConsole& door, uint8_t key, bool fromSysop, PageState& 
 void RingSysop(console::DoorConsole& door, PageState& page, bool otherNodePaging, const PageActions& actions) {
   if (!LastTextFromDisplayFile(door)) DrawPromptLines(door);
   Tune tune;
-  const bool tuneOpen = !otherNodePaging && SpeakerSounds(door) && OpenTune(door, tune);
+  const bool tuneOpen = !otherNodePaging && SpeakerSounds(door.host) && OpenTune(door, tune);
   StartPageTime(door, page, records::chatConfig.pageSeconds);
   EnterPhase(door, console::DoorPhase::kRinging, records::chatConfig.pageSeconds);
 
@@ -112,7 +112,7 @@ void RingSysop(console::DoorConsole& door, PageState& page, bool otherNodePaging
   while (!done) {
     ReadPageTime(door, page);
     bool keyWaiting = tuneOpen ? PlayTuneLines(door, tune, page) : RingWithBeeps(door, page, otherNodePaging);
-    SpeakerTone(door, 0);
+    SpeakerTone(door.host, 0);
     while ((keyWaiting || PageTimeUp(page)) && !done) {
       uint8_t key = keyWaiting ? GetKey(door) : 0;
       // The page's end answers as the sysop's Escape.

@@ -13,7 +13,7 @@ namespace paging {
 namespace {
 constexpr unsigned kSilentUpTo = 18;   // hertz; the PC timer's divisor would not fit
 
-uint32_t MillisecondsNow(console::DoorConsole& door) { return MillisecondsOfDay(door.host.clock->Now()); }
+uint32_t MillisecondsNow(platform::Clock& clock) { return MillisecondsOfDay(clock.Now()); }
 
 
 // TONE f d: f is the text before the first blank (none without a blank), d
@@ -25,9 +25,9 @@ bool PlayTone(console::DoorConsole& door, std::string_view rest, PageState& page
   const std::size_t blank = rest.find(' ');
   const uint16_t hertz = blank == std::string_view::npos ? 0 : core::ParseWord(rest.substr(0, blank));
   const uint16_t hundredths = core::ParseWord(blank == std::string_view::npos ? rest : rest.substr(blank + 1));
-  if (ToneAllowed(door, page) && hertz > kSilentUpTo) SpeakerTone(door, hertz);
+  if (ToneAllowed(door, page) && hertz > kSilentUpTo) SpeakerTone(door.host, hertz);
   WaitHundredths(door, hundredths, page);
-  SpeakerTone(door, 0);
+  SpeakerTone(door.host, 0);
   return hundredths > 0;
 }
 
@@ -49,13 +49,13 @@ bool CarryOut(console::DoorConsole& door, const std::string& line, PageState& pa
 // whichever is first, and wakes at once for input.
 void WaitHundredths(console::DoorConsole& door, uint16_t hundredths, PageState& page) {
   const uint32_t wanted = hundredths * 10u;
-  const uint32_t start = MillisecondsNow(door);
+  const uint32_t start = MillisecondsNow(*door.host.clock);
   uint32_t passed = 0;
   do {
     if (passed < wanted) ReleaseTimeSlice(door.host, platform::NearerDeadline(static_cast<int>(wanted - passed), MillisecondsToPageEvent(door, page)));
     ReadPageTime(door, page);
     UpdateCountdown(door, page);
-    passed = (MillisecondsNow(door) + platform::kMillisecondsPerDay - start) % platform::kMillisecondsPerDay;
+    passed = (MillisecondsNow(*door.host.clock) + platform::kMillisecondsPerDay - start) % platform::kMillisecondsPerDay;
   } while (passed < wanted && !KeyWaiting(door));
 }
 

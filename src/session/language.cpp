@@ -34,10 +34,10 @@ bool LoadLanguageFile(console::DoorConsole& door, std::string_view name, records
   return true;
 }
 
-std::string FirstLineOf(const console::DoorConsole& door, std::string_view path) {
+std::string FirstLineOf(const platform::Files& files, std::string_view path) {
   platform::FileReader file;
   std::string line;
-  if (file.Open(*door.host.files, path)) file.ReadLine(line);
+  if (file.Open(files, path)) file.ReadLine(line);
   return line;
 }
 
@@ -58,7 +58,7 @@ bool SearchLanguageFiles(console::DoorConsole& door, std::string_view wanted, re
 
 bool FindLanguage(console::DoorConsole& door, records::LanguageTable& table) {
   core::Text<255>& name = records::sessionInfo.languageName;
-  if (name.empty()) name = FirstLineOf(door, "CHATLANG.");
+  if (name.empty()) name = FirstLineOf(*door.host.files, "CHATLANG.");
   if (name.empty()) name = kDefaultLanguage;
   std::size_t dot = name.view().find('.');
   if (dot != std::string_view::npos) name.erase(dot);

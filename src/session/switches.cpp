@@ -22,10 +22,10 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 // /MR: one of the screen sets 1 to the highest number among the files, drawn
 // whether or not that file exists.
-void ChooseRandomScreenSet(console::DoorConsole& door) {
-  const int highest = console::HighestKalvorFileNumber(*door.host.files, "SCR");
+void ChooseRandomScreenSet(platform::Host& host) {
+  const int highest = console::HighestKalvorFileNumber(*host.files, "SCR");
   if (highest < 1) return;
-  const uint16_t drawn = RandomFromClock(*door.host.clock).Below(static_cast<uint16_t>(highest));
+  const uint16_t drawn = RandomFromClock(*host.clock).Below(static_cast<uint16_t>(highest));
   records::sessionInfo.screenSetNumber = static_cast<uint8_t>(1 + drawn);
 }
 
@@ -38,7 +38,7 @@ void ReadSwitch(console::DoorConsole& door, const std::string& argument) {
     records::callerInfo.node = static_cast<uint16_t>(core::ParseNumber(rest));
   } else if (StartsWith(upper, "/M")) {
     if (core::UpperText(rest) == "R")
-      ChooseRandomScreenSet(door);
+      ChooseRandomScreenSet(door.host);
     else
       records::sessionInfo.screenSetNumber = static_cast<uint8_t>(core::ParseNumber(rest));
   } else if (StartsWith(upper, "/Y")) {
