@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   records::sessionInfo = records::SessionInfo{};
   records::callerInfo = records::CallerInfo{};
   const platform::Files files;
-  session::ReadDropFile(files);
+  session::ReadDropFileIntoRecords(files);
   // Standard input and output stay the fuzzer's: only handles above 2 are
   // opened here.
   const std::string where = platform::DefaultLineWhere(records::sessionInfo.commType, records::sessionInfo.commHandle, 0);

@@ -43,13 +43,13 @@ void Check(bool condition) {
 
 void Configuration(console::DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
   node.Write("KALVOR.CFG", bytes);
-  session::ReadConfiguration(door);
+  session::ReadConfigurationIntoChatConfig(door);
 }
 
 void CallerSettings(console::DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
   node.Write("KALVOR.USR", bytes);
   records::callerInfo.userName = "JOHN SMITH";
-  session::ReadCallerSettings(*door.host.files);
+  session::ReadCallerSettingsIntoCallerInfo(*door.host.files);
 }
 
 void Availability(console::DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
@@ -62,7 +62,7 @@ void Availability(console::DoorConsole& door, const ScratchDirectory& node, std:
 
 void Greeting(console::DoorConsole& door, const ScratchDirectory& node, std::string_view bytes) {
   node.Write("kalvor.HLO", bytes);
-  session::ChooseGreetingLine(door);
+  session::ChooseGreetingLineIntoRecords(door);
   Check(records::greetingLine.size() <= records::greetingLine.capacity());
 }
 
@@ -74,7 +74,7 @@ void Language(console::DoorConsole& door, const ScratchDirectory& node, std::str
   table.texts[34] = std::string(bytes.substr(0, bytes.find_first_of("\r\n\x1A")));
   node.Write("NAMED.KVL", session::EncodeLanguageFile(table));
   node.Write("RAW.KVL", bytes);
-  (void)session::ChooseLanguage(door);
+  (void)session::ChooseLanguageIntoLanguageTable(door);
   for (char key : records::languageTable.answerKeys) Check(key < 'a' || key > 'z');
 }
 

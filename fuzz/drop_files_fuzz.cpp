@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   records::sessionInfo = records::SessionInfo{};
   records::callerInfo = records::CallerInfo{};
   const platform::Files files;
-  session::ReadDropFile(files);
-  session::ReadExitInfo(files);
+  session::ReadDropFileIntoRecords(files);
+  session::ReadExitInfoIntoSessionInfo(files);
   if (records::sessionInfo.exitInfoLoaded != (exitInfo.size() == records::kExitInfoSize)) std::abort();
   if (!session::WriteExitInfo(files)) std::abort();
   std::string after = files.ReadFileBytes("EXITINFO.BBS").value_or("");

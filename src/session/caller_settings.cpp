@@ -12,7 +12,7 @@ namespace session {
 
 // The first line of KALVOR.USR that holds the caller's name carries the
 // caller's paging options, anywhere on the line and in any letter case.
-void ReadCallerSettings(const platform::Files& files) {
+void ReadCallerSettingsIntoCallerInfo(const platform::Files& files) {
   if (records::callerInfo.userName.empty()) return;
   platform::FileReader file;
   if (!file.Open(files, records::sessionInfo.homeDir.str() + "KALVOR.USR")) return;

@@ -5,6 +5,6 @@ namespace platform { class Files; }
 namespace session {
 
 // The caller's paging options from KALVOR.USR.
-void ReadCallerSettings(const platform::Files& files);
+void ReadCallerSettingsIntoCallerInfo(const platform::Files& files);
 
 }  // namespace session

@@ -28,7 +28,7 @@ bool HasVisibleCharacter(std::string_view line) {
 
 }  // namespace
 
-void ReadConfiguration(console::DoorConsole& door) {
+void ReadConfigurationIntoChatConfig(console::DoorConsole& door) {
   platform::FileReader file;
   const std::string path = records::sessionInfo.homeDir.str() + "KALVOR.CFG";
   const platform::FileResult<> opened = file.Open(*door.host.files, path);
@@ -56,7 +56,7 @@ void ReadConfiguration(console::DoorConsole& door) {
 // Counts the lines that hold more than blanks and control characters, then
 // draws r below that count and takes physical line r, blank or not; so with
 // blank lines in the file the last lines are never chosen.
-void ChooseGreetingLine(console::DoorConsole& door) {
+void ChooseGreetingLineIntoRecords(console::DoorConsole& door) {
   std::string path = platform::CompanionFile(records::sessionInfo.programPath, "HLO");
   platform::FileReader file;
   if (!file.Open(*door.host.files, path)) return;

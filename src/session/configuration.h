@@ -5,8 +5,8 @@ namespace console { struct DoorConsole; }
 namespace session {
 
 // Reads KALVOR.CFG from homeDir into chatConfig.
-void ReadConfiguration(console::DoorConsole& door);
+void ReadConfigurationIntoChatConfig(console::DoorConsole& door);
 // Picks the greeting line from the HLO file.
-void ChooseGreetingLine(console::DoorConsole& door);
+void ChooseGreetingLineIntoRecords(console::DoorConsole& door);
 
 }  // namespace session

@@ -146,19 +146,19 @@ void RunSession(platform::Host& host, const std::string& programPath, const plat
   records::greetingLine = kDefaultGreeting;
   records::sessionInfo.programPath = programPath;
 
-  BuildIdentityTexts();
+  BuildIdentityTextsIntoSessionInfo();
   records::sessionInfo.homeDir = HomeDirectory(programPath);
-  ReadSwitches(door, options);
+  ReadSwitchesIntoSessionInfo(door, options);
   SetActivityLogKnown(door, false);
-  ReadConfiguration(door);
+  ReadConfigurationIntoChatConfig(door);
   SetActivityLogKnown(door, true);
   ReportStartProblems(door);
-  ChooseGreetingLine(door);
-  ReadDropFile(*door.host.files);
+  ChooseGreetingLineIntoRecords(door);
+  ReadDropFileIntoRecords(*door.host.files);
   platform::HeldMarker node;
   ClaimNode(door, node);
   if (records::sessionInfo.linkNamed && !DropFileThere(*door.host.files)) EndWithoutDropFile(door);
-  ReadExitInfo(*door.host.files);
+  ReadExitInfoIntoSessionInfo(*door.host.files);
   OpenConsoleForNode(door);
   records::sessionInfo.remote = records::sessionInfo.baudRate > 0;
   TakeScreenSize(door);
@@ -171,8 +171,8 @@ void RunSession(platform::Host& host, const std::string& programPath, const plat
   StartUpSignal(door);
   PutLine(door, "");
 
-  ReadCallerSettings(*door.host.files);
-  (void)ChooseLanguage(door);  // without a language file the built-in texts stay
+  ReadCallerSettingsIntoCallerInfo(*door.host.files);
+  (void)ChooseLanguageIntoLanguageTable(door);  // without a language file the built-in texts stay
 
   if (records::sessionInfo.pageMode)
     pageSysop(door, wiring.Page());

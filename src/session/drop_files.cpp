@@ -244,7 +244,7 @@ std::string ProperCase(std::string_view source) {
   return text;
 }
 
-void ReadDropFile(const platform::Files& files) {
+void ReadDropFileIntoRecords(const platform::Files& files) {
   auto found = FindDropFile(files);
   if (!found) return;
   DropFileLines lines(files, found->first);
@@ -257,7 +257,7 @@ void ReadDropFile(const platform::Files& files) {
 
 bool DropFileThere(const platform::Files& files) { return FindDropFile(files).has_value(); }
 
-void ReadExitInfo(const platform::Files& files) {
+void ReadExitInfoIntoSessionInfo(const platform::Files& files) {
   platform::FileReader file;
   if (!file.Open(files, "EXITINFO.BBS") || file.Size() != records::kExitInfoSize) return;
   std::array<uint8_t, records::kExitInfoSize> image{};

@@ -31,7 +31,7 @@ std::string Stored(const unsigned char (&bytes)[N]) {
 
 }  // namespace
 
-void BuildIdentityTexts() {
+void BuildIdentityTextsIntoSessionInfo() {
   records::sessionInfo.bannerLine = platform::Unscramble(Stored(kStoredBannerText), kBannerTextKey) + ".";
   records::sessionInfo.versionText = "v" + std::to_string(kMajorVersion) + "." + core::TwoDigits(kMinorVersion) + kRevisionLetter;
   records::sessionInfo.programTitle =

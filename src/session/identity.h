@@ -10,6 +10,6 @@ extern const std::array<std::string_view, 3> kLogoRows;
 
 // bannerLine, versionText and programTitle of sessionInfo; the banner line
 // and the program name are kept scrambled in the program file.
-void BuildIdentityTexts();
+void BuildIdentityTextsIntoSessionInfo();
 
 }  // namespace session

@@ -69,10 +69,10 @@ bool FindLanguage(console::DoorConsole& door, records::LanguageTable& table) {
 
 }  // namespace
 
-void LoadBuiltInTexts() { records::languageTable = BuiltInLanguageTable(); }
+void LoadBuiltInTextsIntoLanguageTable() { records::languageTable = BuiltInLanguageTable(); }
 
-bool ChooseLanguage(console::DoorConsole& door) {
-  LoadBuiltInTexts();
+bool ChooseLanguageIntoLanguageTable(console::DoorConsole& door) {
+  LoadBuiltInTextsIntoLanguageTable();
   records::LanguageTable loaded;
   if (!FindLanguage(door, loaded)) return false;
   records::languageTable = loaded;

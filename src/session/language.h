@@ -7,7 +7,7 @@ namespace console { struct DoorConsole; }
 namespace session {
 
 const records::LanguageTable& BuiltInLanguageTable();
-void LoadBuiltInTexts();
-[[nodiscard]] bool ChooseLanguage(console::DoorConsole& door);          // start-up: built-in table, then a language file
+void LoadBuiltInTextsIntoLanguageTable();
+[[nodiscard]] bool ChooseLanguageIntoLanguageTable(console::DoorConsole& door);          // start-up: built-in table, then a language file
 
 }  // namespace session

@@ -52,7 +52,7 @@ void ReadSwitch(console::DoorConsole& door, const std::string& argument) {
 
 }  // namespace
 
-void ReadSwitches(console::DoorConsole& door, const platform::HostOptions& options) {
+void ReadSwitchesIntoSessionInfo(console::DoorConsole& door, const platform::HostOptions& options) {
   records::sessionInfo.linkNamed = !options.link.empty();
   records::sessionInfo.door32Path = options.door32;
   records::sessionInfo.pageCommand = options.pageCommand;

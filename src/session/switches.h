@@ -8,6 +8,6 @@ namespace session {
 // The switches among the arguments (kept in sessionInfo.arguments) and the
 // host's options that are the session's: --door32, --page-command, and
 // whether --link named the line.
-void ReadSwitches(console::DoorConsole& door, const platform::HostOptions& options);
+void ReadSwitchesIntoSessionInfo(console::DoorConsole& door, const platform::HostOptions& options);
 
 }  // namespace session

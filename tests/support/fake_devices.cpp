@@ -126,5 +126,5 @@ platform::Host FakeHost(FakeClock& clock, core::TextScreen& screen, FakeConsole&
 
 void StartFakeDoor() {
   records::ResetRecords();
-  session::LoadBuiltInTexts();
+  session::LoadBuiltInTextsIntoLanguageTable();
 }

@@ -16,7 +16,7 @@ class CallerSettingsTest : public DoorTest {
   std::vector<bool> OptionsFor(const std::string& name) {
     records::callerInfo = records::CallerInfo{};
     records::callerInfo.userName = name;
-    session::ReadCallerSettings(files);
+    session::ReadCallerSettingsIntoCallerInfo(files);
     return Options();
   }
 };

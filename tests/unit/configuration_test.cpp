@@ -92,7 +92,7 @@ TEST_F(ConfigurationTest, EveryFieldAtItsOffset) {
   EXPECT_EQ(record.find_first_not_of('\0', 1095), std::string::npos);
 
   WriteConfig(record);
-  session::ReadConfiguration(door);
+  session::ReadConfigurationIntoChatConfig(door);
   ExpectSame(records::chatConfig, full);
   EXPECT_EQ(Logged(), "");
 }
@@ -103,7 +103,7 @@ TEST_F(ConfigurationTest, ShortFieldsAreCleared) {
   small.logPath = "A.LOG";
   WriteConfig(session::EncodeConfigRecord(small, ""));
   records::chatConfig.chatLogPath = "OLD";
-  session::ReadConfiguration(door);
+  session::ReadConfigurationIntoChatConfig(door);
   EXPECT_EQ(records::chatConfig.messageArea, "MSG:BASE");
   EXPECT_EQ(records::chatConfig.logPath, "A.LOG");
   EXPECT_EQ(records::chatConfig.chatLogPath, "");
@@ -115,7 +115,7 @@ TEST_F(ConfigurationTest, LengthBytesBeyondTheFieldAreCut) {
   record.replace(299, 100, std::string(100, 'p'));
   record[703] = '\xC8';   // receiveDir claims 200
   WriteConfig(record);
-  session::ReadConfiguration(door);
+  session::ReadConfigurationIntoChatConfig(door);
   EXPECT_EQ(records::chatConfig.chatLogPath, std::string(100, 'p'));
   EXPECT_EQ(records::chatConfig.logPath, "");
   EXPECT_EQ(records::chatConfig.receiveDir.size(), 100u);
@@ -143,7 +143,7 @@ TEST_F(ConfigurationTest, FailuresKeepTheStartValues) {
     records::chatConfig.logPath = "ACT.LOG";
     records::chatConfig.logStyle = 4;
     c.prepare();
-    session::ReadConfiguration(door);
+    session::ReadConfigurationIntoChatConfig(door);
     EXPECT_EQ(Logged(), "> 12:00:00  " + c.report + "\r\n") << c.name;
     EXPECT_EQ(ScreenRow(screen.CursorY() - 1), "\xFE " + c.report) << c.name;
     records::ChatConfig start;
@@ -158,7 +158,7 @@ TEST_F(ConfigurationTest, FailuresKeepTheStartValues) {
 TEST_F(ConfigurationTest, EarlyErrorsGoToTheFallbackLog) {
   SetActivityLogKnown(door, false);
   EXPECT_FALSE(EarlyErrorReported(door));
-  session::ReadConfiguration(door);
+  session::ReadConfigurationIntoChatConfig(door);
   EXPECT_TRUE(EarlyErrorReported(door));
   EXPECT_EQ(files.ReadFileBytes("KVERROR.LOG").value_or(""), "07-Jan-97 12:00  Configuration not found\r\n");
   SetActivityLogKnown(door, true);
@@ -168,7 +168,7 @@ TEST_F(ConfigurationTest, EarlyErrorsGoToTheFallbackLog) {
 
 TEST_F(ConfigurationTest, LongerFileIsRead) {
   WriteConfig(session::EncodeConfigRecord(FullConfig(), "") + "trailing bytes");
-  session::ReadConfiguration(door);
+  session::ReadConfigurationIntoChatConfig(door);
   ExpectSame(records::chatConfig, FullConfig());
 }
 

@@ -48,7 +48,7 @@ class DriverTest : public DoorTest {
 };
 
 TEST_F(DriverTest, IdentityTexts) {
-  session::BuildIdentityTexts();
+  session::BuildIdentityTextsIntoSessionInfo();
   EXPECT_EQ(records::sessionInfo.bannerLine, kBanner);
   EXPECT_EQ(records::sessionInfo.bannerLine.size(), 62u);
   EXPECT_EQ(records::sessionInfo.versionText, "v1.00e");

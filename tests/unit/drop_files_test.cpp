@@ -44,7 +44,7 @@ class DropFilesTest : public DoorTest {
 TEST_F(DropFilesTest, DoorSysFields) {
   WriteDoorSys({{1, "COM2:"}, {2, "38400"}, {4, "3"}, {10, "JOHN smith"}, {11, "Springfield, USA"},
                 {15, "100"}, {18, "2700"}, {19, "45"}, {20, "GR"}, {21, "40"}, {35, "the SYSOP"}});
-  session::ReadDropFile(files);
+  session::ReadDropFileIntoRecords(files);
   EXPECT_EQ(records::callerInfo.minutesLeft, 45);
   EXPECT_EQ(records::sessionInfo.comPortIndex, 1);
   EXPECT_EQ(records::sessionInfo.baudRate, 38400);
@@ -71,7 +71,7 @@ TEST_F(DropFilesTest, DoorSysPortAndGraphicsLines) {
   for (const auto& c : cases) {
     records::callerInfo = records::CallerInfo{};
     WriteDoorSys({{1, c.port}, {20, c.graphics}});
-    session::ReadDropFile(files);
+    session::ReadDropFileIntoRecords(files);
     EXPECT_EQ(records::sessionInfo.comPortIndex, c.index) << c.port;
     EXPECT_EQ(records::callerInfo.ansi, c.ansi) << c.graphics;
   }
@@ -80,7 +80,7 @@ TEST_F(DropFilesTest, DoorSysPortAndGraphicsLines) {
 TEST_F(DropFilesTest, DorinfoFieldsAreProperCased) {
   WriteLines("DORINFO1.DEF", {"MY BBS", "JANE", "DOE", "COM1", "2400 BAUD,N,8,1", " 7", "JOHN", "mcDONALD",
                               "new YORK, ny", "1", "50", "33"});
-  session::ReadDropFile(files);
+  session::ReadDropFileIntoRecords(files);
   EXPECT_EQ(records::sessionInfo.bbsName, "MY BBS");
   EXPECT_EQ(records::callerInfo.minutesLeft, 33);
   EXPECT_EQ(records::sessionInfo.sysopName, "Jane Doe");
@@ -110,7 +110,7 @@ TEST_F(DropFilesTest, DorinfoSpeedAndGraphicsLines) {
   for (const auto& c : cases) {
     records::callerInfo = records::CallerInfo{};
     WriteLines("DORINFO1.DEF", {"BBS", "A", "B", "COM0", c.speed, "1", "C", "D", "E", c.graphics, "10"});
-    session::ReadDropFile(files);
+    session::ReadDropFileIntoRecords(files);
     EXPECT_EQ(records::sessionInfo.comPortIndex, 0);
     EXPECT_EQ(records::sessionInfo.baudRate, c.baud) << c.speed;
     EXPECT_EQ(records::callerInfo.ansi, c.ansi) << c.graphics;
@@ -121,7 +121,7 @@ TEST_F(DropFilesTest, DorinfoSpeedAndGraphicsLines) {
 
 TEST_F(DropFilesTest, AWordWhereANumberBelongsEmptiesEveryLaterRead) {
   WriteLines("DORINFO1.DEF", {"BBS", "JANE", "DOE", "COM2", "9600 BAUD", "x", "JOHN", "SMITH", "Town", "0", "50"});
-  session::ReadDropFile(files);
+  session::ReadDropFileIntoRecords(files);
   EXPECT_EQ(records::sessionInfo.sysopName, "Jane Doe");
   EXPECT_EQ(records::sessionInfo.comPortIndex, 1);
   EXPECT_EQ(records::sessionInfo.baudRate, 9600);
@@ -135,7 +135,7 @@ TEST_F(DropFilesTest, AWordWhereANumberBelongsEmptiesEveryLaterRead) {
 TEST_F(DropFilesTest, DoorSysFailureKeepsTheNodeSetBySwitch) {
   records::callerInfo.node = 5;
   WriteDoorSys({{1, "COM1:"}, {2, "14400 bps"}, {4, "word"}, {10, "Name"}, {15, "12abc"}, {21, "30"}});
-  session::ReadDropFile(files);
+  session::ReadDropFileIntoRecords(files);
   EXPECT_EQ(records::callerInfo.node, 5);  // its line was not read, so it cannot fail
   EXPECT_EQ(records::sessionInfo.baudRate, 14400);
   EXPECT_EQ(records::callerInfo.userName, "Name");
@@ -146,7 +146,7 @@ TEST_F(DropFilesTest, DoorSysFailureKeepsTheNodeSetBySwitch) {
 
 TEST_F(DropFilesTest, DoorSysMinutesLeftThatAreNoNumberEmptyNothingElse) {
   WriteDoorSys({{19, "lots"}, {21, "30"}, {35, "Sysop"}});
-  session::ReadDropFile(files);
+  session::ReadDropFileIntoRecords(files);
   EXPECT_EQ(records::callerInfo.minutesLeft, 0);
   EXPECT_EQ(records::callerInfo.screenLines, 30);
   EXPECT_EQ(records::sessionInfo.sysopName, "Sysop");
@@ -155,7 +155,7 @@ TEST_F(DropFilesTest, DoorSysMinutesLeftThatAreNoNumberEmptyNothingElse) {
 TEST_F(DropFilesTest, NodeFromSwitchWins) {
   records::callerInfo.node = 5;
   WriteLines("DORINFO1.DEF", {"BBS", "A", "B", "COM1", "0 BAUD", "3"});
-  session::ReadDropFile(files);
+  session::ReadDropFileIntoRecords(files);
   EXPECT_EQ(records::callerInfo.node, 5);
 }
 
@@ -187,7 +187,7 @@ TEST_F(DropFilesTest, ChoosingTheFile) {
     }
     records::callerInfo = records::CallerInfo{};
     records::sessionInfo.dropFilePath = c.dropFilePath;
-    session::ReadDropFile(files);
+    session::ReadDropFileIntoRecords(files);
     EXPECT_EQ(records::callerInfo.userName, c.userName) << c.dropFilePath;
     for (const auto& file : c.files) std::filesystem::remove(file.name);
   }
@@ -210,7 +210,7 @@ TEST_F(DropFilesTest, Door32VariantsReadToTheSameCaller) {
     records::sessionInfo = records::SessionInfo{};
     std::filesystem::copy_file(std::string(KALVOR_FIXTURES) + "/door32/" + c.fixture, "door32.sys",
                                std::filesystem::copy_options::overwrite_existing);
-    session::ReadDropFile(files);
+    session::ReadDropFileIntoRecords(files);
     EXPECT_EQ(records::sessionInfo.commType, 2) << c.fixture;
     EXPECT_EQ(records::sessionInfo.commHandle, c.handle) << c.fixture;
     EXPECT_EQ(records::sessionInfo.baudRate, 38400) << c.fixture;
@@ -237,7 +237,7 @@ TEST_F(DropFilesTest, Door32CommTypeAndEmulation) {
   for (const auto& c : cases) {
     records::callerInfo = records::CallerInfo{};
     WriteLines("DOOR32.SYS", {c.commType, "0", "38400", "BBS", "1", "Real", "Alias", "10", "5", c.emulation, "2"});
-    session::ReadDropFile(files);
+    session::ReadDropFileIntoRecords(files);
     EXPECT_EQ(records::sessionInfo.baudRate, c.baud) << c.commType;
     EXPECT_EQ(records::callerInfo.ansi, c.ansi) << c.emulation;
     EXPECT_EQ(records::callerInfo.avatar, c.avatar) << c.emulation;
@@ -246,29 +246,29 @@ TEST_F(DropFilesTest, Door32CommTypeAndEmulation) {
   // sysop's --link names the line.
   records::sessionInfo.linkNamed = true;
   WriteLines("DOOR32.SYS", {"0", "0", "19200", "BBS", "1", "Real", "Alias", "10", "5", "1", "2"});
-  session::ReadDropFile(files);
+  session::ReadDropFileIntoRecords(files);
   EXPECT_EQ(records::sessionInfo.baudRate, 19200);
 }
 
 TEST_F(DropFilesTest, Door32ComesAfterDorinfoAndDoorSysUnlessNamed) {
   WriteLines("door32.sys", {"2", "5", "38400", "BBS", "1", "Real", "Thirty Two", "10", "5", "1", "2"});
-  session::ReadDropFile(files);
+  session::ReadDropFileIntoRecords(files);
   EXPECT_EQ(records::callerInfo.userName, "Thirty Two");
   WriteDoorSys({{10, "Door Sys"}});
-  session::ReadDropFile(files);
+  session::ReadDropFileIntoRecords(files);
   EXPECT_EQ(records::callerInfo.userName, "Door Sys");
   std::filesystem::rename("door32.sys", "elsewhere.txt");
   records::sessionInfo.door32Path = "ELSEWHERE.TXT";
-  session::ReadDropFile(files);
+  session::ReadDropFileIntoRecords(files);
   EXPECT_EQ(records::callerInfo.userName, "Thirty Two");
 }
 
 TEST_F(DropFilesTest, ShortOrMissingFile) {
-  session::ReadDropFile(files);
+  session::ReadDropFileIntoRecords(files);
   EXPECT_EQ(records::sessionInfo.baudRate, 0);
   EXPECT_EQ(records::callerInfo.userName, "");
   WriteLines("DORINFO1.DEF", {"BBS", "JOE"});
-  session::ReadDropFile(files);
+  session::ReadDropFileIntoRecords(files);
   EXPECT_EQ(records::sessionInfo.sysopName, "Joe ");
   EXPECT_EQ(records::callerInfo.userName, " ");
   EXPECT_EQ(records::sessionInfo.baudRate, 0);
@@ -276,11 +276,11 @@ TEST_F(DropFilesTest, ShortOrMissingFile) {
 
 TEST_F(DropFilesTest, LongLinesAreCutToTheirFields) {
   WriteDoorSys({{10, std::string(40, 'n')}, {11, std::string(30, 'l')}});
-  session::ReadDropFile(files);
+  session::ReadDropFileIntoRecords(files);
   EXPECT_EQ(records::callerInfo.userName, std::string(35, 'n'));
   EXPECT_EQ(records::callerInfo.location, std::string(25, 'l'));
   WriteLines("DORINFO1.DEF", {"BBS", "S", "O", "COM1", "0 BAUD", "1", std::string(30, 'F'), std::string(30, 'L')});
-  session::ReadDropFile(files);
+  session::ReadDropFileIntoRecords(files);
   EXPECT_EQ(records::callerInfo.userName, "F" + std::string(29, 'f') + " L" + std::string(3, 'l'));
 }
 
@@ -303,12 +303,12 @@ TEST_F(DropFilesTest, ExitInfoIsReadOnlyWhenItHasTheRightSize) {
   for (int i = 0; i < 70; ++i) image[2183 + i] = static_cast<char>('A' + i % 26);
   WriteBytes("EXITINFO.BBS", image.substr(0, records::kExitInfoSize - 1));
   records::callerInfo.screenLines = 30;
-  session::ReadExitInfo(files);
+  session::ReadExitInfoIntoSessionInfo(files);
   EXPECT_FALSE(records::sessionInfo.exitInfoLoaded);
   EXPECT_EQ(records::callerInfo.screenLines, 30);
   WriteBytes("exitinfo.bbs", image);
   std::filesystem::remove("EXITINFO.BBS");
-  session::ReadExitInfo(files);
+  session::ReadExitInfoIntoSessionInfo(files);
   EXPECT_TRUE(records::sessionInfo.exitInfoLoaded);
   EXPECT_TRUE(records::callerInfo.wantsChat);
   EXPECT_EQ(records::callerInfo.screenLines, 43);
@@ -321,7 +321,7 @@ TEST_F(DropFilesTest, ExitInfoWithoutChatRequestKeepsTheReason) {
   image[1317] = 0;
   WriteBytes("EXITINFO.BBS", image);
   records::callerInfo.pageReason = "typed before";
-  session::ReadExitInfo(files);
+  session::ReadExitInfoIntoSessionInfo(files);
   EXPECT_FALSE(records::callerInfo.wantsChat);
   EXPECT_EQ(records::callerInfo.pageReason, "typed before");
 }
@@ -332,7 +332,7 @@ TEST_F(DropFilesTest, WriteBackChangesOnlyItsFields) {
   image[1303] = '\xFF';
   image[1304] = 0x01;
   WriteBytes("EXITINFO.BBS", image);
-  session::ReadExitInfo(files);
+  session::ReadExitInfoIntoSessionInfo(files);
   records::callerInfo.wantsChat = true;
   records::callerInfo.security = 0x1234;
   records::callerInfo.securityKnown = true;
@@ -355,7 +355,7 @@ TEST_F(DropFilesTest, WriteBackWithoutChatKeepsTheCounter) {
   std::string image = ExitInfo();
   image[1317] = 1;
   WriteBytes("EXITINFO.BBS", image);
-  session::ReadExitInfo(files);
+  session::ReadExitInfoIntoSessionInfo(files);
   records::callerInfo.wantsChat = false;
   ASSERT_TRUE(session::WriteExitInfo(files));
   std::string after = ReadBytes("EXITINFO.BBS");
@@ -385,8 +385,8 @@ TEST_F(DropFilesTest, WriteBackKeepsASecurityLevelTheDropFileDidNotGive) {
     records::callerInfo = records::CallerInfo{};
     WriteBytes("DORINFO1.DEF", c.dorinfo);
     WriteBytes("EXITINFO.BBS", image);
-    session::ReadDropFile(files);
-    session::ReadExitInfo(files);
+    session::ReadDropFileIntoRecords(files);
+    session::ReadExitInfoIntoSessionInfo(files);
     ASSERT_TRUE(session::WriteExitInfo(files));
     EXPECT_EQ(ReadBytes("EXITINFO.BBS").substr(691, 2), c.security) << c.name;
   }
@@ -394,7 +394,7 @@ TEST_F(DropFilesTest, WriteBackKeepsASecurityLevelTheDropFileDidNotGive) {
 
 TEST_F(DropFilesTest, NoWriteBackWhenNotRead) {
   WriteBytes("EXITINFO.BBS", "short");
-  session::ReadExitInfo(files);
+  session::ReadExitInfoIntoSessionInfo(files);
   records::callerInfo.wantsChat = true;
   ASSERT_TRUE(session::WriteExitInfo(files));
   EXPECT_EQ(ReadBytes("EXITINFO.BBS"), "short");

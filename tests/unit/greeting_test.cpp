@@ -25,7 +25,7 @@ class GreetingTest : public DoorTest {
   std::string ChooseAt(int step) {
     clock.Set(step / 6000 % 24, step / 100 % 60, step % 60, step % 100);
     records::greetingLine = kStartGreeting;
-    session::ChooseGreetingLine(door);
+    session::ChooseGreetingLineIntoRecords(door);
     return records::greetingLine.str();
   }
 };

@@ -42,7 +42,7 @@ class LanguageTest : public DoorTest {
   bool Choose(const std::string& languageName) {
     records::sessionInfo.languageName = languageName;
     records::languageTable = records::LanguageTable{};
-    return session::ChooseLanguage(door);
+    return session::ChooseLanguageIntoLanguageTable(door);
   }
 };
 

@@ -19,7 +19,7 @@ class SwitchesTest : public DoorTest {
     platform::HostOptions options;
     std::string error;
     ASSERT_TRUE(ParseHostOptions(arguments, options, error)) << error;
-    session::ReadSwitches(door, options);
+    session::ReadSwitchesIntoSessionInfo(door, options);
   }
   void Touch(const std::string& name) { std::ofstream(tempDir + "/" + name) << "x"; }
 };
