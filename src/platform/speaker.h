@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+
+#include "core/result.h"
+
 namespace platform {
 
 class Speaker {
@@ -11,5 +15,8 @@ class Speaker {
   // wait for its tones.
   virtual bool Sounds() const { return true; }
 };
+
+// A speaker made, or why it cannot be.
+using MadeSpeaker = core::Result<std::unique_ptr<Speaker>>;
 
 }  // namespace platform

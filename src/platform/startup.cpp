@@ -105,15 +105,13 @@ int LocalTerminalForSound(const std::optional<Terminal>& terminal) {
   return open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 
-bool MakeSpeaker(HostParts& parts, const HostOptions& options, const std::optional<Terminal>& terminal,
-                 const DoorTime& time, std::string& error) {
+MadeSpeaker MakeSpeaker(const HostOptions& options, const std::optional<Terminal>& terminal, const DoorTime& time) {
   std::string choice = options.speaker;
   if (choice.empty()) {
     if (terminal) choice = IsVirtualConsole(terminal->out) ? "vt" : "bell";
     else choice = "none";
   }
-  parts.speaker = MakeNamedSpeaker(choice, [&] { return LocalTerminalForSound(terminal); }, time, error);
-  return parts.speaker != nullptr;
+  return MakeNamedSpeaker(choice, [&] { return LocalTerminalForSound(terminal); }, time);
 }
 
 void MakeScreen(HostParts& parts, const HostOptions& options, const std::optional<Terminal>& terminal) {
@@ -186,9 +184,11 @@ std::unique_ptr<HostParts> StartHost(const HostOptions& options, std::function<s
   if (!MakeConsole(parts, options, terminal, error)) return Fail(error);
   // Without its sound the door still serves the caller; the session
   // reports why the page will be silent.
-  if (!MakeSpeaker(parts, options, terminal, *time, error)) {
-    parts.setup.NoteStartProblem(error, "pages ring silently; give --speaker a sound this machine has"
-                                        " (bell, none, or alsa:DEVICE with a device that `aplay -L` lists)");
+  if (MadeSpeaker speaker = MakeSpeaker(options, terminal, *time)) {
+    parts.speaker = std::move(speaker).value();
+  } else {
+    parts.setup.NoteStartProblem(speaker.error(), "pages ring silently; give --speaker a sound this machine has"
+                                                  " (bell, none, or alsa:DEVICE with a device that `aplay -L` lists)");
     parts.speaker = MakeNoSpeaker();
   }
   MakeScreen(parts, options, terminal);

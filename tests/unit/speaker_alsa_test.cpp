@@ -26,10 +26,10 @@ TEST(AlsaSpeakerTest, PlaysTheToneThroughTheDevice) {
   // ALSA's file plugin stands in for a sound card: what is played lands in
   // a raw file (its null device takes samples as fast as they come).
   std::string path = testing::TempDir() + "alsa-speaker.raw";
-  std::string error;
   {
-    auto speaker = platform::MakeAlsaSpeaker("file:'" + path + "',raw", error);
-    ASSERT_TRUE(speaker) << error;
+    platform::MadeSpeaker made = platform::MakeAlsaSpeaker("file:'" + path + "',raw");
+    ASSERT_TRUE(made) << made.error();
+    const std::unique_ptr<platform::Speaker> speaker = std::move(made).value();
     speaker->Tone(880);
     usleep(20000);
     speaker->Off();
@@ -46,9 +46,9 @@ TEST(AlsaSpeakerTest, PlaysTheToneThroughTheDevice) {
 }
 
 TEST(AlsaSpeakerTest, ADeviceThatIsNotThereIsAnError) {
-  std::string error;
-  EXPECT_FALSE(platform::MakeAlsaSpeaker("no-such-device-here", error));
-  EXPECT_NE(error.find("no-such-device-here"), std::string::npos);
+  const platform::MadeSpeaker made = platform::MakeAlsaSpeaker("no-such-device-here");
+  ASSERT_FALSE(made);
+  EXPECT_NE(made.error().find("no-such-device-here"), std::string::npos);
 }
 
 }  // namespace

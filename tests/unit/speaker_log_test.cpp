@@ -36,9 +36,9 @@ TEST(SpeakerLogTest, OneLinePerToneChangeWrittenAtOnce) {
   char pattern[] = "/tmp/kalvor-speaker-XXXXXX";
   int fd = mkstemp(pattern);
   close(fd);
-  std::string error;
-  auto speaker = MakeLogSpeaker(pattern, platform::DoorTime(0, 1), error);
-  ASSERT_TRUE(speaker) << error;
+  platform::MadeSpeaker made = MakeLogSpeaker(pattern, platform::DoorTime(0, 1));
+  ASSERT_TRUE(made) << made.error();
+  const std::unique_ptr<platform::Speaker> speaker = std::move(made).value();
   speaker->Off();  // silent already: nothing
   speaker->Tone(440);
   EXPECT_EQ(ReadLog(pattern).size(), 1u);
@@ -61,8 +61,9 @@ TEST(SpeakerLogTest, OneLinePerToneChangeWrittenAtOnce) {
   EXPECT_LT(lines.front().first, 1000u);  // milliseconds since the speaker was made
   unlink(pattern);
 
-  EXPECT_EQ(MakeLogSpeaker("/nonexistent/dir/tones.log", platform::DoorTime(0, 1), error), nullptr);
-  EXPECT_NE(error.find("/nonexistent/dir/tones.log"), std::string::npos);
+  const platform::MadeSpeaker unwritable = MakeLogSpeaker("/nonexistent/dir/tones.log", platform::DoorTime(0, 1));
+  ASSERT_FALSE(unwritable);
+  EXPECT_NE(unwritable.error().find("/nonexistent/dir/tones.log"), std::string::npos);
 }
 
 // The times are the door's: on a clock ten times as fast, 30 real
@@ -70,9 +71,9 @@ TEST(SpeakerLogTest, OneLinePerToneChangeWrittenAtOnce) {
 TEST(SpeakerLogTest, TimesAreOfTheDoorsClock) {
   char pattern[] = "/tmp/kalvor-speaker-XXXXXX";
   close(mkstemp(pattern));
-  std::string error;
-  auto speaker = MakeLogSpeaker(pattern, platform::DoorTime(0, 10), error);
-  ASSERT_TRUE(speaker) << error;
+  platform::MadeSpeaker made = MakeLogSpeaker(pattern, platform::DoorTime(0, 10));
+  ASSERT_TRUE(made) << made.error();
+  const std::unique_ptr<platform::Speaker> speaker = std::move(made).value();
   speaker->Tone(440);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   speaker->Off();

@@ -260,8 +260,12 @@ bool RunStationTerminal(const StationOptions& options, std::string& error) {
     error = time.error();
     return false;
   }
-  std::unique_ptr<platform::Speaker> speaker = MakeNamedSpeaker(options.speaker, [] { return STDOUT_FILENO; }, *time, error);
-  if (!speaker) return false;
+  platform::MadeSpeaker made = MakeNamedSpeaker(options.speaker, [] { return STDOUT_FILENO; }, *time);
+  if (!made) {
+    error = made.error();
+    return false;
+  }
+  std::unique_ptr<platform::Speaker> speaker = std::move(made).value();
   std::unique_ptr<platform::TtyConsole> tty = platform::TtyConsole::Open(STDIN_FILENO, STDOUT_FILENO, &error);
   if (!tty) return false;
   tty->UseAscii(!platform::LocaleSpeaksUtf8());

@@ -44,7 +44,7 @@ bool Find(void* handle, const char* name, Function& function) {
   return function != nullptr;
 }
 
-bool LoadAlsa(AlsaLibrary& alsa, std::string& error) {
+core::Result<void> LoadAlsa(AlsaLibrary& alsa) {
   // Kept mapped after dlclose: unloading libasound leaves thread state behind
   // that the leak checker's tracer then reads and crashes on.
   alsa.handle = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
@@ -53,11 +53,11 @@ bool LoadAlsa(AlsaLibrary& alsa, std::string& error) {
       Find(alsa.handle, "snd_pcm_writei", alsa.writei) && Find(alsa.handle, "snd_pcm_recover", alsa.recover) &&
       Find(alsa.handle, "snd_pcm_drop", alsa.drop) && Find(alsa.handle, "snd_pcm_close", alsa.close) &&
       Find(alsa.handle, "snd_strerror", alsa.strerror))
-    return true;
-  error = std::string("cannot load the ALSA library: ") + dlerror();
+    return {};
+  std::string error = std::string("cannot load the ALSA library: ") + dlerror();
   if (alsa.handle) dlclose(alsa.handle);
   alsa.handle = nullptr;
-  return false;
+  return core::Fail(std::move(error));
 }
 
 class AlsaSpeaker : public Speaker {
@@ -127,10 +127,10 @@ class AlsaSpeaker : public Speaker {
 
 }  // namespace
 
-std::unique_ptr<Speaker> MakeAlsaSpeaker(const std::string& device, std::string& error) {
+MadeSpeaker MakeAlsaSpeaker(const std::string& device) {
   const std::string name = device.empty() ? "default" : device;
   AlsaLibrary alsa;
-  if (!LoadAlsa(alsa, error)) return nullptr;
+  if (core::Result<void> loaded = LoadAlsa(alsa); !loaded) return core::Fail(loaded.error());
   snd_pcm_t* pcm = nullptr;
   int rc = alsa.open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
   if (rc == 0)
@@ -138,11 +138,11 @@ std::unique_ptr<Speaker> MakeAlsaSpeaker(const std::string& device, std::string&
                         kLatencyMicroseconds);
   if (rc < 0) {
     if (pcm) alsa.close(pcm);
-    error = "cannot play on sound device " + name + ": " + alsa.strerror(rc);
+    std::string error = "cannot play on sound device " + name + ": " + alsa.strerror(rc);
     dlclose(alsa.handle);
-    return nullptr;
+    return core::Fail(std::move(error));
   }
-  return std::make_unique<AlsaSpeaker>(alsa, pcm);
+  return std::unique_ptr<Speaker>(std::make_unique<AlsaSpeaker>(alsa, pcm));
 }
 
 }  // namespace platform

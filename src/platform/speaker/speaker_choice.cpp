@@ -20,17 +20,15 @@ bool IsSpeakerName(std::string_view name) {
          HasPrefix(name, "wav:") || HasPrefix(name, "alsa:");
 }
 
-std::unique_ptr<Speaker> MakeNamedSpeaker(const std::string& name, const std::function<int()>& terminal,
-                                          const DoorTime& time, std::string& error) {
+MadeSpeaker MakeNamedSpeaker(const std::string& name, const std::function<int()>& terminal, const DoorTime& time) {
   if (name == "vt") return MakeVtSpeaker(terminal());
   if (name == "bell") return MakeBellSpeaker(terminal());
   if (name == "none") return MakeNoSpeaker();
-  if (name == "alsa") return MakeAlsaSpeaker("", error);
-  if (name.starts_with("alsa:")) return MakeAlsaSpeaker(name.substr(5), error);
-  if (name.starts_with("wav:")) return MakeWavSpeaker(name.substr(4), time, error);
-  if (name.starts_with("log:")) return MakeLogSpeaker(name.substr(4), time, error);
-  error = "unknown speaker " + name;
-  return nullptr;
+  if (name == "alsa") return MakeAlsaSpeaker("");
+  if (name.starts_with("alsa:")) return MakeAlsaSpeaker(name.substr(5));
+  if (name.starts_with("wav:")) return MakeWavSpeaker(name.substr(4), time);
+  if (name.starts_with("log:")) return MakeLogSpeaker(name.substr(4), time);
+  return core::Fail("unknown speaker " + name);
 }
 
 }  // namespace platform

@@ -13,8 +13,7 @@ namespace platform {
 // vt, bell, none, alsa, alsa:DEVICE, wav:FILE, log:FILE.
 [[nodiscard]] bool IsSpeakerName(std::string_view name);
 // vt and bell sound on the terminal that `terminal` gives (asked only for
-// them). Null, and the reason, when it cannot be made.
-[[nodiscard]] std::unique_ptr<Speaker> MakeNamedSpeaker(const std::string& name, const std::function<int()>& terminal,
-                                                        const DoorTime& time, std::string& error);
+// them). The reason when it cannot be made.
+MadeSpeaker MakeNamedSpeaker(const std::string& name, const std::function<int()>& terminal, const DoorTime& time);
 
 }  // namespace platform

@@ -46,14 +46,10 @@ class LogSpeaker : public Speaker {
 
 }  // namespace
 
-std::unique_ptr<Speaker> MakeLogSpeaker(const std::string& path, const DoorTime& time,
-                                        std::string& error) {
+MadeSpeaker MakeLogSpeaker(const std::string& path, const DoorTime& time) {
   std::FILE* file = std::fopen(path.c_str(), "we");
-  if (!file) {
-    error = "cannot write the speaker log " + path + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  return std::make_unique<LogSpeaker>(file, time);
+  if (!file) return core::Fail("cannot write the speaker log " + path + ": " + std::strerror(errno));
+  return std::unique_ptr<Speaker>(std::make_unique<LogSpeaker>(file, time));
 }
 
 }  // namespace platform

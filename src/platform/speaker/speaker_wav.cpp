@@ -99,13 +99,10 @@ class WavSpeaker : public Speaker {
 
 }  // namespace
 
-std::unique_ptr<Speaker> MakeWavSpeaker(const std::string& path, const DoorTime& time, std::string& error) {
+MadeSpeaker MakeWavSpeaker(const std::string& path, const DoorTime& time) {
   std::FILE* file = std::fopen(path.c_str(), "wbe");
-  if (!file) {
-    error = "cannot write the WAV file " + path + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  return std::make_unique<WavSpeaker>(file, time);
+  if (!file) return core::Fail("cannot write the WAV file " + path + ": " + std::strerror(errno));
+  return std::unique_ptr<Speaker>(std::make_unique<WavSpeaker>(file, time));
 }
 
 }  // namespace platform

@@ -9,7 +9,7 @@ namespace platform {
 class DoorTime;
 
 // wav:FILE: the tones as a WAV file (format in speaker_wav.cpp), lengths in
-// the door's time. Null and an error text when the file cannot be written.
-std::unique_ptr<Speaker> MakeWavSpeaker(const std::string& path, const DoorTime& time, std::string& error);
+// the door's time. An error text when the file cannot be written.
+MadeSpeaker MakeWavSpeaker(const std::string& path, const DoorTime& time);
 
 }  // namespace platform
