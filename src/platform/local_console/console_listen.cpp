@@ -34,28 +34,24 @@ bool SomeoneListens(const sockaddr_un& address) {
 
 }  // namespace
 
-std::optional<ListeningSocket> ListenAt(const std::string& path, mode_t mode, std::string& error) {
+core::Result<ListeningSocket> ListenAt(const std::string& path, mode_t mode) {
   sockaddr_un address;
   if (!AddressOf(path, address)) {
-    error = "path empty or too long";
-    return std::nullopt;
+    return core::Fail("path empty or too long");
   }
   struct stat found;
   if (lstat(path.c_str(), &found) == 0) {
     if (!S_ISSOCK(found.st_mode)) {
-      error = "exists and is not a socket";
-      return std::nullopt;
+      return core::Fail("exists and is not a socket");
     }
     if (SomeoneListens(address)) {
-      error = "in use by another door on the same node";
-      return std::nullopt;
+      return core::Fail("in use by another door on the same node");
     }
     unlink(path.c_str());
   }
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
-    error = std::strerror(errno);
-    return std::nullopt;
+    return core::Fail(std::strerror(errno));
   }
   // Made with no rights for others from the start; the mode is set after.
   const mode_t mask = umask(077);
@@ -65,9 +61,9 @@ std::optional<ListeningSocket> ListenAt(const std::string& path, mode_t mode, st
   if (bound != 0 || chmod(path.c_str(), mode) != 0 || listen(fd, kBacklog) != 0 ||
       lstat(path.c_str(), &made) != 0) {
     // Another door that bound the name first keeps it.
-    error = errno == EADDRINUSE ? "in use by another door on the same node" : std::strerror(errno);
+    const std::string why = errno == EADDRINUSE ? "in use by another door on the same node" : std::strerror(errno);
     close(fd);
-    return std::nullopt;
+    return core::Fail(why);
   }
   return ListeningSocket{fd, made.st_dev, made.st_ino, path};
 }
@@ -81,17 +77,11 @@ void CloseListening(ListeningSocket& socket) {
     unlink(socket.path.c_str());
 }
 
-std::optional<mode_t> StationSocketMode(const std::string& directory, std::string& error) {
-  if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
-    error = std::strerror(errno);
-    return std::nullopt;
-  }
+core::Result<mode_t> StationSocketMode(const std::string& directory) {
+  if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return core::Fail(std::strerror(errno));
   struct stat found;
-  if (stat(directory.c_str(), &found) != 0 || !S_ISDIR(found.st_mode)) {
-    error = "not a directory";
-    return std::nullopt;
-  }
-  return (found.st_mode & S_IRWXG) == S_IRWXG ? 0660 : 0600;
+  if (stat(directory.c_str(), &found) != 0 || !S_ISDIR(found.st_mode)) return core::Fail("not a directory");
+  return mode_t{(found.st_mode & S_IRWXG) == S_IRWXG ? mode_t{0660} : mode_t{0600}};
 }
 
 }  // namespace platform

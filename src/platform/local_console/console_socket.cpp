@@ -499,9 +499,9 @@ class StationConsole : public SocketConsole {
 
   bool OpenForNode(unsigned node, std::string& error) override {
     const std::string path = directory_ + "/node" + std::to_string(node) + ".sock";
-    std::optional<ListeningSocket> listening = ListenAt(path, mode_, error);
+    core::Result<ListeningSocket> listening = ListenAt(path, mode_);
     if (!listening) {
-      error = "console socket " + path + ": " + error;
+      error = "console socket " + path + ": " + listening.error();
       std::fprintf(stderr, "kalvor: %s\n", error.c_str());
       return false;
     }
@@ -517,15 +517,17 @@ class StationConsole : public SocketConsole {
 }  // namespace
 
 std::unique_ptr<LocalConsole> MakeSocketConsole(const std::string& path, std::string* error) {
-  std::string why;
   int epollFd = epoll_create1(EPOLL_CLOEXEC);
-  std::optional<ListeningSocket> listening;
+  if (epollFd < 0) {
+    if (error) *error = "console socket " + path + ": no epoll";
+    return nullptr;
+  }
   // A door that still listens there keeps its socket: a second door given
   // the same path must not take the first one's sysop away.
-  if (epollFd >= 0) listening = ListenAt(path, 0600, why);
+  core::Result<ListeningSocket> listening = ListenAt(path, 0600);
   if (!listening) {
-    if (epollFd >= 0) close(epollFd);
-    if (error) *error = "console socket " + path + ": " + why;
+    close(epollFd);
+    if (error) *error = "console socket " + path + ": " + listening.error();
     return nullptr;
   }
   auto console = std::make_unique<SocketConsole>(epollFd);
@@ -534,11 +536,10 @@ std::unique_ptr<LocalConsole> MakeSocketConsole(const std::string& path, std::st
 }
 
 std::unique_ptr<LocalConsole> MakeStationConsole(const std::string& directory, std::string* error) {
-  std::string why;
-  std::optional<mode_t> mode = StationSocketMode(directory, why);
+  core::Result<mode_t> mode = StationSocketMode(directory);
   int epollFd = mode ? epoll_create1(EPOLL_CLOEXEC) : -1;
   if (epollFd < 0) {
-    if (error) *error = "station directory " + directory + ": " + (mode ? "no epoll" : why);
+    if (error) *error = "station directory " + directory + ": " + (mode ? "no epoll" : mode.error());
     return nullptr;
   }
   return std::make_unique<StationConsole>(epollFd, directory, *mode);
