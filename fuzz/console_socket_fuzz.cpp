@@ -36,8 +36,7 @@ int Connect(const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const ScratchDirectory directory;
   static const std::string path = directory.Path() + "/console.sock";
-  static const std::unique_ptr<platform::LocalConsole> console = platform::MakeSocketConsole(path);
-  Check(console != nullptr);
+  static const std::unique_ptr<platform::LocalConsole> console = platform::MakeSocketConsole(path).value();
   // A new client replaces the last one, as a sysop's client that connects
   // again does.
   const int client = Connect(path);

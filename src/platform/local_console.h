@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "core/result.h"
 #include "platform/console_state.h"
 
 namespace core { class TextScreen; }
@@ -55,5 +57,8 @@ class LocalConsole {
   virtual void Resume() {}                          // take it back and redraw all
   virtual void Restore() {}                         // at every exit
 };
+
+// A console back end as made, or why it cannot be used.
+using MadeConsole = core::Result<std::unique_ptr<LocalConsole>>;
 
 }  // namespace platform

@@ -82,22 +82,17 @@ std::optional<Terminal> ConsoleTerminal(const std::vector<dev_t>& line) {
   return std::nullopt;
 }
 
-bool MakeConsole(HostParts& parts, const HostOptions& options, std::optional<Terminal>& terminal, std::string& error) {
+MadeConsole MakeConsole(const HostOptions& options, std::optional<Terminal>& terminal) {
   std::string choice = options.console;
   if (choice.empty()) choice = terminal ? "tty" : "none";
   if (choice == "tty") {
-    if (!terminal) {
-      error = "--console=tty: no terminal that is not the caller's line";
-      return false;
-    }
-    parts.console = MakeTtyConsole(terminal->in, terminal->out, &error);
-  } else {
-    terminal.reset();  // the screen size is the default's then
-    if (choice == "none") parts.console = MakeNoConsole();
-    else if (choice.starts_with("station:")) parts.console = MakeStationConsole(choice.substr(8), &error);
-    else parts.console = MakeSocketConsole(choice.substr(std::string("socket:").size()), &error);
+    if (!terminal) return core::Fail("--console=tty: no terminal that is not the caller's line");
+    return MakeTtyConsole(terminal->in, terminal->out);
   }
-  return parts.console != nullptr;
+  terminal.reset();  // the screen size is the default's then
+  if (choice == "none") return MakeNoConsole();
+  if (choice.starts_with("station:")) return MakeStationConsole(choice.substr(8));
+  return MakeSocketConsole(choice.substr(std::string("socket:").size()));
 }
 
 int LocalTerminalForSound(const std::optional<Terminal>& terminal) {
@@ -181,7 +176,9 @@ std::unique_ptr<HostParts> StartHost(const HostOptions& options, std::function<s
   parts.link->SetStallLimit(options.stallSeconds);
 
   std::optional<Terminal> terminal = ConsoleTerminal(LinkTerminals(options.link));
-  if (!MakeConsole(parts, options, terminal, error)) return Fail(error);
+  MadeConsole console = MakeConsole(options, terminal);
+  if (!console) return Fail(console.error());
+  parts.console = std::move(console).value();
   // Without its sound the door still serves the caller; the session
   // reports why the page will be silent.
   if (MadeSpeaker speaker = MakeSpeaker(options, terminal, *time)) {

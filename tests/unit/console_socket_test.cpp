@@ -36,9 +36,9 @@ class ConsoleSocketTest : public ::testing::Test {
   }
 
   void Open() {
-    std::string error;
-    console_ = platform::MakeSocketConsole(path_, &error);
-    ASSERT_TRUE(console_) << error;
+    platform::MadeConsole made = platform::MakeSocketConsole(path_);
+    ASSERT_TRUE(made) << made.error();
+    console_ = std::move(made).value();
   }
   int Connect() {
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -199,11 +199,11 @@ TEST_F(ConsoleSocketTest, ReplacesAStaleSocketButNoOtherFile) {
   console_.reset();
 
   std::ofstream(path_) << "data";
-  std::string error;
-  EXPECT_EQ(platform::MakeSocketConsole(path_, &error), nullptr);
-  EXPECT_NE(error.find("not a socket"), std::string::npos);
+  platform::MadeConsole made = platform::MakeSocketConsole(path_);
+  ASSERT_FALSE(made);
+  EXPECT_NE(made.error().find("not a socket"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(path_));
-  EXPECT_EQ(platform::MakeSocketConsole(dir_ + "/" + std::string(200, 'x'), &error), nullptr);
+  EXPECT_FALSE(platform::MakeSocketConsole(dir_ + "/" + std::string(200, 'x')));
 }
 
 TEST(FrameReader, ReadsFramesInPiecesAndSkipsBrokenOnes) {
@@ -383,8 +383,13 @@ namespace {
 class StationConsoleTest : public ::testing::Test {
  protected:
   std::unique_ptr<platform::LocalConsole> Station(const std::string& dir, unsigned node, std::string& error) {
-    auto console = platform::MakeStationConsole(dir, &error);
-    if (console && !console->OpenForNode(node, error)) return nullptr;
+    platform::MadeConsole made = platform::MakeStationConsole(dir);
+    if (!made) {
+      error = made.error();
+      return nullptr;
+    }
+    std::unique_ptr<platform::LocalConsole> console = std::move(made).value();
+    if (!console->OpenForNode(node, error)) return nullptr;
     return console;
   }
 
@@ -419,9 +424,10 @@ TEST_F(StationConsoleTest, MakesTheNodesSocketInAPrivateDirectory) {
   EXPECT_EQ(ModeOf(dir) & 07777, 02770u);  // left as the sysop made it
 
   std::ofstream(root_ + "/file") << "x";
-  EXPECT_EQ(platform::MakeStationConsole(root_ + "/file", &error), nullptr);
-  EXPECT_NE(error.find("not a directory"), std::string::npos);
-  EXPECT_EQ(platform::MakeStationConsole(root_ + "/no/such", &error), nullptr);
+  platform::MadeConsole made = platform::MakeStationConsole(root_ + "/file");
+  ASSERT_FALSE(made);
+  EXPECT_NE(made.error().find("not a directory"), std::string::npos);
+  EXPECT_FALSE(platform::MakeStationConsole(root_ + "/no/such"));
 }
 
 TEST_F(StationConsoleTest, ASecondDoorOfTheNodeRefusesAndLeavesTheFirstsSocket) {

@@ -22,10 +22,11 @@ class StationTest : public ::testing::Test {
 
   // A door's console for the node in the directory.
   platform::LocalConsole& Door(unsigned node) {
+    platform::MadeConsole made = platform::MakeStationConsole(dir_);
+    EXPECT_TRUE(made) << made.error();
     std::string error;
-    auto console = platform::MakeStationConsole(dir_, &error);
-    EXPECT_TRUE(console && console->OpenForNode(node, error)) << error;
-    doors_.push_back(std::move(console));
+    EXPECT_TRUE(made && (*made)->OpenForNode(node, error)) << error;
+    doors_.push_back(made ? std::move(made).value() : nullptr);
     return *doors_.back();
   }
 

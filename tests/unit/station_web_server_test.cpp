@@ -105,9 +105,10 @@ Reply Get(unsigned short port, const std::string& target) {
 class StationWebServerTest : public ::testing::Test {
  protected:
   void Start(bool shellAllowed = false) {
+    platform::MadeConsole made = platform::MakeSocketConsole(dir_.Path() + "/node2.sock");
+    ASSERT_TRUE(made) << made.error();
+    door_ = std::move(made).value();
     std::string error;
-    door_ = platform::MakeSocketConsole(dir_.Path() + "/node2.sock", &error);
-    ASSERT_TRUE(door_) << error;
     tools::WebOptions options;
     options.enabled = true;
     options.shellAllowed = shellAllowed;

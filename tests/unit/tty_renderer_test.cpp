@@ -124,8 +124,9 @@ class TtyConsoleTest : public ::testing::Test {
 };
 
 TEST_F(TtyConsoleTest, DrawsReadsAndRestores) {
-  auto console = platform::MakeTtyConsole(slave_, slave_);
-  ASSERT_TRUE(console);
+  platform::MadeConsole made = platform::MakeTtyConsole(slave_, slave_);
+  ASSERT_TRUE(made);
+  std::unique_ptr<platform::LocalConsole> console = std::move(made).value();
   EXPECT_EQ(console->PollFd(), slave_);
   termios raw;
   tcgetattr(slave_, &raw);
@@ -170,9 +171,9 @@ TEST_F(TtyConsoleTest, DrawsReadsAndRestores) {
 TEST(TtyConsole, RefusesWhatIsNoTerminal) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  std::string error;
-  EXPECT_EQ(platform::MakeTtyConsole(fds[0], fds[1], &error), nullptr);
-  EXPECT_FALSE(error.empty());
+  platform::MadeConsole made = platform::MakeTtyConsole(fds[0], fds[1]);
+  ASSERT_FALSE(made);
+  EXPECT_FALSE(made.error().empty());
   int columns, rows;
   EXPECT_FALSE(platform::TerminalSize(fds[1], columns, rows));
   close(fds[0]);

@@ -266,8 +266,12 @@ bool RunStationTerminal(const StationOptions& options, std::string& error) {
     return false;
   }
   std::unique_ptr<platform::Speaker> speaker = std::move(made).value();
-  std::unique_ptr<platform::TtyConsole> tty = platform::TtyConsole::Open(STDIN_FILENO, STDOUT_FILENO, &error);
-  if (!tty) return false;
+  core::Result<std::unique_ptr<platform::TtyConsole>> opened = platform::TtyConsole::Open(STDIN_FILENO, STDOUT_FILENO);
+  if (!opened) {
+    error = opened.error();
+    return false;
+  }
+  std::unique_ptr<platform::TtyConsole> tty = std::move(opened).value();
   tty->UseAscii(!platform::LocaleSpeaksUtf8());
   platform::InstallSignalHandlers();
   platform::WakeOnTerminalResize();

@@ -102,11 +102,13 @@ bool ConsoleAttachment::SendKeys(bool inputReady) {
 bool RunConsoleClient(const std::string& path, std::string& error) {
   int fd = ConnectUnixStream(path, false, error);
   if (fd < 0) return false;
-  auto tty = TtyConsole::Open(0, 1, &error);
-  if (!tty) {
+  core::Result<std::unique_ptr<TtyConsole>> opened = TtyConsole::Open(0, 1);
+  if (!opened) {
+    error = opened.error();
     close(fd);
     return false;
   }
+  std::unique_ptr<TtyConsole> tty = std::move(opened).value();
   {
     ConsoleAttachment console(fd, *tty);
     ScreenGrid grid;

@@ -516,33 +516,26 @@ class StationConsole : public SocketConsole {
 
 }  // namespace
 
-std::unique_ptr<LocalConsole> MakeSocketConsole(const std::string& path, std::string* error) {
+MadeConsole MakeSocketConsole(const std::string& path) {
   int epollFd = epoll_create1(EPOLL_CLOEXEC);
-  if (epollFd < 0) {
-    if (error) *error = "console socket " + path + ": no epoll";
-    return nullptr;
-  }
+  if (epollFd < 0) return core::Fail("console socket " + path + ": no epoll");
   // A door that still listens there keeps its socket: a second door given
   // the same path must not take the first one's sysop away.
   core::Result<ListeningSocket> listening = ListenAt(path, 0600);
   if (!listening) {
     close(epollFd);
-    if (error) *error = "console socket " + path + ": " + listening.error();
-    return nullptr;
+    return core::Fail("console socket " + path + ": " + listening.error());
   }
   auto console = std::make_unique<SocketConsole>(epollFd);
   console->Listen(std::move(*listening));
-  return console;
+  return std::unique_ptr<LocalConsole>(std::move(console));
 }
 
-std::unique_ptr<LocalConsole> MakeStationConsole(const std::string& directory, std::string* error) {
+MadeConsole MakeStationConsole(const std::string& directory) {
   core::Result<mode_t> mode = StationSocketMode(directory);
   int epollFd = mode ? epoll_create1(EPOLL_CLOEXEC) : -1;
-  if (epollFd < 0) {
-    if (error) *error = "station directory " + directory + ": " + (mode ? "no epoll" : mode.error());
-    return nullptr;
-  }
-  return std::make_unique<StationConsole>(epollFd, directory, *mode);
+  if (epollFd < 0) return core::Fail("station directory " + directory + ": " + (mode ? "no epoll" : mode.error()));
+  return std::unique_ptr<LocalConsole>(std::make_unique<StationConsole>(epollFd, directory, *mode));
 }
 
 }  // namespace platform

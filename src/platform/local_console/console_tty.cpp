@@ -43,11 +43,10 @@ void WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-std::unique_ptr<TtyConsole> TtyConsole::Open(int inputFd, int outputFd, std::string* error) {
+core::Result<std::unique_ptr<TtyConsole>> TtyConsole::Open(int inputFd, int outputFd) {
   termios saved;
   if (!isatty(inputFd) || tcgetattr(inputFd, &saved) != 0) {
-    if (error) *error = "the console's input is not a terminal";
-    return nullptr;
+    return core::Fail("the console's input is not a terminal");
   }
   return std::make_unique<TtyConsole>(inputFd, outputFd, saved);
 }
@@ -170,8 +169,10 @@ void TtyConsole::Read(int timeoutMs) {
   }
 }
 
-std::unique_ptr<LocalConsole> MakeTtyConsole(int inputFd, int outputFd, std::string* error) {
-  return TtyConsole::Open(inputFd, outputFd, error);
+MadeConsole MakeTtyConsole(int inputFd, int outputFd) {
+  core::Result<std::unique_ptr<TtyConsole>> opened = TtyConsole::Open(inputFd, outputFd);
+  if (!opened) return core::Fail(opened.error());
+  return std::unique_ptr<LocalConsole>(std::move(opened).value());
 }
 
 bool LocaleSpeaksUtf8() {

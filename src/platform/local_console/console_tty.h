@@ -16,8 +16,8 @@ namespace platform {
 
 class TtyConsole : public LocalConsole {
  public:
-  // Null when inputFd is no terminal.
-  static std::unique_ptr<TtyConsole> Open(int inputFd, int outputFd, std::string* error);
+  // Why not, when inputFd is no terminal.
+  static core::Result<std::unique_ptr<TtyConsole>> Open(int inputFd, int outputFd);
   TtyConsole(int inputFd, int outputFd, const termios& saved);
   ~TtyConsole() override { Restore(); }
 
@@ -60,8 +60,8 @@ class TtyConsole : public LocalConsole {
 };
 
 // tty: the controlling terminal (raw mode, alternate screen, restored at
-// exit). Null when it cannot be used; when error is given, it says why there.
-std::unique_ptr<LocalConsole> MakeTtyConsole(int inputFd, int outputFd, std::string* error = nullptr);
+// exit), or why it cannot be used.
+MadeConsole MakeTtyConsole(int inputFd, int outputFd);
 // Whether the user's locale (LC_ALL, LC_CTYPE, LANG) speaks UTF-8.
 [[nodiscard]] bool LocaleSpeaksUtf8();
 // The terminal's size, when fd is a terminal.
