@@ -49,13 +49,17 @@ void RunProtocol(console::DoorConsole& door, const std::string& commandLine, int
 // what cannot be is logged. A download directory that is missing, a link or
 // not writable skips the run.
 void ReceiveInto(console::DoorConsole& door, std::string_view directory) {
-  std::string error;
   std::optional<std::string> found = door.host.files->FindExisting(directory.empty() ? "." : directory);
-  std::unique_ptr<platform::ReceiveDirectory> receiving = found ? platform::ReceiveDirectory::Make(*found, error) : nullptr;
-  if (!receiving) {
-    ReportError(door, "Cannot receive into " + std::string(directory) + (error.empty() ? "" : ": " + error));
+  if (!found) {
+    ReportError(door, "Cannot receive into " + std::string(directory));
     return;
   }
+  core::Result<std::unique_ptr<platform::ReceiveDirectory>> made = platform::ReceiveDirectory::Make(*found);
+  if (!made) {
+    ReportError(door, "Cannot receive into " + std::string(directory) + ": " + made.error());
+    return;
+  }
+  std::unique_ptr<platform::ReceiveDirectory> receiving = std::move(made).value();
   // An end meanwhile (a lost carrier) keeps what arrived, as the program
   // would have, once the program is gone.
   const int cleanup = door.host.end->Add([&door, &receiving] {

@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
+
 namespace platform {
 
 class ReceiveDirectory {
  public:
-  // Null, with the reason in error, when the download directory (a host
-  // path) is missing, no directory, a link or not writable.
-  [[nodiscard]] static std::unique_ptr<ReceiveDirectory> Make(const std::string& downloadPath, std::string& error);
+  // The reason instead when the download directory (a host path) is
+  // missing, no directory, a link or not writable.
+  static core::Result<std::unique_ptr<ReceiveDirectory>> Make(const std::string& downloadPath);
   ~ReceiveDirectory();  // removes whatever is left, and the directory
   ReceiveDirectory(const ReceiveDirectory&) = delete;
   ReceiveDirectory& operator=(const ReceiveDirectory&) = delete;

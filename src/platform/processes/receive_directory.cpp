@@ -79,24 +79,16 @@ std::string PrivateName() {
 
 }  // namespace
 
-std::unique_ptr<ReceiveDirectory> ReceiveDirectory::Make(const std::string& downloadPath, std::string& error) {
+core::Result<std::unique_ptr<ReceiveDirectory>> ReceiveDirectory::Make(const std::string& downloadPath) {
   std::string path = downloadPath;
   // A trailing slash would follow a link.
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) {
-    error = strerror(errno);
-    return nullptr;
-  }
-  if (S_ISLNK(info.st_mode)) {
-    error = "a symbolic link, not the directory itself";
-    return nullptr;
-  }
+  if (lstat(path.c_str(), &info) != 0) return core::Fail(strerror(errno));
+  if (S_ISLNK(info.st_mode)) return core::Fail("a symbolic link, not the directory itself");
   int downloadFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (downloadFd < 0) {
-    error = strerror(errno);
-    return nullptr;
-  }
+  if (downloadFd < 0) return core::Fail(strerror(errno));
+  std::string error = "no free name for a receiving directory";
   for (int tries = 0; tries < kNameTries; ++tries) {
     std::string name = PrivateName();
     if (mkdirat(downloadFd, name.c_str(), 0700) != 0) {
@@ -113,9 +105,8 @@ std::unique_ptr<ReceiveDirectory> ReceiveDirectory::Make(const std::string& down
     std::string privatePath = (path == "/" ? "" : path) + "/" + name;
     return std::unique_ptr<ReceiveDirectory>(new ReceiveDirectory(downloadFd, privateFd, name, privatePath));
   }
-  if (error.empty()) error = "no free name for a receiving directory";
   close(downloadFd);
-  return nullptr;
+  return core::Fail(error);
 }
 
 ReceiveDirectory::~ReceiveDirectory() {
