@@ -36,9 +36,10 @@ FdLink::~FdLink() {
 
 bool FdLink::Open() {
   if (open_) return carrier_;
-  Line line;
-  openError_.clear();
-  if (!OpenLine(line, openError_)) return false;
+  core::Result<Line> opened = OpenLine();
+  openError_ = opened ? "" : opened.error();
+  if (!opened) return false;
+  const Line line = *opened;
   in_ = line.in;
   out_ = line.out;
   owned_ = line.owned;

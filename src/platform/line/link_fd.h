@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/result.h"
 #include "platform/link.h"
 #include "platform/line/link_output.h"
 #include "platform/line/link_terminal_mode.h"
@@ -59,7 +60,7 @@ class FdLink : public Link {
     bool keepPortSettings = false;  // a serial port set up by the BBS
   };
   // Opens the line or says why it cannot.
-  virtual bool OpenLine(Line& line, std::string& error) = 0;
+  virtual core::Result<Line> OpenLine() = 0;
   // The line's own carrier signal: DCD on a serial port.
   virtual bool LineCarrier(int fd) { return true; }
   // Lowers DTR; true when the line itself will drop the carrier (a modem),

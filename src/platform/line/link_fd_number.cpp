@@ -19,28 +19,19 @@ class FdNumberLink : public FdLink {
   FdNumberLink(int fd, bool telnet) : FdLink(telnet), fd_(fd), telnet_(telnet) {}
 
  protected:
-  bool OpenLine(Line& line, std::string& error) override {
+  core::Result<Line> OpenLine() override {
     const std::string name = "the caller's line, descriptor " + std::to_string(fd_) + ",";
     int flags = fcntl(fd_, F_GETFD);
     struct stat info {};
-    if (flags < 0 || fstat(fd_, &info) != 0) {
-      error = name + " is not open";
-      return false;
-    }
-    if (flags & FD_CLOEXEC) {
-      error = name + " is one the door opened itself, not one handed over";
-      return false;
-    }
+    if (flags < 0 || fstat(fd_, &info) != 0) return core::Fail(name + " is not open");
+    if (flags & FD_CLOEXEC) return core::Fail(name + " is one the door opened itself, not one handed over");
     const bool socket = S_ISSOCK(info.st_mode);
-    if (!socket && (telnet_ || !isatty(fd_))) {
-      error = name + (telnet_ ? " is no socket" : " is neither a socket nor a terminal");
-      return false;
-    }
+    if (!socket && (telnet_ || !isatty(fd_)))
+      return core::Fail(name + (telnet_ ? " is no socket" : " is neither a socket nor a terminal"));
     // Programs the door runs get the line through the door's relay, never
     // the caller's descriptor itself.
     fcntl(fd_, F_SETFD, flags | FD_CLOEXEC);
-    line.in = line.out = fd_;
-    return true;
+    return Line{fd_, fd_};
   }
 
  private:

@@ -23,36 +23,26 @@ class ListenLink : public FdLink {
       : FdLink(telnet), host_(std::move(host)), port_(std::move(port)) {}
 
  protected:
-  bool OpenLine(Line& line, std::string& error) override {
-    std::string address;
-    int listener = ListenTcp(host_, port_, address, error);
-    if (listener < 0) {
-      error += "; stop the program that holds the port, or give --link=listen: a free one (port 0 picks any)";
-      return false;
-    }
-    std::fprintf(stderr, "kalvor: listening on %s\n", address.c_str());
-    int caller = AcceptOne(listener, error);
-    close(listener);
-    if (caller < 0) return false;
-    line.in = line.out = caller;
-    line.owned = true;
-    return true;
+  core::Result<Line> OpenLine() override {
+    core::Result<TcpListener> listener = ListenTcp(host_, port_);
+    if (!listener)
+      return core::Fail(listener.error() +
+                        "; stop the program that holds the port, or give --link=listen: a free one (port 0 picks any)");
+    std::fprintf(stderr, "kalvor: listening on %s\n", listener->address.c_str());
+    core::Result<int> caller = AcceptOne(listener->fd);
+    close(listener->fd);
+    if (!caller) return core::Fail(caller.error());
+    return Line{*caller, *caller, true};
   }
 
  private:
-  int AcceptOne(int listener, std::string& error) {
+  core::Result<int> AcceptOne(int listener) {
     for (;;) {
       int caller = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (caller >= 0) return caller;
-      if (errno != EINTR && errno != ECONNABORTED) {
-        error = std::string("accept failed: ") + std::strerror(errno);
-        return -1;
-      }
+      if (errno != EINTR && errno != ECONNABORTED) return core::Fail(std::string("accept failed: ") + std::strerror(errno));
       EndIfTerminationRequested(end_);
-      if (HangupSignalled()) {
-        error = "hang-up before a caller came";
-        return -1;
-      }
+      if (HangupSignalled()) return core::Fail("hang-up before a caller came");
     }
   }
 

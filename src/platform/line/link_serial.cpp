@@ -25,26 +25,19 @@ class SerialLink : public FdLink {
       : FdLink(telnet), device_(std::move(device)) {}
 
  protected:
-  bool OpenLine(Line& line, std::string& error) override {
+  core::Result<Line> OpenLine() override {
     std::string device = device_();
     // Non-blocking open, so a port without DCD does not hold the door in
     // open(); the line is used blocking after that.
     int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-      error = "cannot open serial line " + device + ": " + std::strerror(errno) + kAdvice;
-      return false;
-    }
+    if (fd < 0) return core::Fail("cannot open serial line " + device + ": " + std::strerror(errno) + kAdvice);
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) {
       close(fd);
-      error = "serial line " + device + " is not a device" + kAdvice;
-      return false;
+      return core::Fail("serial line " + device + " is not a device" + kAdvice);
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    line.in = line.out = fd;
-    line.owned = true;
-    line.keepPortSettings = true;
-    return true;
+    return Line{fd, fd, true, true};
   }
 
   bool LineCarrier(int fd) override {

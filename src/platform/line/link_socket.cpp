@@ -21,15 +21,14 @@ struct AddressList {
   }
 };
 
-bool Resolve(const std::string& host, const std::string& port, bool passive, AddressList& list,
-             std::string& error) {
+core::Result<void> Resolve(const std::string& host, const std::string& port, bool passive, AddressList& list) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = passive ? AI_PASSIVE : 0;
   int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &list.first);
-  if (rc != 0) error = "cannot resolve " + host + ":" + port + ": " + gai_strerror(rc);
-  return rc == 0;
+  if (rc != 0) return core::Fail("cannot resolve " + host + ":" + port + ": " + gai_strerror(rc));
+  return {};
 }
 
 std::string ShowAddress(const sockaddr_storage& address) {
@@ -46,11 +45,10 @@ std::string ShowAddress(const sockaddr_storage& address) {
 
 }  // namespace
 
-int ListenTcp(const std::string& host, const std::string& port, std::string& address,
-              std::string& error) {
+core::Result<TcpListener> ListenTcp(const std::string& host, const std::string& port) {
   AddressList list;
-  if (!Resolve(host, port, true, list, error)) return -1;
-  error = "cannot listen on " + host + ":" + port;
+  if (core::Result<void> resolved = Resolve(host, port, true, list); !resolved) return core::Fail(resolved.error());
+  std::string error = "cannot listen on " + host + ":" + port;
   for (addrinfo* a = list.first; a; a = a->ai_next) {
     int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
     if (fd < 0) continue;
@@ -60,31 +58,26 @@ int ListenTcp(const std::string& host, const std::string& port, std::string& add
       sockaddr_storage bound{};
       socklen_t size = sizeof bound;
       getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &size);
-      address = ShowAddress(bound);
-      error.clear();
-      return fd;
+      return TcpListener{fd, ShowAddress(bound)};
     }
     error = "cannot listen on " + host + ":" + port + ": " + std::strerror(errno);
     close(fd);
   }
-  return -1;
+  return core::Fail(error);
 }
 
-int ConnectTcp(const std::string& host, const std::string& port, std::string& error) {
+core::Result<int> ConnectTcp(const std::string& host, const std::string& port) {
   AddressList list;
-  if (!Resolve(host, port, false, list, error)) return -1;
-  error = "cannot connect to " + host + ":" + port;
+  if (core::Result<void> resolved = Resolve(host, port, false, list); !resolved) return core::Fail(resolved.error());
+  std::string error = "cannot connect to " + host + ":" + port;
   for (addrinfo* a = list.first; a; a = a->ai_next) {
     int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
     if (fd < 0) continue;
-    if (connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
-      error.clear();
-      return fd;
-    }
+    if (connect(fd, a->ai_addr, a->ai_addrlen) == 0) return fd;
     error = "cannot connect to " + host + ":" + port + ": " + std::strerror(errno);
     close(fd);
   }
-  return -1;
+  return core::Fail(error);
 }
 
 void SetNoDelay(int fd) {

@@ -15,11 +15,7 @@ class StdioLink : public FdLink {
   using FdLink::FdLink;
 
  protected:
-  bool OpenLine(Line& line, std::string&) override {
-    line.in = STDIN_FILENO;
-    line.out = STDOUT_FILENO;
-    return true;
-  }
+  core::Result<Line> OpenLine() override { return Line{STDIN_FILENO, STDOUT_FILENO}; }
 };
 
 }  // namespace

@@ -14,12 +14,10 @@ class TcpLink : public FdLink {
       : FdLink(telnet), host_(std::move(host)), port_(std::move(port)) {}
 
  protected:
-  bool OpenLine(Line& line, std::string& error) override {
-    int fd = ConnectTcp(host_, port_, error);
-    if (fd < 0) return false;
-    line.in = line.out = fd;
-    line.owned = true;
-    return true;
+  core::Result<Line> OpenLine() override {
+    core::Result<int> fd = ConnectTcp(host_, port_);
+    if (!fd) return core::Fail(fd.error());
+    return Line{*fd, *fd, true};
   }
 
  private:
