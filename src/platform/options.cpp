@@ -128,8 +128,8 @@ bool TakeOption(int code, std::string_view value, HostOptions& options, std::str
 
 }  // namespace
 
-bool ParseHostOptions(const std::vector<std::string>& arguments, HostOptions& options,
-                      std::string& error) {
+core::Result<HostOptions> ParseHostOptions(const std::vector<std::string>& arguments) {
+  HostOptions options;
   std::vector<std::string> words{"kalvor"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -151,31 +151,31 @@ bool ParseHostOptions(const std::vector<std::string>& arguments, HostOptions& op
     if (c == '?' || c == ':') {
       const std::string word = argv[optind - 1];
       const char* name = OptionName(optopt);
-      error = c == ':' ? "option --" + std::string(name) + " needs a value"
-              : name   ? "option --" + std::string(name) + " takes no value"
-                       : "unknown option " + word;
-      return false;
+      return core::Fail(c == ':' ? "option --" + std::string(name) + " needs a value"
+                        : name   ? "option --" + std::string(name) + " takes no value"
+                                 : "unknown option " + word);
     }
     const std::string_view value = optarg ? optarg : "";
     std::string detail;
-    if (!TakeOption(c, value, options, detail)) {
-      error = "bad option --" + std::string(kOptions[index].name) + "=" + std::string(value) +
-              (detail.empty() ? "" : ": " + detail);
-      return false;
-    }
+    if (!TakeOption(c, value, options, detail))
+      return core::Fail("bad option --" + std::string(kOptions[index].name) + "=" + std::string(value) +
+                        (detail.empty() ? "" : ": " + detail));
   }
   // What follows "--" is no option.
   for (int i = optind; i < argc; ++i) options.switches.emplace_back(argv[i]);
-  return true;
+  return options;
 }
 
 HostOptionsRead ReadHostOptions(const std::vector<std::string>& arguments) {
   HostOptionsRead read;
-  std::string error;
-  if (!ParseHostOptions(arguments, read.options, error)) {
-    std::fprintf(stderr, "kalvor: %s\n%s", error.c_str(), HostUsage().c_str());
+  core::Result<HostOptions> parsed = ParseHostOptions(arguments);
+  if (!parsed) {
+    std::fprintf(stderr, "kalvor: %s\n%s", parsed.error().c_str(), HostUsage().c_str());
     read.exitCode = 2;
-  } else if (read.options.help) {
+    return read;
+  }
+  read.options = std::move(parsed).value();
+  if (read.options.help) {
     std::fputs(HostUsage().c_str(), stdout);
     read.exitCode = 0;
   } else if (read.options.version) {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/result.h"
+
 namespace platform {
 
 struct HostOptions {
@@ -27,12 +29,11 @@ struct HostOptions {
   std::vector<std::string> switches;  // the arguments that are no options, in order
 };
 
-// The last of a repeated option wins, except --drive, which adds up. False
-// and an error text at the first option that is wrong (unknown, ambiguous,
-// without its value or with a bad one). A word of single-dash letters is
-// no switch and no option, and is passed over.
-[[nodiscard]] bool ParseHostOptions(const std::vector<std::string>& arguments, HostOptions& options,
-                                    std::string& error);
+// The last of a repeated option wins, except --drive, which adds up. An
+// error text at the first option that is wrong (unknown, ambiguous, without
+// its value or with a bad one). A word of single-dash letters is no switch
+// and no option, and is passed over.
+core::Result<HostOptions> ParseHostOptions(const std::vector<std::string>& arguments);
 
 // The options of the run, or the exit code of a run that ends at once:
 // --help and --version (on stdout) 0, a usage error 2 (the error and the

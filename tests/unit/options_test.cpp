@@ -36,10 +36,10 @@ TEST(OptionsTest, ReadsTheHostOptionsAndLeavesSwitchesAlone) {
       {{"--version"}, "", "", "", 0, 0, {}, false, true},
   };
   for (const Case& c : cases) {
-    platform::HostOptions options;
-    std::string error;
     std::string shown = c.arguments.empty() ? "(none)" : c.arguments.back();
-    ASSERT_TRUE(ParseHostOptions(c.arguments, options, error)) << shown << ": " << error;
+    core::Result<platform::HostOptions> parsed = platform::ParseHostOptions(c.arguments);
+    ASSERT_TRUE(parsed) << shown << ": " << parsed.error();
+    const platform::HostOptions& options = *parsed;
     EXPECT_EQ(options.link, c.link) << shown;
     EXPECT_EQ(options.console, c.console) << shown;
     EXPECT_EQ(options.speaker, c.speaker) << shown;
@@ -58,10 +58,9 @@ TEST(OptionsTest, RejectsBadOptions) {
         "--screen=80x24", "--screen=256x25", "--screen=80x256", "--screen=axb", "--screen=x",
         "--drive=C", "--drive=C:", "--drive=1:/x", "--drive=CC:/x", "--colour=on", "--helpme", "--help=yes",
         "--s=none", "--stall=-1", "--stall=86401"}) {
-    platform::HostOptions options;
-    std::string error;
-    EXPECT_FALSE(ParseHostOptions({"/Y", bad}, options, error)) << bad;
-    EXPECT_NE(error, "") << bad;
+    core::Result<platform::HostOptions> parsed = platform::ParseHostOptions({"/Y", bad});
+    ASSERT_FALSE(parsed) << bad;
+    EXPECT_NE(parsed.error(), "") << bad;
   }
 }
 
@@ -81,9 +80,9 @@ TEST(OptionsTest, SwitchesKeepTheirOrderAmongTheOptions) {
       {{"/N1", "--", "--link=stdio", "/Y"}, {"/N1", "--link=stdio", "/Y"}, "", ""},
   };
   for (const Case& c : cases) {
-    platform::HostOptions options;
-    std::string error;
-    ASSERT_TRUE(ParseHostOptions(c.arguments, options, error)) << c.arguments[0] << ": " << error;
+    core::Result<platform::HostOptions> parsed = platform::ParseHostOptions(c.arguments);
+    ASSERT_TRUE(parsed) << c.arguments[0] << ": " << parsed.error();
+    const platform::HostOptions& options = *parsed;
     EXPECT_EQ(options.switches, c.switches) << c.arguments[0];
     EXPECT_EQ(options.link, c.link) << c.arguments[0];
     EXPECT_EQ(options.speaker, c.speaker) << c.arguments[0];
@@ -101,10 +100,9 @@ TEST(OptionsTest, ErrorsNameTheOption) {
       {{"--screen=79x25"}, "bad option --screen=79x25"},
   };
   for (const auto& [arguments, expected] : cases) {
-    platform::HostOptions options;
-    std::string error;
-    EXPECT_FALSE(ParseHostOptions(arguments, options, error)) << expected;
-    EXPECT_EQ(error.substr(0, expected.size()), expected);
+    core::Result<platform::HostOptions> parsed = platform::ParseHostOptions(arguments);
+    ASSERT_FALSE(parsed) << expected;
+    EXPECT_EQ(parsed.error().substr(0, expected.size()), expected);
   }
 }
 

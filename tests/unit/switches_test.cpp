@@ -16,10 +16,9 @@ class SwitchesTest : public DoorTest {
  protected:
   // The arguments as the door gets them: the host's options read first.
   void Read(const std::vector<std::string>& arguments) {
-    platform::HostOptions options;
-    std::string error;
-    ASSERT_TRUE(ParseHostOptions(arguments, options, error)) << error;
-    session::ReadSwitchesIntoSessionInfo(door, options);
+    core::Result<platform::HostOptions> parsed = platform::ParseHostOptions(arguments);
+    ASSERT_TRUE(parsed) << parsed.error();
+    session::ReadSwitchesIntoSessionInfo(door, *parsed);
   }
   void Touch(const std::string& name) { std::ofstream(tempDir + "/" + name) << "x"; }
 };
