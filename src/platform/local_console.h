@@ -49,8 +49,8 @@ class LocalConsole {
   // none.
   virtual int MillisecondsToDeadline() { return -1; }
   // The node's number is known: a station console makes its socket now.
-  // False, with the reason, when it cannot (another door has the node).
-  [[nodiscard]] virtual bool OpenForNode(unsigned node, std::string& error) { return true; }
+  // The reason when it cannot (another door has the node).
+  virtual core::Result<void> OpenForNode(unsigned node) { return {}; }
   // The node's state, for the clients that watch it.
   virtual void ShowState(const NodeState& state) {}
   virtual void Suspend() {}                         // hand the terminal to a child

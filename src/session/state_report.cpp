@@ -75,9 +75,8 @@ class StateReport {
 void OpenConsoleForNode(console::DoorConsole& door) {
   platform::LocalConsole* console = door.host.console;
   if (!console) return;
-  std::string error;
-  if (!console->OpenForNode(records::callerInfo.node, error)) {
-    ReportError(door, error);
+  if (core::Result<void> opened = console->OpenForNode(records::callerInfo.node); !opened) {
+    ReportError(door, opened.error());
     EndProgram(door.host, 0);
   }
   SetActivityHook(door, StateReport(door));

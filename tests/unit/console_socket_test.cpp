@@ -389,7 +389,10 @@ class StationConsoleTest : public ::testing::Test {
       return nullptr;
     }
     std::unique_ptr<platform::LocalConsole> console = std::move(made).value();
-    if (!console->OpenForNode(node, error)) return nullptr;
+    if (core::Result<void> opened = console->OpenForNode(node); !opened) {
+      error = opened.error();
+      return nullptr;
+    }
     return console;
   }
 

@@ -24,8 +24,10 @@ class StationTest : public ::testing::Test {
   platform::LocalConsole& Door(unsigned node) {
     platform::MadeConsole made = platform::MakeStationConsole(dir_);
     EXPECT_TRUE(made) << made.error();
-    std::string error;
-    EXPECT_TRUE(made && (*made)->OpenForNode(node, error)) << error;
+    if (made) {
+      core::Result<void> opened = (*made)->OpenForNode(node);
+      EXPECT_TRUE(opened) << opened.error();
+    }
     doors_.push_back(made ? std::move(made).value() : nullptr);
     return *doors_.back();
   }

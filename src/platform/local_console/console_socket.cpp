@@ -208,8 +208,6 @@ class SocketConsole : public LocalConsole {
     return nearest;
   }
 
-  bool OpenForNode(unsigned, std::string&) override { return true; }
-
   // The last frame and "bye", given a moment to leave; then the socket goes.
   void Restore() override {
     if (closed_) return;
@@ -497,16 +495,16 @@ class StationConsole : public SocketConsole {
   StationConsole(int epollFd, std::string directory, mode_t mode)
       : SocketConsole(epollFd), directory_(std::move(directory)), mode_(mode) {}
 
-  bool OpenForNode(unsigned node, std::string& error) override {
+  core::Result<void> OpenForNode(unsigned node) override {
     const std::string path = directory_ + "/node" + std::to_string(node) + ".sock";
     core::Result<ListeningSocket> listening = ListenAt(path, mode_);
     if (!listening) {
-      error = "console socket " + path + ": " + listening.error();
+      const std::string error = "console socket " + path + ": " + listening.error();
       std::fprintf(stderr, "kalvor: %s\n", error.c_str());
-      return false;
+      return core::Fail(error);
     }
     Listen(std::move(*listening));
-    return true;
+    return {};
   }
 
  private:
