@@ -34,8 +34,8 @@ std::vector<std::string> SplitParameters(std::string_view text);
 
 struct PreparedRun {
   std::optional<platform::ProgramRun> run;  // what to start, or nothing and:
-  uint16_t result = 0;            // the result word when there is nothing to start
-  std::string missing;            // the name reported " not found!"
+  uint16_t result = 0;                      // the result word when there is nothing to start
+  std::string missing;                      // the name reported " not found!"
 };
 // Searches the program and builds the run with the door's environment.
 PreparedRun PrepareCommandLine(const platform::Files& files, std::string_view commandLine, const platform::Processes& processes);

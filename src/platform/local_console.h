@@ -24,10 +24,10 @@ class LocalConsole {
  public:
   virtual ~LocalConsole() = default;
   virtual void Show(const core::TextScreen& screen) = 0;  // draw what changed
-  virtual bool KeyAvailable() = 0;                  // non-blocking, reads input
-  virtual uint8_t ReadKey() = 0;                    // blocks until a key
+  virtual bool KeyAvailable() = 0;                        // non-blocking, reads input
+  virtual uint8_t ReadKey() = 0;                          // blocks until a key
   virtual ShiftFlags Shift() = 0;
-  virtual int PollFd() const = 0;                   // -1 for none
+  virtual int PollFd() const = 0;                         // -1 for none
   // Takes in what woke the idle wait on PollFd without handing out keys (a
   // socket's new clients and their commands); keys wait for ReadKey.
   virtual void Serve() {}

@@ -47,7 +47,7 @@ struct HotKey {
 };
 constexpr HotKey kHotKeys[] = {
     {0x2E, 0x2E, kKeyReader, StartChat},                             // Alt-C
-    {core::kAltHScanCode, core::kAltHScanCode, kBoth, HangUpKey},                // Alt-H
+    {core::kAltHScanCode, core::kAltHScanCode, kBoth, HangUpKey},    // Alt-H
     {0x24, 0x24, kBoth, DosShellKey, Redraw::kSysopCursor},          // Alt-J
     {0x14, 0x14, kBoth, SendFilesKey, Redraw::kCallerCursor},        // Alt-T
     {0x22, 0x22, kBoth, ReceiveFilesKey, Redraw::kCallerCursor},     // Alt-G

@@ -15,7 +15,7 @@ namespace tools {
 extern const std::string_view kConfigFileHeader;
 
 struct ConfigText {
-  records::ChatConfig config;               // start values for settings left out
+  records::ChatConfig config;      // start values for settings left out
   std::vector<LineError> errors;   // empty when the text is good
 };
 ConfigText ParseConfigText(std::string_view text);

@@ -11,7 +11,7 @@
 namespace tools {
 
 struct LanguageText {
-  records::LanguageTable table;  // texts left out are empty; keys YNCEILDSA
+  records::LanguageTable table;    // texts left out are empty; keys YNCEILDSA
   std::vector<LineError> errors;   // empty when the text is good
 };
 LanguageText ParseLanguageText(std::string_view text);

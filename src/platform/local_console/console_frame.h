@@ -18,7 +18,7 @@ namespace platform {
 struct ScreenGrid {
   int columns = 0, rows = 0;
   int cursorColumn = 1, cursorRow = 1;  // absolute, 1-based
-  std::vector<core::Cell> cells;              // row after row
+  std::vector<core::Cell> cells;        // row after row
 
   const core::Cell& At(int column, int row) const {  // inside the grid only
     return cells[static_cast<size_t>(row - 1) * columns + (column - 1)];
